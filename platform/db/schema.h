@@ -1,0 +1,49 @@
+#pragma once
+
+// Declarative description of a table: the one source from which CREATE TABLE text, the field
+// types of the dataset layer and the checks of the administration tools are all produced.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+
+struct ColumnDef
+{
+    QString name;   // as the program names it, mixed case ("ClientID")
+    QString type;   // as declared: "VARCHAR(25)", "INTEGER", "SMALLINT", "DATE", "TIME", "DATETIME",
+                    // "LOGICAL", "CURRENCY", "FLOAT", "MEMO", "BLOB", "AUTOINC"
+};
+
+struct IndexDef
+{
+    QString name;        // "idxPrimaryKey" or "By..." (the layer qualifies it per table in the file)
+    QStringList fields;  // in order, all ascending
+    bool primary = false;
+    bool unique = false; // the primary index is always unique
+};
+
+struct TableDef
+{
+    QString name;        // upper case ("CLIENT")
+    QList<ColumnDef> columns;
+    QList<IndexDef> indexes;
+
+    const ColumnDef *column(const QString &columnName) const
+    {
+        for (const ColumnDef &c : columns)
+            if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
+                return &c;
+        return nullptr;
+    }
+    const IndexDef *primaryIndex() const
+    {
+        for (const IndexDef &i : indexes)
+            if (i.primary)
+                return &i;
+        return nullptr;
+    }
+};
+
+} // namespace db
