@@ -1,0 +1,64 @@
+#pragma once
+
+// The registry of the current user, kept in a settings file through QSettings. Key paths are
+// written as in the Windows registry ("Software\Pelkw7\Initialize") and, as there, compared
+// without regard to letter case; a key exists once it is created, even with no values in it.
+//
+// The store is a file so that tests give each run its own (the default lies in the user's
+// configuration folder). A store that cannot be written makes every create and write fail, which
+// is how the program's registry error paths are reached.
+
+#include <memory>
+#include <optional>
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+namespace config {
+
+class Registry
+{
+public:
+    // The registry kept in `storeFile`.
+    explicit Registry(const QString &storeFile);
+    ~Registry();
+    Registry(const Registry &) = delete;
+    Registry &operator=(const Registry &) = delete;
+
+    // The store of the user's registry: "Pelkw7/registry.ini" in the user's configuration folder.
+    static QString defaultStoreFile();
+
+    const QString &storeFile() const { return m_file; }
+
+    bool keyExists(const QString &key) const;
+    // Creates the key and every missing key above it; true when it exists afterwards.
+    bool createKey(const QString &key);
+    // Removes the key with its values and sub-keys; true when it is gone afterwards.
+    bool deleteKey(const QString &key);
+    QStringList subKeys(const QString &key) const;
+    QStringList valueNames(const QString &key) const;
+
+    bool valueExists(const QString &key, const QString &name) const;
+    // nullopt when the value is missing or not an integer.
+    std::optional<int> readInteger(const QString &key, const QString &name) const;
+    // nullopt when the value is missing.
+    std::optional<QString> readString(const QString &key, const QString &name) const;
+    // Writes create the key when it is missing; true when the value is stored.
+    bool writeInteger(const QString &key, const QString &name, int value);
+    bool writeString(const QString &key, const QString &name, const QString &value);
+    bool deleteValue(const QString &key, const QString &name);
+
+private:
+    // The stored spelling of `key` (existing groups matched without regard to case).
+    QString groupOf(const QString &key) const;
+    QString valueKeyOf(const QString &group, const QString &name) const;
+    bool canWrite() const;
+    bool commit();
+
+    QString m_file;
+    std::unique_ptr<QSettings> m_settings;
+};
+
+} // namespace config
