@@ -1,0 +1,68 @@
+#pragma once
+
+// The schema catalogue: every table of every database the program keeps, described once. The
+// CREATE TABLE text, the field types of the dataset layer and the administration tools' checks
+// all come from here.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include "platform/db/schema.h"
+
+namespace schema {
+
+// The databases behind the five named connections (see connections.h).
+enum class DatabaseId {
+    ClientData, // dbPELK
+    MassMail,   // dbMM: one table per mailing list, named by the user (MassMailListTable)
+    System,     // dbSYS
+    FundData,   // dbVYK
+    Shared,     // dbShared: no table of its own yet
+};
+
+// The room SYSTEMA.Password has for a salted password hash (see the SYSTEMA definition).
+inline constexpr int SystemaPasswordWidth = 128;
+
+// The tables of a database, in the order in which they are created.
+const QList<db::TableDef> &tables(DatabaseId database);
+QStringList tableNames(DatabaseId database);
+
+// The table of that name (case-insensitive) in the database; nullptr when it has none.
+const db::TableDef *findTable(DatabaseId database, const QString &name);
+// The table of that name in any database; `where` receives its database. Table names are unique
+// across the catalogue.
+const db::TableDef *findTable(const QString &name, DatabaseId *where = nullptr);
+
+// Create Tables makes the client-data tables in these groups, in this order; its progress gauge
+// moves on after each group.
+QList<QStringList> createTablesGroups();
+
+// The System tables that come with the installed System database, in creation order. BROKERS is
+// catalogued too but made by its own window on first use.
+QStringList shippedSystemTableNames();
+
+// The layout of one mass-mailing list table, under the list's name.
+db::TableDef MassMailListTable(const QString &listName);
+
+// CREATE TABLE text of one table: the table name and every column name in double quotes, the
+// declared types as written above and the primary key. The index statements come from the
+// dataset layer, which names indexes per table in the file.
+enum class CreateMode {
+    IfNotExists, // Create Tables and the System tables: an existing table is left as it is
+    Plain,       // the fund-data tables of a new file: an existing table is an error
+};
+QString createTableSql(const db::TableDef &table, CreateMode mode = CreateMode::IfNotExists);
+
+// The statement that gives a new CLIENTID table its one counter row (0, 0, 0, 0, 0).
+QString clientIdSeedSql();
+
+// Identifier quoting of the SQL text above: the name in double quotes, inner quotes doubled.
+QString quoteIdentifier(const QString &name);
+
+// The sources of the lists above (one per database's source file).
+QList<QList<db::TableDef>> clientDataTableGroups();
+QList<db::TableDef> systemTableList();
+QList<db::TableDef> fundDataTableList();
+
+} // namespace schema
