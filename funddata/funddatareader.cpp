@@ -2,29 +2,15 @@
 
 #include <QIODevice>
 
+#include "platform/os/text1252.h"
+
 namespace funddata {
 
 namespace {
 
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 constexpr qsizetype kChunk = 64 * 1024;
 
 } // namespace
-
-QString fromWindows1252(const QByteArray &bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    QChar *out = text.data();
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        out[i] = QChar(b >= 0x80 && b < 0xA0 ? kCp1252High[b - 0x80] : char16_t(b));
-    }
-    return text;
-}
 
 FundDataLineReader::FundDataLineReader(QIODevice *device, int maxChars)
     : m_device(device), m_maxChars(maxChars), m_maxBytes(maxChars * 4)
@@ -50,7 +36,7 @@ bool FundDataLineReader::fill()
 
 QString FundDataLineReader::decode(const QByteArray &bytes)
 {
-    QString text = m_utf8 ? QString::fromUtf8(bytes) : fromWindows1252(bytes);
+    QString text = m_utf8 ? QString::fromUtf8(bytes) : os::fromWindows1252(bytes);
     if (text.size() > m_maxChars) {
         text.truncate(m_maxChars);
         m_cut = true;

@@ -52,8 +52,4 @@ private:
     bool m_controls = false;
 };
 
-// Windows-1252 bytes to text; the five bytes that code page leaves undefined map to the
-// control characters of the same number, as Windows itself maps them.
-QString fromWindows1252(const QByteArray &bytes);
-
 } // namespace funddata
