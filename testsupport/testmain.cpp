@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -24,6 +25,10 @@ int main(int argc, char **argv)
     setenv("XDG_DATA_HOME", (homePath + "/.local/share").constData(), 1);
     setenv("XDG_CACHE_HOME", (homePath + "/.cache").constData(), 1);
     QDir().mkpath(home.path() + "/.config");
+    // The user's runtime folder (single-instance locks) must be private to the user.
+    QDir().mkpath(home.path() + "/.runtime");
+    QFile::setPermissions(home.path() + "/.runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    setenv("XDG_RUNTIME_DIR", (homePath + "/.runtime").constData(), 1);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("PelkTest");
