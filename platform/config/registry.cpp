@@ -83,6 +83,16 @@ bool Registry::commit()
     return false;
 }
 
+bool Registry::isReadable() const
+{
+    const QFileInfo file(m_file);
+    if (!file.exists())
+        return true;
+    m_settings->sync();
+    return file.isFile() && file.isReadable() && m_settings->status() != QSettings::AccessError
+           && m_settings->status() != QSettings::FormatError;
+}
+
 bool Registry::keyExists(const QString &key) const
 {
     const QString group = groupOf(key);

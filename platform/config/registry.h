@@ -32,6 +32,9 @@ public:
 
     const QString &storeFile() const { return m_file; }
 
+    // False when the store is there but cannot be read.
+    bool isReadable() const;
+
     bool keyExists(const QString &key) const;
     // Creates the key and every missing key above it; true when it exists afterwards.
     bool createKey(const QString &key);

@@ -1,0 +1,266 @@
+#include "shell/fmmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include "platform/os/logon.h"
+#include "platform/os/paths.h"
+#include "platform/os/usb.h"
+#include "platform/ui/formstorage.h"
+#include "platform/ui/hints.h"
+#include "platform/ui/messages.h"
+#include "shell/fminitializationstartup.h"
+#include "shell/program.h"
+#include "shell/schema/codedvalues.h"
+#include "shell/schema/connections.h"
+#include "shell/utils.h"
+
+TfmMain *fmMain = nullptr;
+
+namespace {
+
+const QString kPlaceholder = QStringLiteral("%username%");
+
+} // namespace
+
+QStringList DeploymentMethodTexts()
+{
+    return {QStringLiteral("Single User"),    QStringLiteral("Peer To Peer"),
+            QStringLiteral("Windows Server"), QStringLiteral("Novell/Netware Server"),
+            QStringLiteral("Linux SMB Server"), QStringLiteral("Windows Terminal Server")};
+}
+
+bool WriteNewUserIni(const QString &path)
+{
+    static const char *const sections[] = {"Databases", "Directories",     "Dialer Settings", "Reports",  "Labels",
+                                           "Envelopes", "WordProcessing", "Conversion",      "Local Prefixes", "Defaults"};
+    QByteArray bytes;
+    for (const char *s : sections)
+        bytes += QByteArray("[") + s + "]\r\n\r\n";
+    // On a new machine the default folder does not exist yet.
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+    // NewOnly: a file that appeared in the meantime is someone's configuration, not ours to replace.
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    const bool ok = f.write(bytes) == bytes.size() && f.flush();
+    f.close();
+    if (!ok)
+        f.remove();
+    return ok;
+}
+
+TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(parent), m_env(env)
+{
+    fmMain = this;
+    setWindowTitle(QString::fromLatin1(ProductName));
+    MdiArea = new QMdiArea(this);
+    setCentralWidget(MdiArea);
+    for (int i = 0; i < 3; ++i) {
+        auto *panel = new QLabel(this);
+        statusBar()->addWidget(panel, i == 2 ? 1 : 0);
+        m_statusPanels << panel;
+    }
+    // Shown once the program has started (the initialisation makes it visible).
+    statusBar()->hide();
+
+    IraTypeChars = schema::IraTypeChars();
+    IraTypeStrings = schema::IraTypeStrings();
+    PolicyStatusChars = schema::PolicyStatusChars();
+    PolicyStatusStrings = schema::PolicyStatusStrings();
+    ProductStatusChars = schema::ProductStatusChars();
+    ProductStatusStrings = schema::ProductStatusStrings();
+    ImageTypeStrings = schema::ImageTypeStrings();
+
+    m_programFolder = os::withoutTrailingSeparator(env.programFolder.isEmpty() ? os::programFolder() : env.programFolder);
+    clearContext();
+    openStartupIni();
+    SystemDbPassword = schema::SystemDbPasswordSetting(
+        StartupIni->readString(QString::fromLatin1(schema::SystemDbPasswordSection),
+                               QString::fromLatin1(schema::SystemDbPasswordKey)));
+
+    const bool usb = m_env.isUsbDrive ? m_env.isUsbDrive(StartupIni->fileName()) : os::isUsbDrive(StartupIni->fileName());
+    FlashDriveMode = usb;
+    if (FlashDriveMode) {
+        // Drive letters in a portable copy's files name the drive it runs from.
+        m_previousDriveRoot = os::driveLetterRoot();
+        m_driveRootChanged = true;
+        os::setDriveLetterRoot(os::mountPointOf(m_programFolder));
+    } else {
+        ReadDeploymentMethod();
+    }
+
+    const QString path = findUserIniPath();
+    if (path.isEmpty()) {
+        EndRequested = true;
+        return;
+    }
+    openUserIni(path);
+
+    ui::setHintDelays(UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("HintPause"), 200),
+                      UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("HintHidePause"), 2500));
+
+    const QString system = UserIni->readString(QStringLiteral("Directories"), QStringLiteral("System"), m_programFolder);
+    SystemDir = os::withoutTrailingSeparator(os::toLocalPath(system.isEmpty() ? m_programFolder : system, m_programFolder));
+    HelpFile = os::joinPath(SystemDir, QStringLiteral("PELKW1.HLP"));
+
+    Placement = attachFormStorage(this, QStringLiteral("MainWindow"));
+    Placement->activate();
+}
+
+TfmMain::~TfmMain()
+{
+    if (m_driveRootChanged)
+        os::setDriveLetterRoot(m_previousDriveRoot);
+    if (fmMain == this)
+        fmMain = nullptr;
+}
+
+void TfmMain::clearContext()
+{
+    EncryptionKey.clear();
+    LoginUser.clear();
+    LoginLevelText.clear();
+    LoginLevel = 0;
+    LoginRequired = false;
+    Locked = false;
+    DeploymentMethod = dmSingleUser;
+}
+
+void TfmMain::openStartupIni()
+{
+    // The file need not exist: its keys then give their defaults, and nothing is created.
+    StartupIni = std::make_unique<config::IniFile>(
+        os::toLocalPath(os::joinPath(m_programFolder, QStringLiteral("STARTUP.INI"))));
+}
+
+QString TfmMain::findUserIniPath()
+{
+    const QString directories = QStringLiteral("Directories");
+    const QString user = QStringLiteral("User");
+    QString folder = StartupIni->readString(directories, user, QStringLiteral("C:\\QUORVIN7"));
+    // Only the lower-case spelling is the placeholder.
+    const qsizetype at = folder.indexOf(kPlaceholder, 0, Qt::CaseSensitive);
+    if (DeploymentMethod == dmTerminalServer && at >= 0) {
+        const QString logon = m_env.logonUserName ? m_env.logonUserName() : os::logonUserName();
+        folder.replace(at, kPlaceholder.size(), logon);
+        StatusPanel(2)->setText(folder);
+    } else if (DeploymentMethod == dmTerminalServer) {
+        // The folder as it stands.
+    } else if (at >= 0) {
+        ui::showError(QStringLiteral("Invalid Deployment Method Selected"));
+        return {};
+    } else if (FlashDriveMode) {
+        folder = StartupIni->readString(directories, user, m_programFolder);
+    }
+    // An empty folder makes "\PELKW.INI": the root of the drive.
+    const QString local = folder.isEmpty() ? os::driveLetterRoot() : os::toLocalPath(folder, m_programFolder);
+    return os::toLocalPath(os::joinPath(local, QStringLiteral("PELKW.INI")));
+}
+
+void TfmMain::openUserIni(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        ui::showWarning(QStringLiteral("ERROR Opening Application Configuration File (pelkw.ini)"));
+        if (!WriteNewUserIni(path))
+            ui::showWarning(QStringLiteral("ERROR Creating PELKW.INI"));
+    }
+    UserIni = std::make_unique<config::IniFile>(path);
+    UserIniPath = path;
+}
+
+QLabel *TfmMain::StatusPanel(int index) const
+{
+    return m_statusPanels.value(index);
+}
+
+config::Registry &TfmMain::registry()
+{
+    if (m_env.registry)
+        return *m_env.registry;
+    if (!m_ownRegistry)
+        m_ownRegistry = std::make_unique<config::Registry>(config::Registry::defaultStoreFile());
+    return *m_ownRegistry;
+}
+
+ui::FormStorage *TfmMain::attachFormStorage(QWidget *form, const QString &section)
+{
+    auto *storage = new ui::FormStorage(form, section);
+    // From a USB drive the placement travels with the configuration; the registry of the
+    // machine the drive is plugged into is not touched.
+    if (FlashDriveMode && UserIni)
+        storage->useIniFile(UserIni.get());
+    else if (!FlashDriveMode)
+        storage->useRegistry(&registry());
+    return storage;
+}
+
+QString TfmMain::IraTypeText(const QString &code) const
+{
+    return ::IraTypeText(code, IraTypeChars, IraTypeStrings);
+}
+
+bool TfmMain::ReadDeploymentMethod()
+{
+    config::Registry &reg = registry();
+    const QString key = QString::fromLatin1(InitializeKey);
+    const QString value = QString::fromLatin1(DeploymentMethodValue);
+    auto fail = [] {
+        ui::showError(QStringLiteral("Error During Initialization"));
+        return false;
+    };
+
+    if (reg.keyExists(key)) {
+        if (!reg.isReadable()) {
+            ui::showError(QStringLiteral("Error Opening Initialization Parameters"));
+            return fail();
+        }
+        const std::optional<int> method = reg.readInteger(key, value);
+        // A number outside the list is no method at all: ask again, as for an unreadable value.
+        if (method && *method >= dmSingleUser && *method <= dmTerminalServer) {
+            DeploymentMethod = *method;
+            return false;
+        }
+        return askDeploymentMethod();
+    }
+
+    const QString root = QString::fromLatin1(ApplicationRootKey);
+    if (!reg.keyExists(root) && !reg.createKey(root)) {
+        ui::showError(QStringLiteral("Error Creating Application Root Key"));
+        return false;
+    }
+    if (!reg.createKey(key)) {
+        ui::showError(QStringLiteral("Error Creating Application Root Key"));
+        return fail();
+    }
+    if (!reg.keyExists(key)) {
+        ui::showError(QStringLiteral("Error Creating Application Initialization Key"));
+        return fail();
+    }
+    // Stored before asking: a Cancel on a new workstation keeps this default and is not asked again.
+    if (!reg.writeInteger(key, value, DeploymentMethod))
+        ui::showError(QStringLiteral("Error Writing Default Initialization Parameters"));
+    return askDeploymentMethod();
+}
+
+bool TfmMain::askDeploymentMethod()
+{
+    TfmInitializationStartup dlg;
+    dlg.setSelectedMethod(DeploymentMethod);
+    // The start-up shows the hourglass; the question wants the pointer.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    const int result = dlg.exec();
+    QApplication::restoreOverrideCursor();
+    if (result != QDialog::Accepted)
+        return false;
+    DeploymentMethod = dlg.selectedMethod();
+    if (!registry().writeInteger(QString::fromLatin1(InitializeKey), QString::fromLatin1(DeploymentMethodValue),
+                                 DeploymentMethod))
+        ui::showError(QStringLiteral("Error Writing Default Initialization Parameters"));
+    return true;
+}

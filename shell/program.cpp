@@ -1,0 +1,66 @@
+#include "shell/program.h"
+
+#include <optional>
+
+#include <QApplication>
+#include <QDir>
+
+#include "platform/os/crashreport.h"
+#include "platform/os/instance.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/fmexitprogram.h"
+#include "shell/fmmain.h"
+#include "shell/frmprintstatus.h"
+
+namespace {
+
+// A report of the last run's crash, told once.
+void tellAboutLastCrash()
+{
+    const QStringList reports = os::takeNewCrashReports();
+    if (reports.isEmpty())
+        return;
+    ui::showWarning(QStringLiteral("%1 ended unexpectedly the last time it ran.\rA report of what happened was saved "
+                                   "as:\r%2")
+                        .arg(QString::fromLatin1(ProductName), QDir::toNativeSeparators(reports.last())));
+}
+
+} // namespace
+
+bool AppAlreadyRunning(const QString &name)
+{
+    return !os::acquireInstanceLock(name);
+}
+
+int RunProgram(const StartupEnvironment &env)
+{
+    const QString instance = QString::fromLatin1(InstanceName);
+    if (AppAlreadyRunning(instance)) {
+        ui::showInformation(QStringLiteral("%1 is already running.").arg(QString::fromLatin1(ProductName)));
+        return 1;
+    }
+    tellAboutLastCrash();
+
+    std::optional<ui::WaitCursor> hourglass(std::in_place);
+    // The PDF viewer and merge functions come with the program (Qt PDF and qpdf are linked in):
+    // there is no separate PDF library to bind here.
+    QApplication::setApplicationName(QStringLiteral("pelkw7"));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(ProductName));
+
+    int status = 0;
+    {
+        TfmMain main(env);
+        if (main.EndRequested) {
+            status = 1;
+        } else {
+            new TfrmPrintStatus(&main);
+            new TfmExitProgram(&main);
+            hourglass.reset();
+            main.show();
+            status = QApplication::exec();
+        }
+    }
+    os::releaseInstanceLock(instance);
+    return status;
+}

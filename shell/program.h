@@ -1,0 +1,21 @@
+#pragma once
+
+// The program block: what runs from main() to the end of the message loop.
+
+#include <QString>
+
+struct StartupEnvironment;
+
+// The product's name: the application's title and the start of the main window's caption.
+inline constexpr const char *ProductName = "Quorvin";
+// The name of the single-instance lock.
+inline constexpr const char *InstanceName = "Pelkw7";
+
+// True when another copy of the program holds `name` for this user, or the lock cannot be made;
+// otherwise takes it for the rest of the process and returns false.
+bool AppAlreadyRunning(const QString &name);
+
+// Refuses a second copy, creates the main window, the report status window and the exit
+// confirmation window, and runs the message loop until the main window closes. Returns the
+// process's exit status. Needs the application object.
+int RunProgram(const StartupEnvironment &env);

@@ -1,0 +1,62 @@
+#include "shell/storedpassword.h"
+
+#include "platform/config/inifile.h"
+#include "platform/os/text1252.h"
+#include "platform/secret/secret.h"
+#include "shell/fmmain.h"
+
+namespace {
+
+// Scrambled characters all have odd codes, so a mark that starts with an even one ('@' is 64)
+// can never be mistaken for an old value.
+const QString kProtectedMark = QStringLiteral("@P1:");
+
+template<typename F>
+QString mapCodes(const QString &text, F f)
+{
+    QByteArray bytes = os::toWindows1252(text);
+    for (char &b : bytes)
+        b = char(f(static_cast<unsigned char>(b)) & 0xFF);
+    return os::fromWindows1252(bytes);
+}
+
+} // namespace
+
+QString ScrambleText(const QString &text)
+{
+    return mapCodes(text, [](unsigned c) { return (2 * c + 255) % 256; });
+}
+
+QString UnscrambleText(const QString &text)
+{
+    return mapCodes(text, [](unsigned c) { return (c + 1) / 2; });
+}
+
+QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key)
+{
+    const QString stored = ini.readString(section, key);
+    if (!stored.startsWith(kProtectedMark))
+        return UnscrambleText(stored);
+    const QByteArray blob = QByteArray::fromBase64(stored.mid(kProtectedMark.size()).toLatin1(),
+                                                   QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> plain = secret::unprotect(blob);
+    return plain ? QString::fromUtf8(*plain) : QString();
+}
+
+bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text)
+{
+    const std::optional<QByteArray> blob = secret::protect(text.toUtf8());
+    if (!blob)
+        return false;
+    return ini.writeString(section, key, kProtectedMark + QString::fromLatin1(blob->toBase64()));
+}
+
+QString ReadStoredPassword(const QString &section, const QString &key)
+{
+    return fmMain && fmMain->UserIni ? ReadStoredPassword(*fmMain->UserIni, section, key) : QString();
+}
+
+bool WriteStoredPassword(const QString &section, const QString &key, const QString &text)
+{
+    return fmMain && fmMain->UserIni && WriteStoredPassword(*fmMain->UserIni, section, key, text);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// Passwords the program must later send on (the SMTP account, the fund-data service account and
+// archive password) are kept in the user configuration file. They are written protected for the
+// user (platform/secret) behind a mark; a value without the mark is in the older scrambled form
+// and is still read, and goes protected the next time it is saved.
+
+#include <QString>
+
+namespace config {
+class IniFile;
+}
+
+// Each character code c (as a Windows-1252 byte) becomes (2c - 1) modulo 256.
+QString ScrambleText(const QString &text);
+// Each character code c becomes (c + 1) div 2; the inverse of ScrambleText for codes 1 to 128.
+QString UnscrambleText(const QString &text);
+
+// The stored password; empty when the key is missing or a protected value cannot be read here.
+QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key);
+// Writes `text` in the protected form; false (and the stored value unchanged) when it cannot be
+// protected or written.
+bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text);
+
+// The same on the main window's user configuration file.
+QString ReadStoredPassword(const QString &section, const QString &key);
+bool WriteStoredPassword(const QString &section, const QString &key, const QString &text);
