@@ -1,0 +1,194 @@
+#include "downloader/protocol.h"
+
+#include <pugixml.hpp>
+
+#include "downloader/wiretext.h"
+#include "platform/net/http.h"
+
+namespace vykhttpdl::protocol {
+
+namespace {
+
+const QByteArray kCrLf("\r\n");
+
+bool isUnreserved(unsigned char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'
+        || c == '.' || c == '_' || c == '~';
+}
+
+QByteArray formField(const char *name, const QByteArray &value)
+{
+    return QByteArray("--") + kBoundary + kCrLf + "Content-Disposition: form-data; name=\"" + name
+        + "\"" + kCrLf + kCrLf + value + kCrLf;
+}
+
+// Leading decimal digits of `text` (0 when it starts with none), saturating instead of wrapping.
+int leadingNumber(const std::string &text)
+{
+    long long n = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9')
+            break;
+        n = n * 10 + (c - '0');
+        if (n > 2147483647LL)
+            return 2147483647;
+    }
+    return int(n);
+}
+
+QString serverErrorText(int code)
+{
+    return QStringLiteral("Error %1 returned from server").arg(code);
+}
+
+} // namespace
+
+QByteArray encodeValue(const QString &value)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray out;
+    for (char b : toWire(value)) {
+        const auto c = static_cast<unsigned char>(b);
+        if (isUnreserved(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+QByteArray baseTarget(const QString &target, const QString &client, const QString &session)
+{
+    QByteArray out = toWire(target) + "?tx=RetrieveFile&cz=" + encodeValue(client);
+    if (!session.isEmpty())
+        out += "&tidx=" + encodeValue(session);
+    return out;
+}
+
+QByteArray retrieveSuffix(const QString &name, qint64 offset)
+{
+    return "&event=RetrieveFile&file=" + encodeValue(name) + "&offset=" + QByteArray::number(offset);
+}
+
+QByteArray deleteSuffix(const QString &name)
+{
+    return "&event=DeleteFile&file=" + encodeValue(name);
+}
+
+QByteArray credentialsValue(const QString &userId, const QString &password, bool *tooLong)
+{
+    const QByteArray plain = toWire(userId) + ':' + toWire(password);
+    const bool over = plain.size() > kMaxCredentialsBytes;
+    if (tooLong)
+        *tooLong = over;
+    return over ? QByteArray() : plain.toBase64();
+}
+
+std::vector<std::string> requestHeaderLines(const QString &requesterLine, const QString &userId,
+                                            const QString &password)
+{
+    std::vector<std::string> lines{toWire(requesterLine).toStdString()};
+    if (!userId.isEmpty())
+        lines.push_back("X-Dlua: " + credentialsValue(userId, password).toStdString());
+    return lines;
+}
+
+std::string uploadContentTypeLine()
+{
+    return std::string("Content-Type: multipart/form-data; boundary=") + kBoundary;
+}
+
+QByteArray uploadPreamble(const QString &client, const QString &session, const QString &bareName,
+                          const QString &localPath)
+{
+    QByteArray out = formField("cz", toWire(client));
+    if (!session.isEmpty())
+        out += formField("tidx", toWire(session));
+    out += formField("tx", "WFTPServer");
+    out += formField("event", "Upload");
+    out += formField("file", toWire(bareName));
+    out += QByteArray("--") + kBoundary + kCrLf;
+    out += "Content-Disposition: form-data; name=\"upload\"; filename=\"" + toWire(localPath) + "\"" + kCrLf;
+    out += "Content-Type: application/octet-stream" + kCrLf;
+    out += kCrLf;
+    return out;
+}
+
+QByteArray uploadTrailer()
+{
+    return kCrLf + "--" + kBoundary + "--" + kCrLf;
+}
+
+AnswerCheck checkAnswer(int status, const std::string &rawHeaders)
+{
+    AnswerCheck check;
+    if (status == 200) {
+        std::string value;
+        if (net::findHeader(rawHeaders, "X-Tidx", &value))
+            check.newSession = fromWire(QByteArray::fromStdString(value));
+        if (net::findHeader(rawHeaders, "X-Upload-Success", &value))
+            check.uploadAccepted = value == "Yes";
+        if (net::findHeader(rawHeaders, "X-Error", &value)) {
+            check.hasError = true;
+            check.errorCode = leadingNumber(value);
+            if (check.errorCode == 401) {
+                check.errorText = QStringLiteral("Invalid or unauthorized UserID/Password");
+                check.clearCredentials = true;
+            } else if (check.errorCode == 408) {
+                check.errorText = QStringLiteral("Session has timed out");
+                check.clearSession = true;
+            } else {
+                check.errorText = serverErrorText(check.errorCode);
+            }
+            if (net::findHeader(rawHeaders, "X-Error-Message", &value))
+                check.errorText = fromWire(QByteArray::fromStdString(value));
+            return check;
+        }
+        check.passed = true;
+        return check;
+    }
+    if (status >= 100 && status <= 599) {
+        check.hasError = true;
+        check.errorCode = status;
+        check.errorText = serverErrorText(status);
+    }
+    return check;
+}
+
+QStringList parseListAnswer(const QString &body)
+{
+    QStringList names;
+    const QByteArray utf8 = body.toUtf8();
+    pugi::xml_document doc;
+    // The body was read as Windows-1252 text; whatever encoding it declares is not believed.
+    // pugixml never loads document types, outside entities or anything over the network.
+    if (!doc.load_buffer(utf8.constData(), std::size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8))
+        return names;
+    const pugi::xml_node list = doc.document_element().child("FileList");
+    for (pugi::xml_node file = list.first_child(); file; file = file.next_sibling()) {
+        if (file.type() != pugi::node_element || std::string_view(file.name()) != "File")
+            continue;
+        const QString name = QString::fromUtf8(file.attribute("name").value());
+        if (!name.isEmpty())
+            names << name;
+    }
+    return names;
+}
+
+QString bareFileName(const QString &name)
+{
+    const qsizetype cut = std::max(name.lastIndexOf(u'/'), name.lastIndexOf(u'\\'));
+    return name.mid(cut + 1);
+}
+
+bool isSafeBareName(const QString &bareName)
+{
+    return !bareName.isEmpty() && bareName != u"." && bareName != u".." && !bareName.contains(QChar(0))
+        && !bareName.contains(u'/') && !bareName.contains(u'\\');
+}
+
+} // namespace vykhttpdl::protocol

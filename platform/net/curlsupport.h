@@ -1,0 +1,18 @@
+#pragma once
+
+// What every libcurl handle of the program shares: one global initialisation, and the TLS
+// policy. Peers are verified against the system's certificate authorities; the environment
+// variable PELK_CA_FILE names a PEM file of authorities to trust instead (an agency with its own
+// authority, or a test's own). Verification itself can never be turned off.
+
+#include <curl/curl.h>
+
+namespace net {
+
+// libcurl's global set-up, once per process copy of this library; safe from any thread.
+void ensureCurlInitialised();
+
+// Peer and host verification on, TLS 1.2 or later, HTTP and HTTPS only, no redirects followed.
+void applyTransferPolicy(CURL *curl);
+
+} // namespace net

@@ -1,1 +1,0 @@
-#include "platform/net/net.h"
