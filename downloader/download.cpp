@@ -232,10 +232,18 @@ bool CDownload::writeHeld()
         return true;
     const int held = m_held;
     m_held = 0;
-    if (::lseek(m_localFile, 0, SEEK_END) < 0 || !writeAll(m_localFile, m_buffer.data(), held)) {
+    const off_t end = ::lseek(m_localFile, 0, SEEK_END);
+    if (end < 0 || !writeAll(m_localFile, m_buffer.data(), held)) {
         m_writeFailed = true;
         postLocalFileError("Failed to write file", errno);
         return false;
+    }
+    // Start writing back to disk as the file grows, so that the flush at the end of the body
+    // waits for the last stretch only instead of the whole file.
+    m_unflushed += held;
+    if (m_unflushed >= kWriteBackStretch) {
+        ::sync_file_range(m_localFile, end + held - m_unflushed, m_unflushed, SYNC_FILE_RANGE_WRITE);
+        m_unflushed = 0;
     }
     return true;
 }

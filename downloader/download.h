@@ -77,6 +77,8 @@ private:
     // Retrieval state.
     std::vector<char> m_buffer;
     int m_held = 0;
+    qint64 m_unflushed = 0;
+    static constexpr qint64 kWriteBackStretch = 8 * 1024 * 1024;
     bool m_writeFailed = false;
 };
 
