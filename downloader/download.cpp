@@ -13,7 +13,7 @@
 #include "downloader/errors.h"
 #include "downloader/protocol.h"
 #include "downloader/requestowner.h"
-#include "downloader/wiretext.h"
+#include "platform/os/text1252.h"
 
 namespace vykhttpdl {
 
@@ -80,7 +80,7 @@ bool CDownload::OpenInternet()
 
 bool CDownload::Connect()
 {
-    if (!net::parseHostAndPort(toWire(m_owner.host()).toStdString(), m_owner.useHttps(), &m_endpoint)) {
+    if (!net::parseHostAndPort(os::toWindows1252(m_owner.host()).toStdString(), m_owner.useHttps(), &m_endpoint)) {
         m_owner.PostRequestError(QStringLiteral("Unable to open connection to the internet"), ErrNoConnection);
         return false;
     }
@@ -187,7 +187,7 @@ bool CDownload::RetrieveList(QString *text)
         const net::HttpExchange::Result result = SendRequest();
         if (result.outcome == Outcome::Completed) {
             if (text)
-                *text = fromWire(body);
+                *text = os::fromWindows1252(body);
             ok = true;
         } else if (result.outcome != Outcome::Stopped) {
             postTransportError(result);
@@ -324,7 +324,7 @@ bool CDownload::UploadFile(const QString &path)
 {
     m_uploadAccepted = false;
     m_localPath = path;
-    m_requestTarget = toWire(m_owner.target());
+    m_requestTarget = os::toWindows1252(m_owner.target());
     m_verb = "POST";
 
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);

@@ -2,7 +2,7 @@
 
 #include <pugixml.hpp>
 
-#include "downloader/wiretext.h"
+#include "platform/os/text1252.h"
 #include "platform/net/http.h"
 
 namespace vykhttpdl::protocol {
@@ -48,7 +48,7 @@ QByteArray encodeValue(const QString &value)
 {
     static const char hex[] = "0123456789ABCDEF";
     QByteArray out;
-    for (char b : toWire(value)) {
+    for (char b : os::toWindows1252(value)) {
         const auto c = static_cast<unsigned char>(b);
         if (isUnreserved(c)) {
             out += char(c);
@@ -63,7 +63,7 @@ QByteArray encodeValue(const QString &value)
 
 QByteArray baseTarget(const QString &target, const QString &client, const QString &session)
 {
-    QByteArray out = toWire(target) + "?tx=RetrieveFile&cz=" + encodeValue(client);
+    QByteArray out = os::toWindows1252(target) + "?tx=RetrieveFile&cz=" + encodeValue(client);
     if (!session.isEmpty())
         out += "&tidx=" + encodeValue(session);
     return out;
@@ -81,7 +81,7 @@ QByteArray deleteSuffix(const QString &name)
 
 QByteArray credentialsValue(const QString &userId, const QString &password, bool *tooLong)
 {
-    const QByteArray plain = toWire(userId) + ':' + toWire(password);
+    const QByteArray plain = os::toWindows1252(userId) + ':' + os::toWindows1252(password);
     const bool over = plain.size() > kMaxCredentialsBytes;
     if (tooLong)
         *tooLong = over;
@@ -91,7 +91,7 @@ QByteArray credentialsValue(const QString &userId, const QString &password, bool
 std::vector<std::string> requestHeaderLines(const QString &requesterLine, const QString &userId,
                                             const QString &password)
 {
-    std::vector<std::string> lines{toWire(requesterLine).toStdString()};
+    std::vector<std::string> lines{os::toWindows1252(requesterLine).toStdString()};
     if (!userId.isEmpty())
         lines.push_back("X-Dlua: " + credentialsValue(userId, password).toStdString());
     return lines;
@@ -105,14 +105,14 @@ std::string uploadContentTypeLine()
 QByteArray uploadPreamble(const QString &client, const QString &session, const QString &bareName,
                           const QString &localPath)
 {
-    QByteArray out = formField("cz", toWire(client));
+    QByteArray out = formField("cz", os::toWindows1252(client));
     if (!session.isEmpty())
-        out += formField("tidx", toWire(session));
+        out += formField("tidx", os::toWindows1252(session));
     out += formField("tx", "WFTPServer");
     out += formField("event", "Upload");
-    out += formField("file", toWire(bareName));
+    out += formField("file", os::toWindows1252(bareName));
     out += QByteArray("--") + kBoundary + kCrLf;
-    out += "Content-Disposition: form-data; name=\"upload\"; filename=\"" + toWire(localPath) + "\"" + kCrLf;
+    out += "Content-Disposition: form-data; name=\"upload\"; filename=\"" + os::toWindows1252(localPath) + "\"" + kCrLf;
     out += "Content-Type: application/octet-stream" + kCrLf;
     out += kCrLf;
     return out;
@@ -129,7 +129,7 @@ AnswerCheck checkAnswer(int status, const std::string &rawHeaders)
     if (status == 200) {
         std::string value;
         if (net::findHeader(rawHeaders, "X-Tidx", &value))
-            check.newSession = fromWire(QByteArray::fromStdString(value));
+            check.newSession = os::fromWindows1252(QByteArray::fromStdString(value));
         if (net::findHeader(rawHeaders, "X-Upload-Success", &value))
             check.uploadAccepted = value == "Yes";
         if (net::findHeader(rawHeaders, "X-Error", &value)) {
@@ -145,7 +145,7 @@ AnswerCheck checkAnswer(int status, const std::string &rawHeaders)
                 check.errorText = serverErrorText(check.errorCode);
             }
             if (net::findHeader(rawHeaders, "X-Error-Message", &value))
-                check.errorText = fromWire(QByteArray::fromStdString(value));
+                check.errorText = os::fromWindows1252(QByteArray::fromStdString(value));
             return check;
         }
         check.passed = true;

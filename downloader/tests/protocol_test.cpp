@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "downloader/protocol.h"
-#include "downloader/wiretext.h"
+#include "platform/os/text1252.h"
 
 namespace vykhttpdl::protocol {
 namespace {
@@ -167,7 +167,7 @@ TEST(ListAnswer, NamesOfFileElementsInDocumentOrder)
 TEST(ListAnswer, ReadAsWindows1252)
 {
     const QByteArray body = "<R><FileList><File name=\"Caf\xE9\x80.zip\"/></FileList></R>";
-    EXPECT_EQ(parseListAnswer(fromWire(body)), QStringList{QString::fromUtf8("Café€.zip")});
+    EXPECT_EQ(parseListAnswer(os::fromWindows1252(body)), QStringList{QString::fromUtf8("Café€.zip")});
 }
 
 TEST(FileNames, BareNamesThatCouldLeaveTheFolderAreRefused)
@@ -195,17 +195,6 @@ TEST(FileNames, BareNamesThatCouldLeaveTheFolderAreRefused)
         EXPECT_EQ(bareFileName(c.given), c.bare);
         EXPECT_EQ(isSafeBareName(bareFileName(c.given)), c.safe);
     }
-}
-
-TEST(WireText, Windows1252BothWays)
-{
-    EXPECT_EQ(toWire(QString::fromUtf8("é€ŸA")), QByteArray("\xE9\x80\x9F" "A"));
-    EXPECT_EQ(toWire(QString::fromUtf8("日本")), QByteArray("??"));
-    EXPECT_EQ(toWire(QString::fromUtf8("😀")), QByteArray("?"));
-    QByteArray all;
-    for (int i = 0; i < 256; ++i)
-        all += char(i);
-    EXPECT_EQ(toWire(fromWire(all)), all);
 }
 
 } // namespace
