@@ -1,0 +1,224 @@
+#include "backup/archivestream.h"
+
+#include <cstring>
+
+#include <QFileInfo>
+
+#include "backup/archiveformat.h"
+#include "backup/ubacklib.h"
+
+namespace backup {
+
+namespace {
+
+const QString createError = QStringLiteral("Backup file could not be created/accessed");
+
+} // namespace
+
+QString TArchiveStream::withoutExtension(const QString &path)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const qsizetype dot = path.lastIndexOf(u'.');
+    // A name that starts with its only dot (".profile") has no extension to drop.
+    return dot > slash + 1 ? path.left(dot) : path;
+}
+
+QString TArchiveStream::partPath(const QString &path, int n)
+{
+    return withoutExtension(path) + u'.' + IntToStrPad(n, 3, u'0');
+}
+
+QString TArchiveStream::partName(int n) const
+{
+    return m_path + u'.' + IntToStrPad(n, 3, u'0');
+}
+
+QString TArchiveStream::currentPath() const
+{
+    return m_span ? partName(m_partNo) : m_path;
+}
+
+TArchiveStream::TArchiveStream(ArchiveStreamOwner &owner, qint64 partSizeLimit, Direction direction,
+                               const QString &path)
+    : m_owner(owner), m_files(owner.streamFiles()), m_direction(direction), m_span(owner.streamSpansDisks()),
+      m_unit(ArchiveUnitSize, '\0'), m_limit(partSizeLimit)
+{
+    m_path = m_span ? withoutExtension(path) : path;
+    m_folder = QFileInfo(path).absolutePath();
+
+    if (direction == Writing) {
+        if (!m_files.makePath(m_folder, nullptr))
+            throw EUB_CreateStreamError(createError);
+        if (m_owner.streamErasesTarget())
+            m_owner.streamEraseTargetFolder(m_folder);
+        m_file = m_files.open(currentPath(), FileLayer::Mode::Create, nullptr);
+        if (!m_file)
+            throw EUB_CreateStreamError(createError);
+    } else {
+        m_file = m_files.open(currentPath(), FileLayer::Mode::Read, nullptr);
+        if (!m_file)
+            throw EUB_CreateStreamError(createError);
+        m_pos = ArchiveUnitSize;  // nothing fetched yet
+    }
+}
+
+TArchiveStream::~TArchiveStream()
+{
+    if (!m_file)
+        return;
+    if (m_direction == Writing && m_dirty && (m_limit == 0 || m_partBytes < m_limit)) {
+        // What a failed run wrote so far stays readable up to the failure.
+        std::memset(m_unit.data() + m_pos, 0, size_t(ArchiveUnitSize - m_pos));
+        writeFully(*m_file, m_unit.data(), ArchiveUnitSize);
+    }
+    m_file->close();
+}
+
+void TArchiveStream::Write(const void *data, qint64 count)
+{
+    const auto *p = static_cast<const char *>(data);
+    qint64 left = count;
+    while (left > 0) {
+        const int n = int(qMin<qint64>(left, ArchiveUnitSize - m_pos));
+        std::memcpy(m_unit.data() + m_pos, p, size_t(n));
+        m_pos += n;
+        p += n;
+        left -= n;
+        m_dirty = true;
+        if (m_pos == ArchiveUnitSize) {
+            writeUnit();
+            m_pos = 0;
+            m_dirty = false;
+        }
+    }
+    m_owner.streamCountWritten(count);
+}
+
+void TArchiveStream::Close()
+{
+    if (!m_file)
+        return;
+    if (m_direction == Writing) {
+        if (m_dirty) {
+            const int filler = ArchiveUnitSize - m_pos;
+            std::memset(m_unit.data() + m_pos, 0, size_t(filler));
+            writeUnit();
+            m_pos = 0;
+            m_dirty = false;
+            m_owner.streamCountWritten(filler);
+        }
+        if (!m_file->sync() || !m_file->close()) {
+            m_file.reset();
+            throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+        }
+    } else {
+        m_file->close();
+    }
+    m_file.reset();
+}
+
+void TArchiveStream::writeUnit()
+{
+    for (;;) {
+        const bool partFull = m_limit > 0 && m_partBytes >= m_limit;
+        if (!partFull && writeFully(*m_file, m_unit.data(), ArchiveUnitSize) == ArchiveUnitSize) {
+            m_partBytes += ArchiveUnitSize;
+            return;
+        }
+        if (!m_span)
+            throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+        ++m_partNo;
+        // The disk is about to be taken out: what it holds must be on it.
+        m_file->sync();
+        m_file->close();
+        m_file.reset();
+        openNextPartForWriting();
+        // The same unit goes whole to the new part.
+    }
+}
+
+void TArchiveStream::openNextPartForWriting()
+{
+    for (;;) {
+        const TReaction answer = m_owner.streamAskForDisk(m_partNo);
+        if (answer == AW_ABORT)
+            throw EUB_UserAbortion(QStringLiteral("Terminated by user during disk change"));
+        if (answer == AW_RETRY)
+            continue;
+        // A disk that filled up must be changed: the part before is still there, so it was not.
+        if (m_limit == 0 && m_files.stat(partName(m_partNo - 1)).exists)
+            continue;
+        if (m_owner.streamErasesTarget())
+            m_owner.streamEraseTargetFolder(m_folder);
+        m_file = m_files.open(partName(m_partNo), FileLayer::Mode::Create, nullptr);
+        if (m_file) {
+            m_partBytes = 0;
+            return;
+        }
+        if (m_owner.streamFileReadReaction() == AW_ABORT)
+            throw EUB_CreateStreamError(createError);
+    }
+}
+
+void TArchiveStream::Read(void *data, qint64 count)
+{
+    auto *p = static_cast<char *>(data);
+    qint64 left = count;
+    while (left > 0) {
+        if (m_pos == ArchiveUnitSize)
+            fetchUnit();
+        const int n = int(qMin<qint64>(left, ArchiveUnitSize - m_pos));
+        std::memcpy(p, m_unit.data() + m_pos, size_t(n));
+        m_pos += n;
+        p += n;
+        left -= n;
+    }
+    m_owner.streamCountRead(count);
+}
+
+void TArchiveStream::fetchUnit()
+{
+    for (;;) {
+        if (!m_file)
+            throw EUB_BackupReadError(QStringLiteral("File I/O error during read of backup archive"));
+        const qint64 n = readFully(*m_file, m_unit.data(), ArchiveUnitSize);
+        if (n < 0)
+            throw EUB_BackupReadError(QStringLiteral("File I/O error during read of backup archive"));
+        if (n == ArchiveUnitSize) {
+            m_pos = 0;
+            return;
+        }
+        if (!m_span)
+            throw EUB_BackupReadError(QStringLiteral("Early end of file detected"));
+        // A short unit ends a part (a disk that filled up leaves a piece of one): drop it and
+        // read the whole unit from the next part.
+        ++m_partNo;
+        m_file->close();
+        m_file.reset();
+        openNextPartForReading();
+    }
+}
+
+void TArchiveStream::openNextPartForReading()
+{
+    const QString next = partName(m_partNo);
+    if (m_files.stat(next).exists) {
+        m_file = m_files.open(next, FileLayer::Mode::Read, nullptr);
+        if (m_file)
+            return;
+    }
+    for (;;) {
+        const TReaction answer = m_owner.streamAskForDisk(m_partNo);
+        if (answer == AW_ABORT)
+            throw EUB_UserAbortion(QStringLiteral("Terminated by user during disk change"));
+        if (!m_files.stat(next).exists && m_files.stat(partName(m_partNo - 1)).exists)
+            continue;
+        m_file = m_files.open(next, FileLayer::Mode::Read, nullptr);
+        if (m_file)
+            return;
+        if (m_owner.streamFileReadReaction() == AW_ABORT)
+            throw EUB_CreateStreamError(createError);
+    }
+}
+
+} // namespace backup

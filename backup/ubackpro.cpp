@@ -1,0 +1,845 @@
+#include "backup/ubackpro.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <thread>
+#include <unordered_set>
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include "backup/blockcoder.h"
+#include "backup/blowunit.h"
+#include "backup/enginecodes.h"
+#include "backup/matchmask.h"
+#include "backup/orderedpool.h"
+#include "backup/profilog.h"
+#include "backup/ubacklib.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+#include "platform/os/text1252.h"
+#include "platform/ui/messages.h"
+
+namespace backup {
+
+namespace {
+
+const QString scanAbortText = QStringLiteral("Terminated by user during file scan");
+
+// The recursion mark of an include or exclude line. Windows-style lines follow the old rule (an
+// include ending in "/S", an exclude holding "/S"); a local path has slashes of its own, so there
+// the mark must stand apart: a blank, then "/S" at the end.
+bool takeRecurseMark(QString &line, bool exclusion)
+{
+    static const QRegularExpression mark(QStringLiteral("\\s+/[sS]\\s*$"));
+    const QRegularExpressionMatch m = mark.match(line);
+    const QString body = m.hasMatch() ? line.left(m.capturedStart()) : line;
+    if (body.contains(u'/') && !os::isWindowsStyle(body)) {
+        if (!m.hasMatch())
+            return false;
+        line = exclusion ? body.trimmed() : body;
+        return true;
+    }
+    if (exclusion) {
+        const qsizetype at = line.toUpper().indexOf(QLatin1String("/S"));
+        if (at < 0)
+            return false;
+        line = line.left(at).trimmed();
+        return true;
+    }
+    if (line.size() >= 2 && line.right(2).toUpper() == QLatin1String("/S")) {
+        line.chop(2);
+        return true;
+    }
+    return false;
+}
+
+// A mask written the local way is matched against the local paths of entries, any other against
+// the stored (Windows) names.
+bool isLocalForm(const QString &mask)
+{
+    return mask.contains(u'/') && !os::isWindowsStyle(mask);
+}
+
+qint32 percentOf(qint64 part, qint64 whole)
+{
+    return whole > 0 ? qint32(qRound64(double(part) * 100.0 / double(whole))) : 0;
+}
+
+} // namespace
+
+TUBackPro::TUBackPro() : m_files(&realFileLayer()), m_flags(realFileLayer()) {}
+
+TUBackPro::~TUBackPro() = default;
+
+QString TUBackPro::BackupErrorMessage(int code)
+{
+    return engineCodeText(code);
+}
+
+void TUBackPro::WriteLog(const QString &line)
+{
+    if (m_log && LogFileMode != LFM_NoLog)
+        m_log->WriteLine(line);
+}
+
+void TUBackPro::processEvents()
+{
+    if (RunInBackground && QCoreApplication::instance())
+        QCoreApplication::processEvents();
+}
+
+QString TUBackPro::localPath(const QString &path) const
+{
+    return os::isWindowsStyle(path) ? os::toLocalPath(path) : path;
+}
+
+QString TUBackPro::destinationFolder() const
+{
+    return localPath(BackupDestination);
+}
+
+QString TUBackPro::archivePath() const
+{
+    return os::joinPath(destinationFolder(), ArchiveBaseName);
+}
+
+QByteArray TUBackPro::keyBytes() const
+{
+    return os::toWindows1252(EncryptKey);
+}
+
+// The key rules of every operation that encrypts or decrypts, after the operation's own checks of
+// an empty or short key: the cipher takes no more than 65 characters, each one byte of
+// Windows-1252. A key it cannot take is refused here rather than weakened.
+void TUBackPro::checkKey(bool forBackup)
+{
+    Q_UNUSED(forBackup);
+    if (!EncryptData)
+        return;
+    if (!os::fitsWindows1252(EncryptKey))
+        throw EUB_ParameterError(QStringLiteral("Password holds characters that cannot be used"));
+    if (keyBytes().size() > TCrypto::MaxKeyLength)
+        throw EUB_ParameterError(QStringLiteral("Password too long (more than 65 characters)"));
+}
+
+TReaction TUBackPro::AskForDisk(int diskNo)
+{
+    TReaction reaction = AW_IGNORE;
+    if (OnNextDisk) {
+        OnNextDisk(diskNo, reaction);
+        return reaction;
+    }
+    QString text = Messages.isEmpty() ? QStringLiteral("Please insert the Disk No. %d into drive %s and press OK or ABORT to stop processing")
+                                      : Messages.first();
+    const qsizetype d = text.indexOf(QLatin1String("%d"));
+    if (d >= 0)
+        text.replace(d, 2, QString::number(diskNo));
+    const qsizetype s = text.indexOf(QLatin1String("%s"));
+    if (s >= 0)
+        text.replace(s, 2, BackupDestination);
+    ui::MessageRequest request;
+    request.kind = ui::MsgKind::Information;
+    request.text = text;
+    request.buttons = {ui::MsgButton::Ok, ui::MsgButton::Abort};
+    return ui::messages().show(request) == ui::MsgButton::Abort ? AW_ABORT : AW_IGNORE;
+}
+
+bool TUBackPro::NotifyStatistic()
+{
+    bool cancel = false;
+    if (OnExtStatistic)
+        OnExtStatistic(m_stat, cancel);
+    return cancel;
+}
+
+void TUBackPro::streamCountWritten(qint64 bytes)
+{
+    m_stat.BytesWritten += bytes;
+}
+
+void TUBackPro::streamCountRead(qint64 bytes)
+{
+    m_stat.BytesRead += bytes;
+}
+
+bool TUBackPro::MatchName(const QString &mask, const QString &name)
+{
+    return wildcardMatch(mask, name);
+}
+
+bool TUBackPro::MatchPath(const QString &mask, const QString &path, bool recurse)
+{
+    auto split = [](const QString &p, QString *folder, QString *name) {
+        const qsizetype at = std::max(p.lastIndexOf(u'\\'), p.lastIndexOf(u'/'));
+        *folder = p.left(at + 1);
+        *name = p.mid(at + 1);
+    };
+    QString maskFolder, maskName, pathFolder, pathName;
+    split(mask, &maskFolder, &maskName);
+    split(path, &pathFolder, &pathName);
+    if (!MatchName(maskName, pathName))
+        return false;
+    if (maskFolder.isEmpty())
+        return true;
+    const QString mf = maskFolder.toLower();
+    const QString pf = pathFolder.toLower();
+    if (!recurse)
+        return mf == pf;
+    // The mask's folder anywhere inside the path's folder, starting at a folder boundary: "data\"
+    // takes "c:\data\x\" but not "c:\mydata\".
+    for (qsizetype at = pf.indexOf(mf); at >= 0; at = pf.indexOf(mf, at + 1)) {
+        if (at == 0 || pf[at - 1] == u'\\' || pf[at - 1] == u'/')
+            return true;
+    }
+    return false;
+}
+
+int TUBackPro::IndexOfEntry(const QString &path) const
+{
+    for (size_t i = 0; i < m_fileList.size(); ++i) {
+        if (m_fileList[i].FileName.compare(path, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+void TUBackPro::raiseScanEvent(const std::function<void(const QString &, TReaction &)> &event, const QString &arg,
+                               TReaction start, const QString &abortText)
+{
+    if (event) {
+        TReaction reaction = start;
+        event(arg, reaction);
+        if (reaction == AW_ABORT)
+            throw EUB_UserAbortion(abortText);
+    }
+}
+
+// The archive and log this run writes never go into it: a backup that reads its own growing
+// archive would never end.
+bool TUBackPro::isOwnOutput(const QString &path) const
+{
+    if (m_log && path == m_log->fileName())
+        return true;
+    const QString archive = archivePath();
+    if (!SpanDisks)
+        return path == archive;
+    const QString base = TArchiveStream::withoutExtension(archive) + u'.';
+    if (!path.startsWith(base))
+        return false;
+    const QString number = path.mid(base.size());
+    return number.size() >= 3 && std::all_of(number.begin(), number.end(), [](QChar c) { return c.isDigit(); });
+}
+
+int TUBackPro::ScanFiles(const QString &mask, bool recurse)
+{
+    const QString local = localPath(mask);
+    const qsizetype slash = local.lastIndexOf(u'/');
+    if (slash < 0)
+        return 0;
+    const QString folder = slash == 0 ? QStringLiteral("/") : local.left(slash);
+    QString name = local.mid(slash + 1);
+    while (name.endsWith(u' '))
+        name.chop(1);
+    const FileStat folderStat = m_files->stat(folder);
+    if (!folderStat.exists || !folderStat.isDir)
+        return 0;
+    const QString subfolderMask = name.contains(u'.') ? name : name + QStringLiteral(".*");
+
+    raiseScanEvent(OnScanNextDir, AddBackslash(folder), AW_IGNORE, scanAbortText);
+    processEvents();
+
+    std::vector<DirEntry> entries;
+    m_files->list(folder, &entries, nullptr);
+    // A fixed order, so that two backups of the same files are the same bytes.
+    std::sort(entries.begin(), entries.end(), [](const DirEntry &a, const DirEntry &b) {
+        const int c = a.name.compare(b.name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a.name < b.name;
+    });
+
+    int found = 0;
+    for (const DirEntry &e : entries) {
+        if (!e.stat.exists || e.stat.isDir || !wildcardMatch(name, e.name))
+            continue;
+        raiseScanEvent(OnScanNextFile, e.name, AW_IGNORE, scanAbortText);
+        processEvents();
+
+        const QString path = os::joinPath(folder, e.name);
+        if (isOwnOutput(path))
+            continue;
+
+        quint32 attributes = 0;
+        if (!(e.stat.mode & 0200))
+            attributes |= faReadOnly;
+        if (e.name.startsWith(u'.'))
+            attributes |= faHidden;
+        if (m_flags.isSet(path, e.stat))
+            attributes |= faArchive;
+        if (attributes == 0)
+            attributes = faNormal;
+        const QDateTime written = dosTimeOfFile(e.stat.mtimeNs);
+
+        bool taken = true;
+        switch (BackupMode) {
+        case BM_Full: break;
+        case BM_Incremental:
+        case BM_Differential: taken = attributes & faArchive; break;
+        case BM_Special: taken = !SpecialBackupDate.isValid() || written >= SpecialBackupDate; break;
+        }
+        if (!taken) {
+            ++m_unchangedCount;
+            continue;
+        }
+        if ((attributes & (faHidden | faSysFile)) && !BackupHiddenSysFiles)
+            continue;
+
+        ++found;
+        // A file found by two masks is stored once.
+        if (m_listed.contains(path))
+            continue;
+
+        // The archive keeps the Windows form of the path in Windows-1252, at most 255 characters.
+        // A file whose name cannot come back the same way from there is not stored under a wrong
+        // or cut name (a restore would write a different file); it is reported instead.
+        const QString stored = os::toStoredPath(path);
+        bool fits = false;
+        toShortString(stored, &fits);
+        if (!fits || e.name.contains(u'\\') || os::toLocalPath(stored) != path) {
+            ++m_errorCount;
+            WriteLog(QStringLiteral("ERROR #%1: File %2 not backed up: its name cannot be kept in the archive")
+                         .arg(m_errorCount)
+                         .arg(path));
+            continue;
+        }
+
+        TArchiveEntry entry;
+        entry.FileName = stored;
+        entry.Size = quint32(quint64(e.stat.size) & 0xFFFFFFFFu);
+        entry.FullSize = e.stat.size;
+        entry.Attributes = attributes;
+        entry.Date = toDayCount(written);
+        entry.LocalPath = path;
+        entry.found = e.stat;
+        m_fileList.push_back(std::move(entry));
+        m_listed.insert(path);
+    }
+
+    if (recurse) {
+        for (const DirEntry &e : entries) {
+            // The folder listing leaves out hidden folders; links to folders are not followed, so
+            // a link back up the tree cannot make the scan go round.
+            if (!e.stat.isDir || e.stat.isSymlink || e.name.startsWith(u'.'))
+                continue;
+            found += ScanFiles(os::joinPath(folder, e.name) + u'/' + subfolderMask, true);
+        }
+    }
+    return found;
+}
+
+void TUBackPro::applyExclusions()
+{
+    for (QString line : ExcludeNames) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const bool recurse = takeRecurseMark(line, true) || RecurseSubDir;
+        const bool local = isLocalForm(line);
+        const QString &mask = line;
+        m_fileList.erase(std::remove_if(m_fileList.begin(), m_fileList.end(),
+                                        [&](const TArchiveEntry &e) {
+                                            return MatchPath(mask, local ? e.LocalPath : e.FileName, recurse);
+                                        }),
+                         m_fileList.end());
+    }
+}
+
+void TUBackPro::streamEraseTargetFolder(const QString &folder)
+{
+    // Emptying a folder is only for a folder that holds backups. The root, the home folder, the
+    // drive-letter root, the program's folders and a folder whose files are being backed up are
+    // refused: one mistyped destination must not cost the user's data.
+    const QString target = m_files->canonicalPath(folder);
+    auto same = [this, &target](const QString &other) {
+        const QString c = m_files->canonicalPath(other);
+        return !c.isEmpty() && c == target;
+    };
+    QString reason;
+    if (target.isEmpty())
+        return;
+    if (target == QLatin1String("/"))
+        reason = QStringLiteral("the root folder");
+    else if (same(os::homeFolder()))
+        reason = QStringLiteral("the home folder");
+    else if (same(os::driveLetterRoot()))
+        reason = QStringLiteral("the root of drive C:");
+    else if (same(os::programFolder()))
+        reason = QStringLiteral("the program folder");
+    else if (std::any_of(ProtectedFolders.begin(), ProtectedFolders.end(),
+                         [&](const QString &p) { return same(localPath(p)); }))
+        reason = QStringLiteral("a data folder of the program");
+    else if (std::any_of(m_fileList.begin(), m_fileList.end(), [&](const TArchiveEntry &e) {
+                 return same(QFileInfo(e.LocalPath).absolutePath());
+             }))
+        reason = QStringLiteral("a folder whose files are being backed up");
+    if (!reason.isEmpty()) {
+        WriteLog(QStringLiteral("Erasing %1 refused: it is %2").arg(folder, reason));
+        throw EUB_ParameterError(QStringLiteral("Target folder must not be erased"));
+    }
+
+    std::vector<DirEntry> entries;
+    m_files->list(folder, &entries, nullptr);
+    for (const DirEntry &e : entries) {
+        if (e.stat.isDir && !e.stat.isSymlink)
+            continue;
+        const QString path = os::joinPath(folder, e.name);
+        if (m_log && path == m_log->fileName())
+            continue;  // the run's own log, open for writing
+        if (!e.stat.isSymlink)
+            m_files->setMode(path, e.stat.mode | 0200, nullptr);
+        m_files->remove(path, nullptr);
+    }
+}
+
+void TUBackPro::WriteArchiveHeader()
+{
+    TArchiveHeader header;
+    header.Compressed = CompressData != CDM_NoCompression;
+    header.Encrypted = EncryptData;
+    header.Spanned = SpanDisks;
+    header.Comment = Comment;
+    const QByteArray bytes = encodeHeader(header);
+    m_stream->Write(bytes.constData(), bytes.size());
+    m_startMoment = os::now();
+    m_startTick.start();
+    if (VerifyDuringBackup)
+        m_stat.BytesVerified += ArchiveHeaderSize;
+}
+
+void TUBackPro::WriteArchiveDirectory()
+{
+    char count[4];
+    qToLittleEndian<qint32>(qint32(m_fileList.size()), count);
+    m_stream->Write(count, 4);
+    QByteArray all;
+    for (const TArchiveEntry &e : m_fileList) {
+        all += encodeEntry(e);
+        if (all.size() >= 1 << 20) {
+            m_stream->Write(all.constData(), all.size());
+            all.clear();
+        }
+    }
+    m_stream->Write(all.constData(), all.size());
+}
+
+// --- The data pass -----------------------------------------------------------------------------
+//
+// The caller's thread reads the files in directory order and hands each block to the pool; what
+// the archive and the caller see happens in that same order when an item reaches the front of the
+// queue: the block is written, its event raised, a file's end block, log line and statistics
+// follow its last block. A prompt (a file that cannot be opened or read) first lets the queue
+// run empty, so that it comes exactly where a one-thread run would raise it.
+
+struct TUBackPro::BackupPipeline
+{
+    enum class End { None, Whole, Skipped };
+    struct Item
+    {
+        int entry = 0;
+        End end = End::None;
+        QByteArray data;
+        int count = 0;
+        TBlockHeader header;
+        QByteArray stored;
+        bool verified = true;
+        std::shared_ptr<OrderedPool::Ticket> ticket;
+    };
+
+    TUBackPro &engine;
+    OrderedPool pool;
+    std::vector<std::unique_ptr<BlockEncoder>> encoders;
+    std::deque<std::unique_ptr<Item>> queue;
+    size_t window;
+    std::vector<qint64> done;   // bytes of each entry written so far
+
+    BackupPipeline(TUBackPro &e, int threads, const QByteArray &key)
+        : engine(e), pool(threads), window(threads > 0 ? size_t(threads) * 4 : 1), done(e.m_fileList.size(), 0)
+    {
+        for (int i = 0; i < pool.stateSlots(); ++i)
+            encoders.push_back(std::make_unique<BlockEncoder>(e.CompressData, key));
+    }
+
+    void submitBlock(int entry, QByteArray data, int count)
+    {
+        auto item = std::make_unique<Item>();
+        item->entry = entry;
+        item->data = std::move(data);
+        item->count = count;
+        Item *raw = item.get();
+        const bool check = engine.VerifyDuringBackup;
+        item->ticket = pool.submit([this, raw, check](int worker) {
+            BlockEncoder &enc = *encoders[size_t(worker)];
+            enc.encode(raw->data.constData(), raw->count, &raw->header, &raw->stored);
+            if (check)
+                raw->verified = enc.verify(raw->data.constData(), raw->count, raw->header, raw->stored);
+        });
+        queue.push_back(std::move(item));
+        while (queue.size() > window)
+            drainOne();
+    }
+
+    void submitEnd(int entry, End end)
+    {
+        auto item = std::make_unique<Item>();
+        item->entry = entry;
+        item->end = end;
+        queue.push_back(std::move(item));
+        while (queue.size() > window)
+            drainOne();
+    }
+
+    void drainAll()
+    {
+        while (!queue.empty())
+            drainOne();
+    }
+
+    void drainOne()
+    {
+        std::unique_ptr<Item> item = std::move(queue.front());
+        queue.pop_front();
+        TArchiveEntry &entry = engine.m_fileList[size_t(item->entry)];
+        if (item->end == End::None) {
+            pool.wait(item->ticket);
+            char header[BlockHeaderSize];
+            encodeBlockHeader(item->header, header);
+            engine.m_stream->Write(header, BlockHeaderSize);
+            engine.m_stream->Write(item->stored.constData(), item->stored.size());
+            if (!item->verified)
+                engine.m_verifyFailed[size_t(item->entry)] = 1;
+            engine.processEvents();
+            done[size_t(item->entry)] += item->count;
+            if (engine.OnNextBlock)
+                engine.OnNextBlock(entry.LocalPath, done[size_t(item->entry)], entry.FullSize);
+            return;
+        }
+        engine.finishFileData(item->entry, item->end == End::Whole);
+    }
+};
+
+void TUBackPro::finishFileData(int index, bool whole)
+{
+    TArchiveEntry &entry = m_fileList[size_t(index)];
+    static const char endBlock[BlockHeaderSize] = {};
+    m_stream->Write(endBlock, BlockHeaderSize);
+    if (whole) {
+        m_stat.BytesRead += entry.FullSize;
+        m_stat.BytesVerified = VerifyDuringBackup ? m_stat.BytesWritten : 0;
+        m_stat.PercentDone = m_stat.TotalBytes > 0 ? percentOf(m_stat.BytesRead, m_stat.TotalBytes)
+                                                   : percentOf(m_stat.FilesDone, qint64(m_fileList.size()));
+        if (!VerifyDuringBackup) {
+            WriteLog(QStringLiteral("File %1 backed up successfully").arg(entry.LocalPath));
+        } else if (!m_verifyFailed[size_t(index)]) {
+            WriteLog(QStringLiteral("File %1 backed up and verified successfully").arg(entry.LocalPath));
+        } else {
+            // The archive holds data that does not decode to the file: say so, never "verified".
+            ++m_errorCount;
+            m_entryFailed[size_t(index)] = 1;
+            WriteLog(QStringLiteral("ERROR #%1: File %2 did not verify during backup").arg(m_errorCount).arg(entry.LocalPath));
+        }
+        ++m_stat.FilesDone;
+    }
+    m_stat.CurrentFile = entry.LocalPath;
+    m_stat.CurrentFileSize = entry.FullSize;
+    processEvents();
+    if (NotifyStatistic())
+        throw EUB_UserAbortion(QStringLiteral("User aborted backup operation"));
+}
+
+// The reaction to a file that cannot be opened or read: the handler's answer when there is one,
+// else the setting. A "retry" the user did not give is tried a few times with a pause, then the
+// file is skipped: a file that stays locked must not hold the backup up for ever.
+TReaction TUBackPro::reactionTo(const std::function<void(const QString &, TReaction &)> &handler, TReaction setting,
+                                const QString &path, int *automaticTries)
+{
+    if (handler) {
+        TReaction reaction = setting;
+        handler(path, reaction);
+        return reaction;
+    }
+    if (setting != AW_RETRY)
+        return setting;
+    if (*automaticTries >= AutomaticRetries)
+        return AW_IGNORE;
+    ++*automaticTries;
+    if (RetryPauseMs > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(RetryPauseMs));
+    return AW_RETRY;
+}
+
+void TUBackPro::backupAllFileData()
+{
+    const int threads = OrderedPool::threadsFor(WorkerThreads);
+    BackupPipeline pipe(*this, threads <= 1 ? 0 : threads, EncryptData ? keyBytes() : QByteArray());
+
+    for (size_t i = 0; i < m_fileList.size(); ++i) {
+        const QString path = m_fileList[i].LocalPath;
+
+        std::unique_ptr<FileHandle> file;
+        int tries = 0;
+        bool skipped = false;
+        for (;;) {
+            file = m_files->open(path, FileLayer::Mode::Read, nullptr);
+            if (file)
+                break;
+            pipe.drainAll();
+            const TReaction reaction = reactionTo(OnCantOpenFile, HandleOpenError, path, &tries);
+            if (reaction == AW_RETRY)
+                continue;
+            ++m_errorCount;
+            m_entryFailed[i] = 1;
+            if (reaction == AW_IGNORE) {
+                WriteLog(QStringLiteral("ERROR #%1: File %2 not backed up due to open error").arg(m_errorCount).arg(path));
+                skipped = true;
+                break;
+            }
+            WriteLog(QStringLiteral("ERROR #%1: Backup aborted due to open error of %2").arg(m_errorCount).arg(path));
+            throw EUB_FileOpenError(QStringLiteral("Could not open file ") + path);
+        }
+        if (skipped) {
+            pipe.submitEnd(int(i), BackupPipeline::End::Skipped);
+            continue;
+        }
+
+        qint64 position = 0;
+        tries = 0;
+        BackupPipeline::End end = BackupPipeline::End::Whole;
+        for (;;) {
+            QByteArray data(MaxBlockSize, Qt::Uninitialized);
+            const qint64 n = readFully(*file, data.data(), MaxBlockSize);
+            if (n < 0) {
+                pipe.drainAll();
+                const TReaction reaction = reactionTo(OnCantReadFromFile, HandleFileReadError, path, &tries);
+                if (reaction == AW_RETRY && file->seek(position))
+                    continue;
+                ++m_errorCount;
+                m_entryFailed[i] = 1;
+                if (reaction == AW_ABORT) {
+                    WriteLog(QStringLiteral("ERROR #%1: Backup aborted due to read errors at file %2").arg(m_errorCount).arg(path));
+                    throw EUB_FileReadError(QStringLiteral("Cannot read from file ") + path);
+                }
+                // The blocks read so far stay; the file's data ends here.
+                WriteLog(QStringLiteral("ERROR #%1: File %2 not backed up due to read errors").arg(m_errorCount).arg(path));
+                end = BackupPipeline::End::Skipped;
+                break;
+            }
+            if (n == 0)
+                break;
+            position += n;
+            pipe.submitBlock(int(i), std::move(data), int(n));
+        }
+        file.reset();
+        pipe.submitEnd(int(i), end);
+    }
+    pipe.drainAll();
+}
+
+void TUBackPro::resetArchiveFlags()
+{
+    const int count = int(m_fileList.size());
+    for (int i = 0; i < count; ++i) {
+        const TArchiveEntry &entry = m_fileList[size_t(i)];
+        if (OnResetAttributes && i % 500 == 0) {
+            m_stat.PercentDone = percentOf(i + 1, count);
+            m_stat.FilesDone = i;
+            m_stat.CurrentFile = entry.LocalPath;
+            bool cancel = false;
+            OnResetAttributes(m_stat, cancel);
+            if (cancel)
+                throw EUB_UserAbortion(QStringLiteral("User cancelled during resetting files attributes"));
+            processEvents();
+        }
+        // A file whose data did not go into the archive whole keeps its flag, so that the next
+        // incremental backup takes it.
+        if (m_entryFailed[size_t(i)])
+            continue;
+        const FileStat now = m_files->stat(entry.LocalPath);
+        if (!now.exists)
+            continue;
+        // Recorded as it was when found: a change made since leaves the flag set.
+        if (m_flags.isSet(entry.LocalPath, now))
+            m_flags.clear(entry.LocalPath, entry.found);
+    }
+    m_stat.FilesDone = count;
+    if (!m_flags.save()) {
+        ++m_warningCount;
+        WriteLog(QStringLiteral("WARNING :archive flags could not be saved to %1").arg(m_flagFile));
+    }
+}
+
+void TUBackPro::writeBackupSummary()
+{
+    if (!m_log)
+        return;
+    m_log->InsertAt(0);
+    const QDateTime start = m_archiveWritten ? m_startMoment : m_runStart;
+    WriteLog(QStringLiteral("Start backup to ") + AddBackslash(BackupDestination) + ArchiveBaseName + QStringLiteral(" at ")
+             + formatDateTimeC(start));
+    switch (BackupMode) {
+    case BM_Full: WriteLog(QStringLiteral("Full backup performed")); break;
+    case BM_Incremental: WriteLog(QStringLiteral("Incremental backup performed")); break;
+    case BM_Differential: WriteLog(QStringLiteral("Differential backup performed")); break;
+    case BM_Special:
+        WriteLog(QStringLiteral("Special backup (files newer than %1)")
+                     .arg(formatDateTimeC(SpecialBackupDate.isValid() ? SpecialBackupDate : fromDayCount(0))));
+        break;
+    }
+    if (VerifyDuringBackup)
+        WriteLog(QStringLiteral("Verifying files during backup"));
+    WriteLog(QStringLiteral("Backup ended at ") + formatDateTimeC(os::now()));
+    WriteLog(m_errorCount == 0 ? QStringLiteral("No Errors during backup")
+                               : QStringLiteral("Errors during backup: %1").arg(m_errorCount));
+    if (m_warningCount > 0)
+        WriteLog(QStringLiteral("Warnings during backup: %1").arg(m_warningCount));
+    if (BackupMode == BM_Full)
+        WriteLog(QStringLiteral("Backed up %1 files").arg(m_stat.FilesDone));
+    else
+        WriteLog(QStringLiteral("Found %1 files for backup. %2 files were unchanged and remained unsaved")
+                     .arg(m_stat.FilesDone + m_unchangedCount)
+                     .arg(m_unchangedCount));
+    WriteLog(sizeText64(m_stat.BytesRead) + QStringLiteral(" read"));
+    WriteLog(sizeText64(m_stat.BytesWritten) + QStringLiteral(" written"));
+    if (CompressData != CDM_NoCompression && m_stat.BytesRead > 0 && m_stat.BytesWritten > 0) {
+        if (m_stat.BytesWritten < m_stat.BytesRead)
+            WriteLog(QStringLiteral("Compression : 1:")
+                     + QString::asprintf("%4.1f", double(m_stat.BytesRead) / double(m_stat.BytesWritten))
+                           .replace(u'.', QLocale::system().decimalPoint()));
+        else
+            WriteLog(QStringLiteral("Compression : 1:1 (no compression)"));
+    } else {
+        WriteLog(QStringLiteral("No compression"));
+    }
+    // A backup done within the clock's resolution still gets a rate: one millisecond at least.
+    const qint64 ms = m_archiveWritten ? std::max<qint64>(1, m_startTick.elapsed()) : 1;
+    const qint64 perMinute = m_archiveWritten ? qRound64(double(m_stat.BytesRead) * 60000.0 / double(ms)) : 0;
+    WriteLog(QStringLiteral("Backed up at ") + sizeText32(perMinute) + QStringLiteral(" per Minute"));
+}
+
+int TUBackPro::Backup()
+{
+    m_errorCount = 0;
+    m_warningCount = 0;
+    m_archiveWritten = false;
+    m_runStart = os::now();
+    m_listed.clear();
+    openLog();
+    try {
+        if (EncryptData && EncryptKey.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("No encryption key given"));
+        if (IncludeNames.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("No files to backup"));
+        if (SpanDisks && ArchiveBaseName.contains(u'.'))
+            throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+        if (EncryptData && EncryptKey.size() < TCrypto::MinKeyLength)
+            throw EUB_WrongPassword(QStringLiteral("Password too short"));
+        checkKey(true);
+
+        const QString currentFile = m_stat.CurrentFile;
+        const qint64 currentSize = m_stat.CurrentFileSize;
+        m_stat = TExtBackupStatistic{};
+        m_stat.CurrentFile = currentFile;
+        m_stat.CurrentFileSize = currentSize;
+        if (!SpanDisks)
+            MaxSplitSize = 0;
+        m_unchangedCount = 0;
+
+        m_flagFile = ArchiveFlagFile.isEmpty() ? ArchiveFlags::defaultStateFile() : localPath(ArchiveFlagFile);
+        m_flags.setFileLayer(m_files);
+        m_flags.load(m_flagFile);
+
+        raiseScanEvent(OnStartFileScan, QString(), AW_IGNORE, scanAbortText);
+        m_fileList.clear();
+
+        for (QString line : IncludeNames) {
+            if (line.trimmed().isEmpty())
+                continue;
+            const bool recurse = takeRecurseMark(line, false);
+            const int found = ScanFiles(line, recurse || RecurseSubDir);
+            if (found == 0 && BackupMode == BM_Full && LogFileMode != LFM_NoLog) {
+                ++m_warningCount;
+                if (OnWarning) {
+                    TReaction reaction = AW_IGNORE;
+                    OnWarning(WT_MaskFoundNothing, line, reaction);
+                    if (reaction == AW_ABORT)
+                        throw EUB_UserAbortion(scanAbortText);
+                }
+                WriteLog(QStringLiteral("WARNING :") + line + QStringLiteral(" was not found"));
+            }
+        }
+        applyExclusions();
+        for (const TArchiveEntry &e : m_fileList)
+            m_stat.TotalBytes += e.FullSize;
+
+        raiseScanEvent(OnEndFileScan, QString(), AW_IGNORE, QStringLiteral("Terminated by user by end of file scan"));
+
+        if (!m_fileList.empty()) {
+            if (SpanDisks && AskForFirstDisk && AskForDisk(1) == AW_ABORT)
+                throw EUB_UserAbortion(QStringLiteral("Terminated by user during disk change"));
+            m_entryFailed.assign(m_fileList.size(), 0);
+            m_verifyFailed.assign(m_fileList.size(), 0);
+            m_stream = std::make_unique<TArchiveStream>(static_cast<ArchiveStreamOwner &>(*this), MaxSplitSize, TArchiveStream::Writing, archivePath());
+            WriteArchiveHeader();
+            m_archiveWritten = true;
+            WriteArchiveDirectory();
+            backupAllFileData();
+            // The archive is complete on disk before any flag says its files are backed up.
+            m_stream->Close();
+            m_stream.reset();
+            if (!KeepArchiveFlags && (BackupMode == BM_Full || BackupMode == BM_Incremental))
+                resetArchiveFlags();
+        }
+        writeBackupSummary();
+        closeLog();
+        return 0;
+    } catch (...) {
+        m_stream.reset();
+        const int code = mappedCode(EngineOperation::Backup);
+        logQuietly(QStringLiteral("Backup aborted due to ") + BackupErrorMessage(code < 0 ? 99 : code));
+        m_log.reset();
+        if (code < 0)
+            throw;
+        return code;
+    }
+}
+
+void TUBackPro::openLog()
+{
+    m_log.reset();
+    if (LogFileMode == LFM_NoLog)
+        return;
+    m_log = std::make_unique<TLogFile>(localPath(LogFileName), *m_files);
+    m_log->CreateNew();
+}
+
+void TUBackPro::closeLog()
+{
+    if (!m_log)
+        return;
+    m_log->Close();
+    m_log.reset();
+}
+
+void TUBackPro::logQuietly(const QString &line)
+{
+    try {
+        WriteLog(line);
+        if (m_log)
+            m_log->Close();
+    } catch (...) {
+        // The run already failed; a log that cannot take its last line changes nothing.
+    }
+}
+
+} // namespace backup

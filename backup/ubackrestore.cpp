@@ -1,0 +1,581 @@
+// The operations of the backup engine that read an archive: Restore, Verify, Catalog and
+// RetrieveComment.
+
+#include <cstring>
+
+#include <sys/stat.h>
+
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QtEndian>
+
+#include "backup/blockcoder.h"
+#include "backup/blowunit.h"
+#include "backup/enginecodes.h"
+#include "backup/profilog.h"
+#include "backup/ubackpro.h"
+#include "backup/ubacklib.h"
+#include "platform/os/clock.h"
+#include "platform/os/paths.h"
+
+namespace backup {
+
+// What became of one file's data: written whole, or the first error met (the rest of its blocks
+// are then passed over, so the next file starts where it should).
+struct TUBackPro::FileOutcome
+{
+    bool failed = false;
+    int code = 0;       // the result code its error class stands for
+    QString message;
+};
+
+namespace {
+
+const QString lostPosition = QStringLiteral("Archive unreadable after an earlier error");
+
+mode_t defaultFileMode()
+{
+    static const mode_t mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return mode_t(0666 & ~mask);
+    }();
+    return mode;
+}
+
+// The folders of a stored name, without its drive: "C:\Data\a.db" gives Data, a.db. Empty when the
+// name could lead anywhere but below where it is put: ".." or "." parts, a drive or stream colon
+// in the middle, control characters, or nothing at all.
+QStringList safeParts(const QString &stored, bool *absolute)
+{
+    QString rest = stored;
+    *absolute = false;
+    if (rest.size() >= 2 && rest[1] == u':' && rest[0].isLetter() && rest[0].unicode() < 128) {
+        rest = rest.mid(2);
+        *absolute = rest.startsWith(u'\\') || rest.startsWith(u'/');
+    } else if (rest.startsWith(u'\\') || rest.startsWith(u'/')) {
+        *absolute = true;
+    }
+    QStringList parts;
+    for (const QString &part : rest.split(QRegularExpression(QStringLiteral("[\\\\/]")), Qt::SkipEmptyParts)) {
+        if (part == u"." || part == u".." || part.contains(u':'))
+            return {};
+        for (QChar c : part) {
+            if (c.unicode() < 0x20)
+                return {};
+        }
+        parts << part;
+    }
+    return parts;
+}
+
+} // namespace
+
+void TUBackPro::checkReadingParameters(bool forRestore)
+{
+    if (forRestore && RedirectRestore && RestoreTo.isEmpty())
+        throw EUB_ParameterError(QStringLiteral("Needs location to restore to"));
+    if (BackupDestination.isEmpty() || ArchiveBaseName.isEmpty())
+        throw EUB_ParameterError(QStringLiteral("Provide location of backup data"));
+    if (EncryptData && EncryptKey.isEmpty())
+        throw EUB_ParameterError(QStringLiteral("Provide password to decrypt data"));
+    if (forRestore && SpanDisks && ArchiveBaseName.contains(u'.'))
+        throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+    if (EncryptData && EncryptKey.size() < TCrypto::MinKeyLength)
+        throw EUB_WrongPassword(QStringLiteral("Password provided too short (<8 chars)"));
+    if (!forRestore && SpanDisks && ArchiveBaseName.contains(u'.'))
+        throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+    checkKey(false);
+}
+
+void TUBackPro::DetectFirstMedium()
+{
+    const QString first = os::joinPath(destinationFolder(), QFileInfo(ArchiveBaseName).fileName() + QStringLiteral(".001"));
+    while (!m_files->stat(first).exists) {
+        if (AskForDisk(1) != AW_IGNORE)
+            throw EUB_WrongMedium(QStringLiteral("Couldn\u00b4t detect first medium"));
+    }
+}
+
+void TUBackPro::openArchiveForReading()
+{
+    m_stream = std::make_unique<TArchiveStream>(static_cast<ArchiveStreamOwner &>(*this), 0, TArchiveStream::Reading, archivePath());
+    char bytes[ArchiveHeaderSize];
+    m_stream->Read(bytes, ArchiveHeaderSize);
+    m_header = decodeHeader(bytes);
+    if (m_header.Magic != ArchiveMagic)
+        throw EUB_NoProperBackup(QStringLiteral("Magic number not found"));
+}
+
+int TUBackPro::ReadArchiveDirectory()
+{
+    char countBytes[4];
+    m_stream->Read(countBytes, 4);
+    const qint32 count = qFromLittleEndian<qint32>(countBytes);
+    m_fileList.clear();
+    char bytes[ArchiveEntrySize];
+    for (qint32 i = 0; i < count; ++i) {
+        try {
+            m_stream->Read(bytes, ArchiveEntrySize);
+        } catch (const EUB_BackupReadError &) {
+            throw EUB_BackupReadError(QStringLiteral("Lesefehler aus Stream"));
+        }
+        TArchiveEntry entry = decodeEntry(bytes);
+        bool absolute = false;
+        if (!safeParts(entry.FileName, &absolute).isEmpty() && absolute)
+            entry.LocalPath = os::toLocalPath(entry.FileName);
+        m_fileList.push_back(std::move(entry));
+    }
+    return count;
+}
+
+// Reads one file's blocks and, when `out` is given, writes the decoded bytes to it. A block that
+// does not decode, or a write that fails, marks the outcome and the rest of the file's blocks are
+// passed over. What leaves the archive position unknown (a damaged block header, a read that
+// fails) is thrown.
+void TUBackPro::readFileData(FileHandle *out, FileOutcome *outcome)
+{
+    char headerBytes[BlockHeaderSize];
+    QByteArray stored(MaxBlockSize + 8, Qt::Uninitialized);
+    QByteArray plain;
+    const bool encrypted = m_header.Encrypted;
+    for (;;) {
+        m_stream->Read(headerBytes, BlockHeaderSize);
+        const TBlockHeader header = decodeBlockHeader(headerBytes);
+        if (header.DataSize > quint32(MaxBlockSize) || header.StoredSize > quint32(MaxBlockSize))
+            throw EUB_BackupReadError(QStringLiteral("Blockheader damaged"));
+        if (header.isEndBlock())
+            return;
+        const int length = storedLength(header.StoredSize, encrypted);
+        m_stream->Read(stored.data(), length);
+        if (!out || outcome->failed)
+            continue;
+        try {
+            m_decoder->decode(header, stored.constData(), &plain);
+            m_decodedOnce = true;
+        } catch (const EUB_ZipError &e) {
+            failOnWrongKey(header);
+            *outcome = {true, 3, e.message()};
+            continue;
+        } catch (const EZlibError &e) {
+            failOnWrongKey(header);
+            *outcome = {true, 3, e.message()};
+            continue;
+        }
+        if (writeFully(*out, plain.constData(), plain.size()) != plain.size())
+            *outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
+    }
+}
+
+// The archive holds no check of its key. In an encrypted archive whose compressed blocks have all
+// failed so far, the likely reason is a wrong password: the run ends there, before it writes a
+// file of meaningless bytes, rather than failing file after file.
+void TUBackPro::failOnWrongKey(const TBlockHeader &header)
+{
+    if (m_header.Encrypted && header.Compressed == 1 && !m_decodedOnce)
+        throw EUB_WrongPassword(QStringLiteral("Password provided incorrect: the data does not decrypt"));
+}
+
+QString TUBackPro::restoreTarget(const TArchiveEntry &entry, QString *refusal) const
+{
+    bool absolute = false;
+    const QStringList parts = safeParts(entry.FileName, &absolute);
+    if (parts.isEmpty()) {
+        *refusal = QStringLiteral("Stored path refused: it leads outside the restore folder");
+        return {};
+    }
+    if (!RedirectRestore) {
+        if (!absolute || entry.LocalPath.isEmpty()) {
+            *refusal = QStringLiteral("Stored path refused: it has no original location");
+            return {};
+        }
+        return entry.LocalPath;
+    }
+    const QString folder = localPath(RestoreTo);
+    return FlatRestore ? os::joinPath(folder, parts.last()) : os::joinPath(folder, parts.join(u'/'));
+}
+
+void TUBackPro::restoreOneFile(const TArchiveEntry &entry, const QString &target, FileOutcome *outcome)
+{
+    const QString folder = QFileInfo(target).absolutePath();
+    int err = 0;
+    if (folder != QLatin1String("/") && !m_files->makePath(folder, &err)) {
+        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during creation of temporary file").arg(err)};
+        readFileData(nullptr, outcome);
+        return;
+    }
+    if (RedirectRestore) {
+        // A folder on the way that is a link elsewhere must not carry the file out of the target.
+        const QString base = m_files->canonicalPath(localPath(RestoreTo));
+        const QString real = m_files->canonicalPath(folder);
+        if (base.isEmpty() || real.isEmpty() || (real != base && !real.startsWith(base + u'/') && base != u"/")) {
+            *outcome = {true, 9, QStringLiteral("Stored path refused: it leads outside the restore folder")};
+            readFileData(nullptr, outcome);
+            return;
+        }
+    }
+
+    // The file is decoded beside its target and takes its place only when all of it decoded.
+    QString temp;
+    std::unique_ptr<FileHandle> out = m_files->createTemp(folder, QStringLiteral(".pelkrestore"), &temp, &err);
+    if (!out) {
+        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during creation of temporary file").arg(err)};
+        readFileData(nullptr, outcome);
+        return;
+    }
+    struct TempGuard
+    {
+        FileLayer *files;
+        QString path;
+        ~TempGuard()
+        {
+            if (!path.isEmpty())
+                files->remove(path, nullptr);
+        }
+    } guard{m_files, temp};
+
+    readFileData(out.get(), outcome);
+    if (!out->close() && !outcome->failed)
+        *outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
+    if (outcome->failed)
+        return;
+
+    const FileStat old = m_files->stat(target);
+    quint32 mode = old.exists && !old.isDir ? old.mode : quint32(defaultFileMode());
+    if (RestoreAttributes)
+        mode = (entry.Attributes & faReadOnly) ? (mode & ~0222u) : (mode | 0200u);
+    m_files->setMode(temp, mode, nullptr);
+    const QDateTime written = fromDayCount(entry.Date);
+    if (written.isValid())
+        m_files->setModifiedTime(temp, written.toMSecsSinceEpoch() * 1000000, nullptr);
+    if (!m_files->rename(temp, target, &err)) {
+        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during replacement of %2").arg(err).arg(target)};
+        return;
+    }
+    guard.path.clear();
+
+    if (RestoreAttributes && !(entry.Attributes & faArchive))
+        m_flags.clear(target, m_files->stat(target));
+    else
+        m_flags.set(target);
+}
+
+int TUBackPro::Restore()
+{
+    m_decoder.reset();
+    m_decodedOnce = false;
+    openLog();
+    try {
+        WriteLog(QStringLiteral("Start restore from ") + BackupDestination + QStringLiteral(" at ") + formatDateTimeC(os::now()));
+        WriteLog(RedirectRestore ? QStringLiteral("Restore to ") + RestoreTo + QStringLiteral(" instead of original locations")
+                                 : QStringLiteral("Restore to original locations"));
+        WriteLog(QString());
+        checkReadingParameters(true);
+
+        if (SpanDisks)
+            DetectFirstMedium();
+        openArchiveForReading();
+        ReadArchiveDirectory();
+        Comment = m_header.Comment;
+        prepareDecoder();
+
+        for (TArchiveEntry &entry : m_fileList) {
+            entry.Skip = 1;
+            for (const QString &line : IncludeNames) {
+                if (line.isEmpty())
+                    continue;
+                const bool local = line.contains(u'/') && !os::isWindowsStyle(line);
+                if (local ? (!entry.LocalPath.isEmpty() && MatchPath(line, entry.LocalPath, RecurseSubDir))
+                          : MatchPath(line, entry.FileName, RecurseSubDir)) {
+                    entry.Skip = 0;
+                    break;
+                }
+            }
+        }
+
+        m_stat = TExtBackupStatistic{};
+        for (const TArchiveEntry &entry : m_fileList) {
+            if (entry.Skip == 0)
+                m_stat.TotalBytes += entry.Size;
+        }
+        RestoreTo = AddBackslash(RestoreTo);
+        m_flags.setFileLayer(m_files);
+        m_flags.load(ArchiveFlagFile.isEmpty() ? ArchiveFlags::defaultStateFile() : localPath(ArchiveFlagFile));
+
+        int failure = 0;
+        bool positionLost = false;
+        for (const TArchiveEntry &entry : m_fileList) {
+            if (entry.Skip != 0) {
+                if (!positionLost) {
+                    FileOutcome ignored;
+                    try {
+                        readFileData(nullptr, &ignored);
+                    } catch (const EUB_BackupReadError &e) {
+                        positionLost = true;
+                        failure = failure ? failure : 9;
+                        WriteLog(QStringLiteral("Error (%1) occured while passing over %2").arg(e.message(), entry.FileName));
+                    }
+                }
+                continue;
+            }
+
+            QString refusal;
+            const QString target = restoreTarget(entry, &refusal);
+            FileOutcome outcome;
+            if (positionLost) {
+                outcome = {true, 9, lostPosition};
+            } else if (target.isEmpty()) {
+                outcome = {true, 9, refusal};
+                readFileData(nullptr, &outcome);
+            } else {
+                bool write = true;
+                if (RestoreMode != RM_All) {
+                    const FileStat existing = m_files->stat(target);
+                    if (existing.exists)
+                        write = dosTimeOfFile(existing.mtimeNs) < fromDayCount(entry.Date);
+                    else
+                        write = RestoreMode == RM_NewerAndNew;
+                }
+                try {
+                    if (write) {
+                        restoreOneFile(entry, target, &outcome);
+                    } else {
+                        FileOutcome ignored;
+                        readFileData(nullptr, &ignored);
+                    }
+                    if (write && !outcome.failed)
+                        WriteLog(entry.FileName + QStringLiteral(" successfully restored to ") + target);
+                } catch (const EUB_BackupReadError &e) {
+                    positionLost = true;
+                    outcome = {true, 9, e.message()};
+                }
+            }
+            if (outcome.failed) {
+                WriteLog(QStringLiteral("Error (%1) occured during restore of %2").arg(outcome.message, entry.FileName));
+                failure = failure ? failure : outcome.code;
+            }
+
+            m_stat.BytesWritten += entry.Size;
+            ++m_stat.FilesDone;
+            m_stat.PercentDone = m_stat.TotalBytes > 0 ? qint32(qRound64(double(m_stat.BytesWritten) * 100.0 / double(m_stat.TotalBytes)))
+                                                       : qint32(qRound64(double(m_stat.FilesDone) * 100.0 / double(m_fileList.size())));
+            m_stat.CurrentFile = target.isEmpty() ? entry.FileName : target;
+            m_stat.CurrentFileSize = entry.Size;
+            processEvents();
+            if (NotifyStatistic())
+                throw EUB_UserAbortion(QStringLiteral("Aborted by application/user"));
+        }
+        m_stream->Close();
+        m_stream.reset();
+        m_flags.save();
+
+        WriteLog(QString());
+        WriteLog(QStringLiteral("Restore ended at ") + formatDateTimeC(os::now()));
+        // Files that could not be restored make the run fail, though every other file was done.
+        if (failure)
+            WriteLog(BackupErrorMessage(failure));
+        closeLog();
+        return failure;
+    } catch (...) {
+        m_stream.reset();
+        m_flags.save();
+        const int code = mappedCode(EngineOperation::Restore);
+        logQuietly(BackupErrorMessage(code < 0 ? 99 : code));
+        m_log.reset();
+        if (code < 0)
+            throw;
+        return code;
+    }
+}
+
+void TUBackPro::prepareDecoder()
+{
+    // The key is the engine's, whatever EncryptData says; an encrypted archive with no usable key
+    // is refused before anything is decoded.
+    const QByteArray key = keyBytes();
+    if (m_header.Encrypted && (key.size() < TCrypto::MinKeyLength || key.size() > TCrypto::MaxKeyLength))
+        throw EUB_WrongPassword(QStringLiteral("The archive is encrypted: a password of 8 to 65 characters is needed"));
+    m_decoder = std::make_unique<BlockDecoder>(m_header.Encrypted, key);
+}
+
+int TUBackPro::Verify()
+{
+    m_decoder.reset();
+    m_decodedOnce = false;
+    openLog();
+    QString temp;
+    auto dropTemp = [&] {
+        if (!temp.isEmpty())
+            m_files->remove(temp, nullptr);
+        temp.clear();
+    };
+    try {
+        checkReadingParameters(false);
+        WriteLog(QStringLiteral("Start verification from ") + BackupDestination + QStringLiteral(" at ") + formatDateTimeC(os::now()));
+        WriteLog(QString());
+
+        int ok = 0, missing = 0, differing = 0, other = 0;
+        bool failed = false;
+        if (SpanDisks)
+            DetectFirstMedium();
+        openArchiveForReading();
+        ReadArchiveDirectory();
+        prepareDecoder();
+
+        m_stat = TExtBackupStatistic{};
+        for (const TArchiveEntry &entry : m_fileList)
+            m_stat.TotalBytes += entry.Size;
+        const QString tempFolder = GetTempFolder(*m_files);
+
+        bool positionLost = false;
+        for (const TArchiveEntry &entry : m_fileList) {
+            FileOutcome outcome;
+            int compared = -1;
+            if (positionLost) {
+                outcome = {true, 9, lostPosition};
+            } else if (entry.LocalPath.isEmpty()) {
+                compared = CF_ReadMismatch;  // a name that points nowhere safe is not compared
+                readFileData(nullptr, &outcome);
+            } else {
+                int err = 0;
+                std::unique_ptr<FileHandle> copy =
+                    m_files->createTemp(tempFolder, QStringLiteral("tmpcompare"), &temp, &err);
+                try {
+                    if (!copy) {
+                        outcome = {true, 11, QStringLiteral("File I/O error (#%1) during creation of temporary file").arg(err)};
+                        readFileData(nullptr, &outcome);
+                    } else {
+                        readFileData(copy.get(), &outcome);
+                        if (!copy->close() && !outcome.failed)
+                            outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
+                    }
+                } catch (const EUB_BackupReadError &e) {
+                    positionLost = true;
+                    outcome = {true, 9, e.message()};
+                }
+                if (!outcome.failed)
+                    compared = CompareFiles(temp, entry.LocalPath, *m_files);
+                dropTemp();
+            }
+
+            if (outcome.failed) {
+                // Counted with the other errors: a file whose copy could not be decoded has not
+                // been verified.
+                WriteLog(QStringLiteral("Error (%1) occured during %2 of %3")
+                             .arg(outcome.message,
+                                  outcome.code == 11 ? QStringLiteral("verifcation") : QStringLiteral("verification"),
+                                  entry.FileName));
+                ++other;
+                failed = true;
+            } else {
+                switch (compared) {
+                case CF_Same:
+                    WriteLog(entry.FileName + QStringLiteral(" verified ok"));
+                    ++ok;
+                    break;
+                case CF_CopyUnreadable:
+                    WriteLog(entry.FileName + QStringLiteral(" error during verification"));
+                    ++other;
+                    break;
+                case CF_FileUnreadable:
+                    WriteLog(entry.FileName + QStringLiteral(" file missing or locked during verification"));
+                    ++missing;
+                    break;
+                case CF_Differ:
+                    WriteLog(entry.FileName + QStringLiteral(" differs from file on backup"));
+                    ++differing;
+                    break;
+                default:
+                    WriteLog(QStringLiteral("Error during verification of ") + entry.FileName);
+                    ++other;
+                    break;
+                }
+                failed = failed || compared != CF_Same;
+            }
+
+            m_stat.BytesWritten += entry.Size;
+            ++m_stat.FilesDone;
+            m_stat.PercentDone = m_stat.TotalBytes > 0 ? qint32(qRound64(double(m_stat.BytesWritten) * 100.0 / double(m_stat.TotalBytes)))
+                                                       : qint32(qRound64(double(m_stat.FilesDone) * 100.0 / double(m_fileList.size())));
+            m_stat.CurrentFile = entry.LocalPath.isEmpty() ? entry.FileName : entry.LocalPath;
+            m_stat.CurrentFileSize = entry.Size;
+            processEvents();
+            if (NotifyStatistic())
+                throw EUB_UserAbortion(QStringLiteral("Aborted by user/application"));
+        }
+        m_stream->Close();
+        m_stream.reset();
+
+        if (m_log) {
+            m_log->InsertAt(0);
+            WriteLog(QStringLiteral("Verify ended at ") + formatDateTimeC(os::now()));
+            WriteLog(QStringLiteral("%1 File(s) did verify successfully").arg(ok));
+            if (missing + other + differing > 0) {
+                WriteLog(QStringLiteral("%1 file(s) did *not* verify successfully due to following reason(s):")
+                             .arg(missing + other + differing));
+                if (missing > 0)
+                    WriteLog(QStringLiteral("   %1 File(s) were missing on harddisk").arg(missing));
+                if (differing > 0)
+                    WriteLog(QStringLiteral("   %1 File(s) differed from original files").arg(differing));
+                if (other > 0)
+                    WriteLog(QStringLiteral("   %1 File(s) had other errors or were locked while being compared").arg(other));
+                WriteLog(QString());
+            }
+        }
+        closeLog();
+        return failed ? 98 : 0;
+    } catch (...) {
+        dropTemp();
+        m_stream.reset();
+        const int code = mappedCode(EngineOperation::Verify);
+        logQuietly(BackupErrorMessage(code < 0 ? 99 : code));
+        m_log.reset();
+        if (code < 0)
+            throw;
+        return code;
+    }
+}
+
+int TUBackPro::Catalog()
+{
+    if (BackupDestination.isEmpty() || ArchiveBaseName.isEmpty())
+        throw EUB_ParameterError(QStringLiteral("Needs backup source to take backup stream from"));
+    if (SpanDisks && ArchiveBaseName.contains(u'.'))
+        throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+    try {
+        if (SpanDisks)
+            DetectFirstMedium();
+        openArchiveForReading();
+        ReadArchiveDirectory();
+        m_stream.reset();
+        return 0;
+    } catch (...) {
+        m_stream.reset();
+        const int code = mappedCode(EngineOperation::Catalog);
+        return code < 0 ? 99 : code;
+    }
+}
+
+int TUBackPro::RetrieveComment(QString &comment)
+{
+    try {
+        if (BackupDestination.isEmpty() || ArchiveBaseName.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("Provide location of backup data"));
+        if (EncryptData && EncryptKey.isEmpty())
+            throw EUB_ParameterError(QStringLiteral("Provide password to decrypt data"));
+        if (SpanDisks && ArchiveBaseName.contains(u'.'))
+            throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
+        if (SpanDisks)
+            DetectFirstMedium();
+        openArchiveForReading();
+        comment = m_header.Comment;
+        m_stream.reset();
+        return 0;
+    } catch (...) {
+        m_stream.reset();
+        const int code = mappedCode(EngineOperation::RetrieveComment);
+        return code < 0 ? 99 : code;
+    }
+}
+
+} // namespace backup
