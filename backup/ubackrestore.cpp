@@ -115,11 +115,7 @@ int TUBackPro::ReadArchiveDirectory()
     m_fileList.clear();
     char bytes[ArchiveEntrySize];
     for (qint32 i = 0; i < count; ++i) {
-        try {
-            m_stream->Read(bytes, ArchiveEntrySize);
-        } catch (const EUB_BackupReadError &) {
-            throw EUB_BackupReadError(QStringLiteral("Lesefehler aus Stream"));
-        }
+        m_stream->Read(bytes, ArchiveEntrySize);
         TArchiveEntry entry = decodeEntry(bytes);
         bool absolute = false;
         if (!safeParts(entry.FileName, &absolute).isEmpty() && absolute)
