@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,10 +41,11 @@ QString onlyReport(const QString &folder)
     return QString::fromLocal8Bit(f.readAll());
 }
 
-[[gnu::noinline]] void crashOnNull()
+// Writes to a page that may not be written: a real fault, not one a sanitizer reports first.
+[[gnu::noinline]] void writeToProtectedPage()
 {
-    int *volatile p = nullptr;
-    *static_cast<volatile int *>(p) = 1;
+    void *page = mmap(nullptr, 4096, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    *static_cast<volatile int *>(page) = 1;
 }
 
 } // namespace
@@ -97,7 +99,7 @@ TEST(CrashReport, NewReportsAreTakenOnce)
 TEST(CrashReport, InvalidMemoryAccessIsReported)
 {
     testsupport::TempDir dir;
-    const int status = inChild(dir.path(), [] { crashOnNull(); });
+    const int status = inChild(dir.path(), [] { writeToProtectedPage(); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_TRUE(onlyReport(dir.path()).contains("pelkw7 ended on a fatal signal"));
 }
