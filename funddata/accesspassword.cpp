@@ -74,7 +74,12 @@ bool verifyAccessPassword(const QString &password, const QString &stored)
 
 bool VykAccessPassword::isSet() const
 {
-    return !m_ini.readString(kVykSection, kKeyPassword).isEmpty();
+    const QString stored = m_ini.readString(kVykSection, kKeyPassword);
+    if (stored.isEmpty() || isAccessPasswordHash(stored))
+        return !stored.isEmpty();
+    // An older form that holds the empty text guards nothing; one that cannot be read here (it
+    // was protected for another user) cannot be typed right either, so the user sets a new one.
+    return !ReadStoredPassword(m_ini, kVykSection, kKeyPassword).isEmpty();
 }
 
 bool VykAccessPassword::check(const QString &typed)
