@@ -1,5 +1,6 @@
 #include "shell/fmmain.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,11 @@ QStringList DeploymentMethodTexts()
     return {QStringLiteral("Single User"),    QStringLiteral("Peer To Peer"),
             QStringLiteral("Windows Server"), QStringLiteral("Novell/Netware Server"),
             QStringLiteral("Linux SMB Server"), QStringLiteral("Windows Terminal Server")};
+}
+
+bool IsUsbDrive(const QString &path)
+{
+    return os::isUsbDrive(path);
 }
 
 bool WriteNewUserIni(const QString &path)
@@ -84,7 +90,7 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
         StartupIni->readString(QString::fromLatin1(schema::SystemDbPasswordSection),
                                QString::fromLatin1(schema::SystemDbPasswordKey)));
 
-    const bool usb = m_env.isUsbDrive ? m_env.isUsbDrive(StartupIni->fileName()) : os::isUsbDrive(StartupIni->fileName());
+    const bool usb = m_env.isUsbDrive ? m_env.isUsbDrive(StartupIni->fileName()) : IsUsbDrive(StartupIni->fileName());
     FlashDriveMode = usb;
     if (FlashDriveMode) {
         // Drive letters in a portable copy's files name the drive it runs from.

@@ -130,6 +130,9 @@ private:
 
 extern TfmMain *fmMain;
 
+// Whether the drive that holds `path` (its mount) lies on the USB bus.
+bool IsUsbDrive(const QString &path);
+
 // Writes a new user configuration file at `path`: the ten sections, each a header line followed
 // by one empty line. Makes the folder when it is missing. True when the file was written.
 bool WriteNewUserIni(const QString &path);

@@ -35,6 +35,9 @@ bool AppAlreadyRunning(const QString &name)
 
 int RunProgram(const StartupEnvironment &env)
 {
+    // The title goes on message boxes; window captions are the windows' own, so it is not made the
+    // display name, which Qt would append to every caption.
+    ui::setApplicationTitle(QString::fromLatin1(ProductName));
     const QString instance = QString::fromLatin1(InstanceName);
     if (AppAlreadyRunning(instance)) {
         ui::showInformation(QStringLiteral("%1 is already running.").arg(QString::fromLatin1(ProductName)));
@@ -45,8 +48,6 @@ int RunProgram(const StartupEnvironment &env)
     std::optional<ui::WaitCursor> hourglass(std::in_place);
     // The PDF viewer and merge functions come with the program (Qt PDF and qpdf are linked in):
     // there is no separate PDF library to bind here.
-    QApplication::setApplicationName(QStringLiteral("pelkw7"));
-    QApplication::setApplicationDisplayName(QString::fromLatin1(ProductName));
 
     int status = 0;
     {

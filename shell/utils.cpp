@@ -128,6 +128,23 @@ QString exponentText(int exp, int minDigits, bool plusSign)
     return QLatin1Char('E') + sign + digits;
 }
 
+// Whether every (all) or some (!all) item of a is an item of b; an empty a matches, an empty b
+// does not.
+bool commaListsMatch(const QString &a, const QString &b, bool all)
+{
+    const QStringList as = items(a);
+    if (as.isEmpty())
+        return true;
+    const QStringList bs = items(b);
+    if (bs.isEmpty())
+        return false;
+    for (const QString &item : as) {
+        if (bs.contains(item, Qt::CaseInsensitive) != all)
+            return !all;
+    }
+    return all;
+}
+
 } // namespace
 
 QString StrOfChar(QChar c, int n)
@@ -255,32 +272,12 @@ QStringList CommaTextToList(const QString &commaList)
 
 bool AllInCommaList(const QString &a, const QString &b)
 {
-    const QStringList as = items(a);
-    if (as.isEmpty())
-        return true;
-    const QStringList bs = items(b);
-    if (bs.isEmpty())
-        return false;
-    for (const QString &item : as) {
-        if (!bs.contains(item, Qt::CaseInsensitive))
-            return false;
-    }
-    return true;
+    return commaListsMatch(a, b, true);
 }
 
 bool AnyInCommaList(const QString &a, const QString &b)
 {
-    const QStringList as = items(a);
-    if (as.isEmpty())
-        return true;
-    const QStringList bs = items(b);
-    if (bs.isEmpty())
-        return false;
-    for (const QString &item : as) {
-        if (bs.contains(item, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return commaListsMatch(a, b, false);
 }
 
 QString LeadTimeText(int code)

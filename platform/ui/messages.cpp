@@ -56,7 +56,7 @@ public:
         case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
         case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
         }
-        box.setWindowTitle(r.caption.isEmpty() ? QApplication::applicationDisplayName() : r.caption);
+        box.setWindowTitle(r.caption.isEmpty() ? applicationTitle() : r.caption);
         box.setText(displayText(r.text));
         QMessageBox::StandardButtons buttons;
         const QList<MsgButton> list = r.buttons.isEmpty() ? QList<MsgButton>{MsgButton::Ok} : r.buttons;
@@ -85,6 +85,7 @@ public:
 };
 
 DialogMessageService g_dialogs;
+QString g_title;
 MessageService *g_service = nullptr;
 
 MsgButton showKind(MsgKind kind, const QString &text, QWidget *parent, const QString &caption,
@@ -152,6 +153,16 @@ bool inputQuery(const QString &caption, const QString &prompt, QString &value, Q
         return false;
     value = *answer;
     return true;
+}
+
+void setApplicationTitle(const QString &title)
+{
+    g_title = title;
+}
+
+QString applicationTitle()
+{
+    return g_title.isEmpty() ? QApplication::applicationName() : g_title;
 }
 
 QString displayText(const QString &text)

@@ -64,6 +64,11 @@ MsgButton askYesNoCancel(const QString &text, QWidget *parent = nullptr, const Q
 bool inputQuery(const QString &caption, const QString &prompt, QString &value, QWidget *parent = nullptr,
                 bool password = false);
 
+// The application's title: the caption of message boxes that name none. Until set, the
+// application's name.
+void setApplicationTitle(const QString &title);
+QString applicationTitle();
+
 // The text as a message box shows it ("\r\n" and "\r" become line breaks).
 QString displayText(const QString &text);
 

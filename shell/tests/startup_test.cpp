@@ -417,6 +417,7 @@ TEST(ProgramBlock, RunsTheWindowsUntilTheMainWindowCloses)
     });
     EXPECT_EQ(RunProgram(m.env()), 0);
     EXPECT_TRUE(sawWindows);
+    EXPECT_EQ(ui::applicationTitle(), "Quorvin");
     EXPECT_EQ(fmMain, nullptr);
     EXPECT_EQ(frmPrintStatus, nullptr);
     // The lock is free again for the next run.
