@@ -22,6 +22,7 @@ struct IndexDef
     QStringList fields;  // in order, all ascending
     bool primary = false;
     bool unique = false; // the primary index is always unique
+    bool caseInsensitive = false; // text fields compared and ordered without regard to letter case
 };
 
 struct TableDef

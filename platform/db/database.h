@@ -1,0 +1,208 @@
+#pragma once
+
+// Database: a named connection to one database file (or to an in-memory database).
+//
+//   db::Database dbPELK("dbPELK");
+//   if (QFileInfo::exists(file)) dbPELK.open(file, key);       // never creates a file
+//   else                         dbPELK.create(file, 8192, key); // new file, already under its key
+//   dbPELK.createTable(clientTableDef);                         // CREATE TABLE IF NOT EXISTS ...
+//
+//   {   // one door for changes that must hang together
+//       db::Transaction tx(dbPELK);             // BEGIN IMMEDIATE (a savepoint when nested)
+//       dbPELK.execute("UPDATE POLICY SET Agent = :New WHERE Agent = :Old",
+//                      {{"New", newName}, {"Old", oldName}});
+//       tx.commit();                            // leaving without commit rolls back
+//   }
+//   qint64 id = dbPELK.incrementCounter("CLIENTID", "LastClientID");  // shared counter, atomic
+//
+// Tables and queries are opened on a connection: db::Table (table.h), db::Query (query.h).
+//
+// Files: the rollback journal (never WAL: users share files over network file systems); a busy
+// time-out, so that a short lock held by another user is waited for instead of failing; a file
+// that holds virtual tables is refused, virtual tables cannot be created, and extensions cannot
+// be loaded. Keys: a keyed file's page size is set with cipher_page_size on creation and on every
+// open (its header is encrypted); a plain file's with page_size. The key is never logged or shown.
+//
+// Index names: the engine's index names are global to a file, so an index the schema calls
+// "idxPrimaryKey" on CLIENT is stored as "CLIENT.idxPrimaryKey"; indexes() and Table show and take
+// the plain name.
+//
+// A Database and its datasets belong to one thread.
+
+#include <functional>
+#include <memory>
+
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "platform/db/schema.h"
+
+struct sqlite3;
+
+namespace db {
+
+class DataSet;
+class Transaction;
+namespace detail {
+class Statement;
+class StatementCache;
+}
+
+struct ColumnInfo
+{
+    QString name;
+    QString declaredType; // as the schema declared it ("VARCHAR(25)", "MEMO")
+};
+
+struct IndexInfo
+{
+    QString name;        // as the schema names it ("idxPrimaryKey", "ByName")
+    QString storedName;  // the engine's name ("CLIENT.idxPrimaryKey")
+    QStringList fields;
+    QList<bool> caseInsensitive; // per field
+    QList<bool> descending;      // per field
+    bool primary = false;
+    bool unique = false;
+};
+
+// Progress of long work in percent (0..100); return false to cancel.
+using ProgressCallback = std::function<bool(int percent)>;
+
+class Database
+{
+public:
+    static constexpr int DefaultBusyTimeoutMs = 10000;
+    // Page cache per connection, in KiB: bulk work on keyed files needs room.
+    static constexpr int CacheSizeKiB = 32768;
+
+    enum class Access { ReadWrite, ReadOnly };
+
+    explicit Database(const QString &name = QString());
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    // The open connection registered under `name`, or nullptr.
+    static Database *byName(const QString &name);
+    QString name() const { return m_name; }
+
+    // The page sizes open() tries, in order, for a keyed file whose page size is not given: the
+    // sizes the program creates first.
+    static QList<int> candidatePageSizes();
+
+    // Creates a new database file with `pageSize` (512..65536, a power of two), encrypted under
+    // `key` when it is not empty, and opens it. An existing file is an error (never overwritten).
+    void create(const QString &fileName, int pageSize, const QString &key = QString());
+    // Opens an existing file. A missing file or an empty name is an error, never a new empty
+    // database. `pageSize` 0: the sizes of candidatePageSizes() are tried for a keyed file.
+    // A wrong key throws WrongKeyError; a file with virtual tables throws HostileFileError.
+    void open(const QString &fileName, const QString &key = QString(), int pageSize = 0,
+              Access access = Access::ReadWrite);
+    // open() when the file exists, create() otherwise.
+    void openOrCreate(const QString &fileName, int pageSize, const QString &key = QString());
+    // A private database in memory (the in-memory tables); gone when closed.
+    void openInMemory();
+    // Closes every dataset open on the connection, then the connection. A transaction still
+    // open is rolled back.
+    void close();
+
+    bool isOpen() const { return m_handle != nullptr; }
+    bool isInMemory() const { return m_inMemory; }
+    bool isReadOnly() const { return m_readOnly; }
+    bool isEncrypted() const { return !m_key.isEmpty(); }
+    QString fileName() const { return m_fileName; }
+    int pageSize() const { return m_pageSize; }
+
+    // Rewrites the open file under `newKey` (empty: removes the encryption) and reopens it. The
+    // file is exported into a new file beside it that replaces the old one in one rename, so a
+    // failure, a crash or a cancel midway leaves the old file whole under the old key (cancel
+    // throws CancelledError). Refused inside a transaction.
+    void changeKey(const QString &newKey, const ProgressCallback &progress = {});
+    // The same for a file that is not open here.
+    static void changeFileKey(const QString &fileName, const QString &oldKey, const QString &newKey,
+                              int pageSize = 0, const ProgressCallback &progress = {});
+
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeoutMs; }
+
+    // Makes the tables of a second file reachable as alias.TABLE in queries of this connection
+    // (joins across two databases). The same checks as open() apply to the attached file.
+    void attach(const QString &fileName, const QString &alias, const QString &key = QString(), int pageSize = 0);
+    void detach(const QString &alias);
+
+    bool tableExists(const QString &table) const;
+    QStringList tableNames() const; // user tables, in the order the file holds them
+    QList<ColumnInfo> columns(const QString &table) const;
+    QList<IndexInfo> indexes(const QString &table) const;
+
+    // CREATE TABLE IF NOT EXISTS with the declared types, then its indexes (and the numbering of
+    // AUTOINC columns). A table that exists is left exactly as it is; returns whether it was made.
+    bool createTable(const TableDef &def);
+
+    // Runs SQL (several statements separated by ";" are run in turn) with named parameters
+    // (":Name"; the map's keys without the colon, matched without regard to case). Every value is
+    // bound, never placed in the text. Returns the number of rows changed.
+    qint64 execute(const QString &sql, const QVariantMap &params = {});
+    // The first column of the first row in its stored form, or a null QVariant.
+    QVariant scalar(const QString &sql, const QVariantMap &params = {});
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+
+    // The shared counter: adds `step` to `column` of the first row of `table` in one atomic
+    // update inside BEGIN IMMEDIATE and returns the new value. Every user of the file gets a
+    // different value.
+    qint64 incrementCounter(const QString &table, const QString &column, qint64 step = 1);
+
+    // Identifiers that come from outside (a user's choice, a configuration file) are checked
+    // against the schema before they are placed in SQL text: these return the name as the schema
+    // spells it, or throw InvalidValueError. Quote the result with quoteIdentifier().
+    QString checkedTableName(const QString &table) const;
+    QString checkedColumnName(const QString &table, const QString &column) const;
+
+    // Internal: used by the layer's datasets and statements.
+    sqlite3 *handle() const;
+    detail::StatementCache &statementCache() const { return *m_cache; }
+    void registerDataSet(DataSet *ds);
+    void unregisterDataSet(DataSet *ds);
+
+private:
+    friend class Transaction;
+    struct Link;
+
+    static sqlite3 *connect(const QString &fileName, const QString &key, int pageSize, bool create,
+                            bool readOnly, int *pageSizeUsed);
+    void adopt(sqlite3 *handle, const QString &fileName, const QString &key, int pageSize, bool readOnly,
+               bool inMemory);
+    void requireOpen() const;
+    void rolledBack();
+
+    QString m_name;
+    sqlite3 *m_handle = nullptr;
+    std::unique_ptr<detail::StatementCache> m_cache;
+    QString m_fileName;
+    QString m_key;
+    int m_pageSize = 0;
+    bool m_readOnly = false;
+    bool m_inMemory = false;
+    int m_busyTimeoutMs = DefaultBusyTimeoutMs;
+    int m_transactionDepth = 0;
+    int m_savepointSerial = 0;
+    QList<DataSet *> m_dataSets;
+};
+
+// "NAME" with inner double quotes doubled: for names from our own schema, or names that passed
+// checkedTableName() / checkedColumnName().
+QString quoteIdentifier(const QString &identifier);
+
+// The SQL statements that createTable() runs for `def`: the CREATE TABLE IF NOT EXISTS statement
+// first, then its indexes and AUTOINC triggers.
+QStringList createStatements(const TableDef &def);
+
+// The name under which the engine stores index `index` of `table` ("CLIENT.idxPrimaryKey").
+QString storedIndexName(const QString &table, const QString &index);
+
+} // namespace db
