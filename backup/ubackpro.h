@@ -151,7 +151,7 @@ private:
 
     // ArchiveStreamOwner
     bool streamSpansDisks() const override { return SpanDisks; }
-    bool streamErasesTarget() const override { return EraseTargetDir && m_writing; }
+    bool streamErasesTarget() const override { return EraseTargetDir; }
     TReaction streamFileReadReaction() const override { return HandleFileReadError; }
     TReaction streamAskForDisk(int diskNo) override { return AskForDisk(diskNo); }
     void streamEraseTargetFolder(const QString &folder) override;
@@ -210,7 +210,6 @@ private:
     TArchiveHeader m_header;
     QDateTime m_startMoment;
     QElapsedTimer m_startTick;
-    bool m_writing = false;
     bool m_archiveWritten = false;
     ArchiveFlags m_flags;
     std::vector<char> m_entryFailed;             // per entry: its data was not taken whole
