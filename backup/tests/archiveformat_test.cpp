@@ -402,8 +402,9 @@ TEST_F(ArchiveFormatTest, ReaderErrorsGiveTheirCodesAndTexts)
         TUBackPro engine;
         configure(engine);
         QString comment;
-        if (c.commentCode)
+        if (c.commentCode) {
             EXPECT_EQ(engine.RetrieveComment(comment), c.commentCode);
+        }
         engine.LogFileMode = LFM_CreateNew;
         engine.LogFileName = path("restore.log");
         engine.RedirectRestore = true;

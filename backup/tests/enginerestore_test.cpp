@@ -520,8 +520,9 @@ TEST_F(RestoreTest, ReadingParameterChecks)
         configure(engine);
         c.set(engine);
         EXPECT_EQ(engine.Restore(), c.restoreCode);
-        if (c.verifyCode >= 0)
+        if (c.verifyCode >= 0) {
             EXPECT_EQ(engine.Verify(), c.verifyCode);
+        }
     }
 }
 
