@@ -1,0 +1,309 @@
+// Backup and restore of about 500 MB of mixed files (database-like pages, text, files that are
+// already compressed, many small documents) by the backup engine, against the usual tools on the
+// same files in the same run:
+//
+//   backup at level 1 and 9   engine  vs  tar | gzip -N  and  tar | pigz -N
+//   backup without compression engine  vs  tar
+//   restore                   engine  vs  pigz -d | tar -x
+//
+// The engine flushes its archive to disk before it reports a backup done (a removable disk may be
+// taken out next), so every reference archive is flushed too (sync on the file). The goal is the
+// throughput of pigz on this machine's cores. PELK_BENCH_BACKUP_MB sets another size.
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include "backup/ubackpro.h"
+
+namespace {
+
+struct Corpus
+{
+    QTemporaryDir root;
+    QString src;
+    qint64 bytes = 0;
+    int files = 0;
+};
+
+Corpus *g_corpus = nullptr;
+std::map<std::string, double> g_seconds;  // name -> best wall time
+
+quint64 g_state = 0x9E3779B97F4A7C15ull;
+quint64 nextRandom()
+{
+    g_state ^= g_state << 13;
+    g_state ^= g_state >> 7;
+    g_state ^= g_state << 17;
+    return g_state;
+}
+
+void writeFile(Corpus &c, const QString &relative, const QByteArray &bytes)
+{
+    const QString path = c.src + "/" + relative;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        std::abort();
+    c.bytes += bytes.size();
+    ++c.files;
+}
+
+QByteArray randomBytes(qint64 n)
+{
+    QByteArray b(n, Qt::Uninitialized);
+    auto *p = reinterpret_cast<quint64 *>(b.data());
+    for (qint64 i = 0; i < n / 8; ++i)
+        p[i] = nextRandom();
+    return b;
+}
+
+const char *const kNames[] = {"Smith", "Johnson", "Williams", "Brown", "Jones", "Miller", "Davis", "Garcia",
+                              "Rodriguez", "Wilson", "Martinez", "Anderson", "Taylor", "Thomas", "Moore"};
+const char *const kCities[] = {"Springfield", "Riverside", "Franklin", "Greenville", "Bristol", "Clinton", "Salem"};
+
+// Pages of 4 KB holding fixed-width rows with some free space, as an embedded database keeps them.
+QByteArray databaseBytes(qint64 n)
+{
+    QByteArray b;
+    b.reserve(n);
+    while (b.size() < n) {
+        QByteArray page(4096, '\0');
+        int at = 16;
+        const int rows = 20 + int(nextRandom() % 12);
+        for (int r = 0; r < rows && at + 120 < 4096; ++r) {
+            const quint64 x = nextRandom();
+            const QByteArray row = QByteArray::number(qulonglong(x % 100000)) + '\x01' + kNames[x % 15] + '\x01'
+                                   + kCities[(x >> 8) % 7] + '\x01' + QByteArray::number(double(x % 1000000) / 100, 'f', 2)
+                                   + '\x01' + QByteArray::number(qulonglong(1990 + x % 35)) + "-0"
+                                   + QByteArray::number(qulonglong(1 + x % 9)) + "-1" + QByteArray::number(qulonglong(x % 10));
+            std::memcpy(page.data() + at, row.constData(), size_t(qMin<qsizetype>(row.size(), 110)));
+            at += 120;
+        }
+        b += page;
+    }
+    b.truncate(n);
+    return b;
+}
+
+QByteArray textBytes(qint64 n)
+{
+    QByteArray b;
+    b.reserve(n + 200);
+    while (b.size() < n) {
+        const quint64 x = nextRandom();
+        b += "Client " + QByteArray::number(qulonglong(x % 50000)) + ", " + kNames[x % 15] + ", " + kCities[(x >> 9) % 7]
+             + ": policy " + QByteArray::number(qulonglong((x >> 20) % 9000000)) + " premium "
+             + QByteArray::number(double((x >> 30) % 500000) / 100, 'f', 2) + "\r\n";
+    }
+    b.truncate(n);
+    return b;
+}
+
+void makeCorpus(Corpus &c, qint64 totalMb)
+{
+    c.src = c.root.path() + "/src";
+    const qint64 total = totalMb * 1024 * 1024;
+    const qint64 db = total * 40 / 100, text = total * 20 / 100, packed = total * 30 / 100, small = total * 10 / 100;
+    for (int i = 0; i * 25LL * 1024 * 1024 < db; ++i)
+        writeFile(c, QStringLiteral("Data/client%1.abs").arg(i), databaseBytes(qMin<qint64>(25LL * 1024 * 1024, db - i * 25LL * 1024 * 1024)));
+    for (int i = 0; i * 8LL * 1024 * 1024 < text; ++i)
+        writeFile(c, QStringLiteral("Import/positions%1.txt").arg(i), textBytes(qMin<qint64>(8LL * 1024 * 1024, text - i * 8LL * 1024 * 1024)));
+    for (int i = 0; i * 10LL * 1024 * 1024 < packed; ++i)
+        writeFile(c, QStringLiteral("Scans/scan%1.pdf").arg(i), randomBytes(qMin<qint64>(10LL * 1024 * 1024, packed - i * 10LL * 1024 * 1024)));
+    qint64 done = 0;
+    for (int i = 0; done < small; ++i) {
+        const qint64 n = 2048 + qint64(nextRandom() % (96 * 1024));
+        writeFile(c, QStringLiteral("Documents/f%1/letter%2.rtf").arg(i % 20).arg(i),
+                  i % 3 == 0 ? randomBytes(n) : textBytes(n));
+        done += n;
+    }
+}
+
+double seconds(const std::chrono::steady_clock::time_point &start)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void record(benchmark::State &state, const std::string &name, double secs)
+{
+    state.SetIterationTime(secs);
+    auto it = g_seconds.find(name);
+    if (it == g_seconds.end() || secs < it->second)
+        g_seconds[name] = secs;
+}
+
+void runShell(const QString &command)
+{
+    QProcess p;
+    p.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    if (!p.waitForFinished(-1) || p.exitCode() != 0) {
+        std::fprintf(stderr, "failed: %s\n%s\n", qPrintable(command), p.readAllStandardError().constData());
+        std::abort();
+    }
+}
+
+QString quoted(const QString &path)
+{
+    return "'" + QString(path).replace("'", "'\\''") + "'";
+}
+
+backup::TCompressData modeOf(int level)
+{
+    return level == 0 ? backup::CDM_NoCompression : level == 1 ? backup::CDM_QuickCompression : backup::CDM_MaxCompression;
+}
+
+void configure(backup::TUBackPro &engine, int level, bool encrypt)
+{
+    engine.IncludeNames = {g_corpus->src + "/*.* /S"};
+    engine.BackupDestination = g_corpus->root.path() + "/out";
+    engine.ArchiveBaseName = "bench.bak";
+    engine.ArchiveFlagFile = g_corpus->root.path() + "/flags.txt";
+    engine.CompressData = modeOf(level);
+    engine.EncryptData = encrypt;
+    engine.EncryptKey = encrypt ? "benchmark key 2024" : "";
+    engine.KeepArchiveFlags = true;
+}
+
+void BM_EngineBackup(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    const bool encrypt = state.range(1) != 0;
+    for (auto _ : state) {
+        backup::TUBackPro engine;
+        configure(engine, level, encrypt);
+        const auto start = std::chrono::steady_clock::now();
+        if (engine.Backup() != 0)
+            std::abort();
+        record(state, "engine backup " + std::to_string(level) + (encrypt ? " encrypted" : ""), seconds(start));
+        state.counters["ratio"] = double(g_corpus->bytes) / double(QFileInfo(engine.BackupDestination + "/bench.bak").size());
+    }
+    state.SetBytesProcessed(state.iterations() * g_corpus->bytes);
+}
+
+void BM_EngineRestore(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    {
+        backup::TUBackPro engine;
+        configure(engine, level, false);
+        if (engine.Backup() != 0)
+            std::abort();
+    }
+    for (auto _ : state) {
+        QDir(g_corpus->root.path() + "/restored").removeRecursively();
+        backup::TUBackPro engine;
+        configure(engine, level, false);
+        engine.RedirectRestore = true;
+        engine.RestoreTo = g_corpus->root.path() + "/restored";
+        engine.RecurseSubDir = true;
+        engine.IncludeNames = {"*.*"};
+        const auto start = std::chrono::steady_clock::now();
+        if (engine.Restore() != 0)
+            std::abort();
+        runShell("sync");
+        record(state, "engine restore " + std::to_string(level), seconds(start));
+    }
+    state.SetBytesProcessed(state.iterations() * g_corpus->bytes);
+}
+
+// tar piped into a compressor; level 0 is tar alone.
+void BM_ToolBackup(benchmark::State &state, const char *tool)
+{
+    const int level = int(state.range(0));
+    const QString out = g_corpus->root.path() + "/out/bench.tgz";
+    QDir().mkpath(g_corpus->root.path() + "/out");
+    const QString tar = "tar -C " + quoted(g_corpus->src) + " -cf - .";
+    const QString command = (level == 0 ? tar + " > " + quoted(out)
+                                        : tar + " | " + tool + " -" + QString::number(level) + " > " + quoted(out))
+                            + " && sync " + quoted(out);
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        runShell(command);
+        record(state, std::string(level == 0 ? "tar" : tool) + " backup " + std::to_string(level), seconds(start));
+    }
+    state.SetBytesProcessed(state.iterations() * g_corpus->bytes);
+}
+
+void BM_TarPigzRestore(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    const QString out = g_corpus->root.path() + "/out/bench.tgz";
+    runShell("tar -C " + quoted(g_corpus->src) + " -cf - . | pigz -" + QString::number(level) + " > " + quoted(out));
+    for (auto _ : state) {
+        const QString target = g_corpus->root.path() + "/restored";
+        QDir(target).removeRecursively();
+        QDir().mkpath(target);
+        const auto start = std::chrono::steady_clock::now();
+        runShell("pigz -dc " + quoted(out) + " | tar -C " + quoted(target) + " -xf - && sync");
+        record(state, "tar+pigz restore " + std::to_string(level), seconds(start));
+    }
+    state.SetBytesProcessed(state.iterations() * g_corpus->bytes);
+}
+
+void report()
+{
+    const double mb = double(g_corpus->bytes) / (1024.0 * 1024.0);
+    auto rate = [&](const std::string &name) {
+        const auto it = g_seconds.find(name);
+        return it == g_seconds.end() ? 0.0 : mb / it->second;
+    };
+    std::printf("\n%d files, %.0f MB. Rates in MB/s (best run); ratio = engine / reference.\n", g_corpus->files, mb);
+    for (int level : {1, 9}) {
+        const std::string l = std::to_string(level);
+        const double engine = rate("engine backup " + l), gzip = rate("gzip backup " + l), pigz = rate("pigz backup " + l);
+        std::printf("backup level %d: engine %8.1f   gzip %8.1f (%.2fx)   pigz %8.1f (%.2fx)   encrypted engine %8.1f\n",
+                    level, engine, gzip, gzip > 0 ? engine / gzip : 0.0, pigz, pigz > 0 ? engine / pigz : 0.0,
+                    rate("engine backup " + l + " encrypted"));
+    }
+    const double stored = rate("engine backup 0"), tar = rate("tar backup 0");
+    std::printf("backup stored:  engine %8.1f   tar  %8.1f (%.2fx)\n", stored, tar, tar > 0 ? stored / tar : 0.0);
+    for (int level : {1, 9}) {
+        const std::string l = std::to_string(level);
+        const double engine = rate("engine restore " + l), ref = rate("tar+pigz restore " + l);
+        std::printf("restore level %d: engine %8.1f   tar+pigz %8.1f (%.2fx)\n", level, engine, ref,
+                    ref > 0 ? engine / ref : 0.0);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qint64 totalMb = 500;
+    if (const char *env = std::getenv("PELK_BENCH_BACKUP_MB"))
+        totalMb = std::max(1LL, std::atoll(env));
+    Corpus corpus;
+    g_corpus = &corpus;
+    std::fprintf(stderr, "making %lld MB of files...\n", static_cast<long long>(totalMb));
+    makeCorpus(corpus, totalMb);
+
+    auto backupArgs = [](benchmark::internal::Benchmark *b) {
+        b->Args({0, 0})->Args({1, 0})->Args({9, 0})->Args({1, 1})->Args({9, 1});
+        b->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+    };
+    auto levels = [](benchmark::internal::Benchmark *b) {
+        b->Arg(1)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+    };
+    benchmark::RegisterBenchmark("EngineBackup", BM_EngineBackup)->Apply(backupArgs);
+    benchmark::RegisterBenchmark("GzipBackup", BM_ToolBackup, "gzip")->Apply(levels);
+    benchmark::RegisterBenchmark("PigzBackup", BM_ToolBackup, "pigz")->Apply(levels);
+    benchmark::RegisterBenchmark("TarBackup", BM_ToolBackup, "tar")->Arg(0)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+    benchmark::RegisterBenchmark("EngineRestore", BM_EngineRestore)->Apply(levels);
+    benchmark::RegisterBenchmark("TarPigzRestore", BM_TarPigzRestore)->Apply(levels);
+
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    report();
+    return 0;
+}
