@@ -34,7 +34,7 @@ constexpr int PieceSize = 32768;
 
 } // namespace
 
-QString sizeText32(qint32 bytes)
+QString sizeText32(qint64 bytes)
 {
     if (bytes < 2048)
         return withSystemDecimal(QString::asprintf("%6.0f", double(bytes)));

@@ -18,7 +18,8 @@ namespace backup {
 // itself, then kilobytes with "k" or megabytes with "M" right after the number. The 64-bit form
 // divides by 1,024 while above 2,048 and puts a blank before the unit (k, M, G, T). Numbers are
 // right-aligned in six characters with the system's decimal separator.
-QString sizeText32(qint32 bytes);
+// The 32-bit form keeps counting megabytes past 2 GB rather than wrapping round.
+QString sizeText32(qint64 bytes);
 QString sizeText64(qint64 bytes);
 
 // `n` in decimal with `pad` in front until it is at least `width` long (part numbers: 3, '0').

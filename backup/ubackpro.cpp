@@ -116,9 +116,8 @@ QByteArray TUBackPro::keyBytes() const
 // The key rules of every operation that encrypts or decrypts, after the operation's own checks of
 // an empty or short key: the cipher takes no more than 65 characters, each one byte of
 // Windows-1252. A key it cannot take is refused here rather than weakened.
-void TUBackPro::checkKey(bool forBackup)
+void TUBackPro::checkKey()
 {
-    Q_UNUSED(forBackup);
     if (!EncryptData)
         return;
     if (!os::fitsWindows1252(EncryptKey))
@@ -744,7 +743,7 @@ int TUBackPro::Backup()
             throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
         if (EncryptData && EncryptKey.size() < TCrypto::MinKeyLength)
             throw EUB_WrongPassword(QStringLiteral("Password too short"));
-        checkKey(true);
+        checkKey();
 
         const QString currentFile = m_stat.CurrentFile;
         const qint64 currentSize = m_stat.CurrentFileSize;

@@ -178,7 +178,7 @@ private:
     void finishFileData(int index, bool whole);
     void resetArchiveFlags();
     void writeBackupSummary();
-    void checkKey(bool forBackup);
+    void checkKey();
     void raiseScanEvent(const std::function<void(const QString &, TReaction &)> &event, const QString &arg,
                         TReaction start, const QString &abortText);
 
@@ -218,7 +218,7 @@ private:
     QString m_flagFile;
     QDateTime m_runStart;
     std::unique_ptr<BlockDecoder> m_decoder;     // restore and verify, on the caller's thread
-    bool m_decodedOnce = false;                  // a block of this run decoded without error
+    bool m_decodedOnce = false;                  // a compressed block of this run inflated without error
 };
 
 } // namespace backup

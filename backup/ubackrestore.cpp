@@ -85,7 +85,7 @@ void TUBackPro::checkReadingParameters(bool forRestore)
         throw EUB_WrongPassword(QStringLiteral("Password provided too short (<8 chars)"));
     if (!forRestore && SpanDisks && ArchiveBaseName.contains(u'.'))
         throw EUB_ParameterError(QStringLiteral("In multi disk spanning mode no extension must be given"));
-    checkKey(false);
+    checkKey();
 }
 
 void TUBackPro::DetectFirstMedium()
@@ -148,7 +148,10 @@ void TUBackPro::readFileData(FileHandle *out, FileOutcome *outcome)
             continue;
         try {
             m_decoder->decode(header, stored.constData(), &plain);
-            m_decodedOnce = true;
+            // Only an inflated block shows that the key was right: stored bytes decrypt to
+            // something under any key.
+            if (header.Compressed == 1)
+                m_decodedOnce = true;
         } catch (const EUB_ZipError &e) {
             failOnWrongKey(header);
             *outcome = {true, 3, e.message()};

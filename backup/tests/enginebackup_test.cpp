@@ -2,7 +2,9 @@
 
 #include <thread>
 
+#include <QCoreApplication>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "backup/ubackpro.h"
 #include "backup/ubacklib.h"
@@ -504,4 +506,25 @@ TEST_F(BackupTest, NameThatCannotBeKeptIsReportedNotCut)
     ASSERT_EQ(engine.Backup(), 0);
     EXPECT_EQ(storedNames(engine), QStringList{"C:\\src\\ok.txt"});
     EXPECT_TRUE(logLines("names.log").contains("Errors during backup: 2"));
+}
+
+// With RunInBackground the window's own events (a repaint, an Abort button) get their turn
+// between files; without it the run keeps the thread to itself.
+TEST_F(BackupTest, RunInBackgroundLetsTheEventLoopRunBetweenFiles)
+{
+    makeFile("src/a.txt", "a");
+    for (bool background : {true, false}) {
+        SCOPED_TRACE(background);
+        bool fired = false;
+        QTimer::singleShot(0, [&] { fired = true; });
+        TUBackPro engine;
+        configure(engine);
+        engine.IncludeNames << path("src/a.txt");
+        engine.RunInBackground = background;
+        bool firedDuringRun = false;
+        engine.OnExtStatistic = [&](const TExtBackupStatistic &, bool &) { firedDuringRun = fired; };
+        ASSERT_EQ(engine.Backup(), 0);
+        EXPECT_EQ(firedDuringRun, background);
+        QCoreApplication::processEvents();
+    }
 }

@@ -13,11 +13,12 @@ using namespace backup;
 
 TEST(SizeTextTest, ThirtyTwoBitFormsAndTheirBoundaries)
 {
-    struct Case { qint32 bytes; const char *text; };
+    struct Case { qint64 bytes; const char *text; };
     const Case cases[] = {
         {0, "     0"},         {1000, "  1000"},       {2047, "  2047"},
         {2048, "   2.0k"},      {2097151, "2048.0k"},   {2097152, "   2.0M"},
         {1500000000, "1430.5M"},
+        {30LL * 1024 * 1024 * 1024, "30720.0M"},  // a rate per minute of today's disks
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.bytes);
