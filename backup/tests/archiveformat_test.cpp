@@ -11,6 +11,7 @@
 
 #include "backup/archiveformat.h"
 #include "backup/archivestream.h"
+#include "backup/blockcoder.h"
 #include "backup/ubackpro.h"
 #include "enginefixture.h"
 #include "faultyfiles.h"
@@ -442,4 +443,29 @@ TEST_F(ArchiveFormatTest, BlockThatInflatesToTheWrongLengthFailsOnlyItsFile)
     EXPECT_TRUE(log.contains("Error (Decompressed block has not the right length) occured during restore of C:\\r\\a.txt"));
     EXPECT_FALSE(exists("restored/r/a.txt")) << "nothing half-decoded is left";
     EXPECT_EQ(read("restored/r/b.txt"), "B") << "the next file is restored";
+}
+
+// "Verify during backup" decodes every stored block again; a block that does not come back to the
+// file's bytes must be caught.
+TEST(BlockCoderTest, VerificationCatchesAStoredBlockThatDoesNotDecodeBack)
+{
+    const QByteArray data = QByteArray("premium ").repeated(500) + randomBytes(700, 3);
+    for (TCompressData mode : {CDM_NoCompression, CDM_QuickCompression, CDM_MaxCompression}) {
+        for (const QByteArray &key : {QByteArray(), QByteArray("eight ch")}) {
+            SCOPED_TRACE(int(mode) * 10 + int(key.isEmpty()));
+            BlockEncoder encoder(mode, key);
+            TBlockHeader header;
+            QByteArray stored;
+            encoder.encode(data.constData(), int(data.size()), &header, &stored);
+            EXPECT_TRUE(encoder.verify(data.constData(), int(data.size()), header, stored));
+            QByteArray damaged = stored;
+            damaged[int(damaged.size() / 2)] = char(damaged[int(damaged.size() / 2)] ^ 1);
+            EXPECT_FALSE(encoder.verify(data.constData(), int(data.size()), header, damaged));
+
+            BlockDecoder decoder(!key.isEmpty(), key);
+            QByteArray back;
+            decoder.decode(header, stored.constData(), &back);
+            EXPECT_EQ(back, data);
+        }
+    }
 }
