@@ -94,20 +94,21 @@ void TCrypto::run(bool continued, bool encrypt)
 
 void TCrypto::EncryptBuffer()
 {
-    auto *data = reinterpret_cast<quint8 *>(m_buffer.data());
-    for (int pos = 0; pos < InputLength; pos += m_blockSize) {
-        std::memcpy(workBlock(), data + pos, size_t(m_blockSize));
-        EncipherBlock();
-        std::memcpy(OutputArray + pos, workBlock(), size_t(m_blockSize));
-    }
+    runBlocks(true);
 }
 
 void TCrypto::DecryptBuffer()
 {
+    runBlocks(false);
+}
+
+// Electronic codebook: every block on its own, through the work block, to the same place.
+void TCrypto::runBlocks(bool encipher)
+{
     auto *data = reinterpret_cast<quint8 *>(m_buffer.data());
     for (int pos = 0; pos < InputLength; pos += m_blockSize) {
         std::memcpy(workBlock(), data + pos, size_t(m_blockSize));
-        DecipherBlock();
+        encipher ? EncipherBlock() : DecipherBlock();
         std::memcpy(OutputArray + pos, workBlock(), size_t(m_blockSize));
     }
 }
@@ -130,13 +131,15 @@ void TBlowFish::resetTables()
         std::memcpy(m_tables->S[i].data(), blowfish_tables::initialS[i], sizeof(blowfish_tables::initialS[i]));
 }
 
+quint32 TBlowFish::F(quint32 x) const
+{
+    const auto &S = m_tables->S;
+    return ((S[0][x >> 24] + S[1][(x >> 16) & 0xFF]) ^ S[2][(x >> 8) & 0xFF]) + S[3][x & 0xFF];
+}
+
 void TBlowFish::encipher(quint32 &left, quint32 &right) const
 {
     const auto &P = m_tables->P;
-    const auto &S = m_tables->S;
-    auto F = [&S](quint32 x) {
-        return ((S[0][x >> 24] + S[1][(x >> 16) & 0xFF]) ^ S[2][(x >> 8) & 0xFF]) + S[3][x & 0xFF];
-    };
     quint32 l = left, r = right;
     for (int i = 0; i < 16; i += 2) {
         l ^= P[i];
@@ -153,10 +156,6 @@ void TBlowFish::encipher(quint32 &left, quint32 &right) const
 void TBlowFish::decipher(quint32 &left, quint32 &right) const
 {
     const auto &P = m_tables->P;
-    const auto &S = m_tables->S;
-    auto F = [&S](quint32 x) {
-        return ((S[0][x >> 24] + S[1][(x >> 16) & 0xFF]) ^ S[2][(x >> 8) & 0xFF]) + S[3][x & 0xFF];
-    };
     quint32 l = left, r = right;
     for (int i = 17; i > 1; i -= 2) {
         l ^= P[i];

@@ -77,6 +77,7 @@ protected:
 
 private:
     void run(bool continued, bool encrypt);
+    void runBlocks(bool encipher);
 
     int m_blockSize;
     QByteArray m_buffer;                 // the whole input of one call, filled up to blocks
@@ -107,6 +108,7 @@ private:
         std::array<std::array<quint32, 256>, 4> S;
     };
     void resetTables();
+    quint32 F(quint32 x) const;
 
     std::unique_ptr<Tables> m_tables;
 };

@@ -65,37 +65,45 @@ QString IntToStrPad(qint64 n, int width, QChar pad)
     return text;
 }
 
+namespace {
+
+// The files (not folders) of the mask's folder whose names match the mask; `folder` receives it.
+std::vector<DirEntry> matchingFiles(const QString &mask, FileLayer &files, QString *folder)
+{
+    QString name;
+    splitMask(mask, folder, &name);
+    std::vector<DirEntry> entries, found;
+    if (files.list(*folder, &entries, nullptr)) {
+        for (DirEntry &e : entries) {
+            if (!e.stat.isDir && wildcardMatch(name, e.name))
+                found.push_back(std::move(e));
+        }
+    }
+    return found;
+}
+
+} // namespace
+
 int DeleteMatchingFiles(const QString &mask, FileLayer &files)
 {
     if (mask.isEmpty())
         return 0;
-    QString folder, name;
-    splitMask(mask, &folder, &name);
-    std::vector<DirEntry> entries;
-    if (!files.list(folder, &entries, nullptr))
-        return 0;
-    int found = 0;
-    for (const DirEntry &e : entries) {
-        if (e.stat.isDir || !wildcardMatch(name, e.name))
-            continue;
-        ++found;
+    QString folder;
+    const std::vector<DirEntry> found = matchingFiles(mask, files, &folder);
+    for (const DirEntry &e : found) {
         const QString path = os::joinPath(folder, e.name);
         if (!e.stat.isSymlink)
             files.setMode(path, e.stat.mode | 0200, nullptr);
         files.remove(path, nullptr);
     }
-    return found;
+    return int(found.size());
 }
 
 qint64 FileSizeByFind(const QString &path, FileLayer &files)
 {
-    QString folder, name;
-    splitMask(path, &folder, &name);
-    std::vector<DirEntry> entries;
-    if (!files.list(folder, &entries, nullptr))
-        return 0;
-    for (const DirEntry &e : entries) {
-        if (!e.stat.isDir && e.stat.exists && wildcardMatch(name, e.name))
+    QString folder;
+    for (const DirEntry &e : matchingFiles(path, files, &folder)) {
+        if (e.stat.exists)
             return e.stat.size;
     }
     return 0;

@@ -192,6 +192,7 @@ private:
     QString restoreTarget(const TArchiveEntry &entry, QString *refusal) const;
     void restoreOneFile(const TArchiveEntry &entry, const QString &target, FileOutcome *outcome);
     void checkReadingParameters(bool forRestore);
+    void entryHandled(const TArchiveEntry &entry, const QString &current, const QString &abortText);
 
     QString localPath(const QString &path) const;
     QString archivePath() const;

@@ -71,6 +71,21 @@ QStringList safeParts(const QString &stored, bool *absolute)
 
 } // namespace
 
+// The figures after one entry of a restore or verify, and the statistics event that may end the run.
+void TUBackPro::entryHandled(const TArchiveEntry &entry, const QString &current, const QString &abortText)
+{
+    m_stat.BytesWritten += entry.Size;
+    ++m_stat.FilesDone;
+    m_stat.PercentDone = m_stat.TotalBytes > 0
+                             ? qint32(qRound64(double(m_stat.BytesWritten) * 100.0 / double(m_stat.TotalBytes)))
+                             : qint32(qRound64(double(m_stat.FilesDone) * 100.0 / double(m_fileList.size())));
+    m_stat.CurrentFile = current;
+    m_stat.CurrentFileSize = entry.Size;
+    processEvents();
+    if (NotifyStatistic())
+        throw EUB_UserAbortion(abortText);
+}
+
 void TUBackPro::checkReadingParameters(bool forRestore)
 {
     if (forRestore && RedirectRestore && RestoreTo.isEmpty())
@@ -354,15 +369,7 @@ int TUBackPro::Restore()
                 failure = failure ? failure : outcome.code;
             }
 
-            m_stat.BytesWritten += entry.Size;
-            ++m_stat.FilesDone;
-            m_stat.PercentDone = m_stat.TotalBytes > 0 ? qint32(qRound64(double(m_stat.BytesWritten) * 100.0 / double(m_stat.TotalBytes)))
-                                                       : qint32(qRound64(double(m_stat.FilesDone) * 100.0 / double(m_fileList.size())));
-            m_stat.CurrentFile = target.isEmpty() ? entry.FileName : target;
-            m_stat.CurrentFileSize = entry.Size;
-            processEvents();
-            if (NotifyStatistic())
-                throw EUB_UserAbortion(QStringLiteral("Aborted by application/user"));
+            entryHandled(entry, target.isEmpty() ? entry.FileName : target, QStringLiteral("Aborted by application/user"));
         }
         m_stream->Close();
         m_stream.reset();
@@ -492,15 +499,8 @@ int TUBackPro::Verify()
                 failed = failed || compared != CF_Same;
             }
 
-            m_stat.BytesWritten += entry.Size;
-            ++m_stat.FilesDone;
-            m_stat.PercentDone = m_stat.TotalBytes > 0 ? qint32(qRound64(double(m_stat.BytesWritten) * 100.0 / double(m_stat.TotalBytes)))
-                                                       : qint32(qRound64(double(m_stat.FilesDone) * 100.0 / double(m_fileList.size())));
-            m_stat.CurrentFile = entry.LocalPath.isEmpty() ? entry.FileName : entry.LocalPath;
-            m_stat.CurrentFileSize = entry.Size;
-            processEvents();
-            if (NotifyStatistic())
-                throw EUB_UserAbortion(QStringLiteral("Aborted by user/application"));
+            entryHandled(entry, entry.LocalPath.isEmpty() ? entry.FileName : entry.LocalPath,
+                         QStringLiteral("Aborted by user/application"));
         }
         m_stream->Close();
         m_stream.reset();
