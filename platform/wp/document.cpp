@@ -1,0 +1,223 @@
+#include "platform/wp/document.h"
+
+#include <cmath>
+
+#include <QAbstractTextDocumentLayout>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextFrame>
+#include <QVariant>
+
+#include "platform/wp/mergefield.h"
+
+namespace wp {
+
+namespace {
+
+constexpr const char *PageProperty = "pelkPageSetup";
+constexpr const char *SubjectProperty = "pelkSubject";
+constexpr const char *CommentProperty = "pelkComment";
+
+// The smallest page we lay out: an inch of text in either direction.
+constexpr int MinimumTextTwips = TwipsPerInch;
+// Largest paper a reader accepts; beyond it a file's page size is taken as damaged.
+constexpr int MaximumPaperTwips = 31680 * 2;   // 44 inches
+
+} // namespace
+
+int inchesToTwips(double inches)
+{
+    return int(std::trunc(inches * TwipsPerInch));
+}
+
+int PageSetup::printableWidth() const
+{
+    return paperWidth - leftMargin - rightMargin;
+}
+
+int PageSetup::printableHeight() const
+{
+    return paperHeight - topMargin - bottomMargin;
+}
+
+PageSetup PageSetup::sanitized() const
+{
+    PageSetup s = *this;
+    auto clampPaper = [](int v, int fallback) { return v < 2 * MinimumTextTwips || v > MaximumPaperTwips ? fallback : v; };
+    s.paperWidth = clampPaper(s.paperWidth, 12240);
+    s.paperHeight = clampPaper(s.paperHeight, 15840);
+    for (int *m : {&s.leftMargin, &s.rightMargin, &s.topMargin, &s.bottomMargin})
+        *m = std::clamp(*m, 0, MaximumPaperTwips);
+    if (s.printableWidth() < MinimumTextTwips) {
+        const int room = std::max(0, (s.paperWidth - MinimumTextTwips) / 2);
+        s.leftMargin = std::min(s.leftMargin, room);
+        s.rightMargin = std::min(s.rightMargin, room);
+    }
+    if (s.printableHeight() < MinimumTextTwips) {
+        const int room = std::max(0, (s.paperHeight - MinimumTextTwips) / 2);
+        s.topMargin = std::min(s.topMargin, room);
+        s.bottomMargin = std::min(s.bottomMargin, room);
+    }
+    return s;
+}
+
+PageSetup pageSetup(const QTextDocument &doc)
+{
+    const QVariantList v = doc.property(PageProperty).toList();
+    PageSetup s;
+    if (v.size() == 7) {
+        s.paperWidth = v[0].toInt();
+        s.paperHeight = v[1].toInt();
+        s.leftMargin = v[2].toInt();
+        s.rightMargin = v[3].toInt();
+        s.topMargin = v[4].toInt();
+        s.bottomMargin = v[5].toInt();
+        s.pageNumbersInFooter = v[6].toBool();
+    }
+    return s;
+}
+
+void setPageSetup(QTextDocument &doc, const PageSetup &s)
+{
+    doc.setProperty(PageProperty, QVariantList{s.paperWidth, s.paperHeight, s.leftMargin, s.rightMargin,
+                                               s.topMargin, s.bottomMargin, s.pageNumbersInFooter});
+}
+
+DocumentInfo documentInfo(const QTextDocument &doc)
+{
+    DocumentInfo info;
+    info.title = doc.metaInformation(QTextDocument::DocumentTitle);
+    info.subject = doc.property(SubjectProperty).toString();
+    info.comment = doc.property(CommentProperty).toString();
+    return info;
+}
+
+void setDocumentInfo(QTextDocument &doc, const DocumentInfo &info)
+{
+    doc.setMetaInformation(QTextDocument::DocumentTitle, info.title);
+    doc.setProperty(SubjectProperty, info.subject);
+    doc.setProperty(CommentProperty, info.comment);
+}
+
+bool isHidden(const QTextCharFormat &format)
+{
+    return format.boolProperty(HiddenTextProperty);
+}
+
+bool isEmbeddedPictureName(const QString &name)
+{
+    return name.startsWith(QLatin1String("data:"), Qt::CaseInsensitive);
+}
+
+QString embeddedPictureName(const QByteArray &bytes, const QByteArray &mimeType)
+{
+    return QStringLiteral("data:") + QString::fromLatin1(mimeType) + QStringLiteral(";base64,")
+           + QString::fromLatin1(bytes.toBase64());
+}
+
+bool decodeEmbeddedPictureName(const QString &name, QByteArray &bytes, QByteArray &mimeType)
+{
+    if (!isEmbeddedPictureName(name))
+        return false;
+    const qsizetype comma = name.indexOf(u',');
+    if (comma < 0)
+        return false;
+    const QString head = name.mid(5, comma - 5);
+    if (!head.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive))
+        return false;
+    mimeType = head.left(head.size() - 7).toLatin1().toLower();
+    bytes = QByteArray::fromBase64(QStringView(name).mid(comma + 1).toLatin1());
+    return !bytes.isEmpty();
+}
+
+void prepareDocument(QTextDocument &doc)
+{
+    detail::registerMergeFieldHandler(doc);
+}
+
+void copyContents(const QTextDocument &source, QTextDocument &target)
+{
+    const bool undo = target.isUndoRedoEnabled();
+    target.setUndoRedoEnabled(false);
+    target.clear();
+    target.setDefaultFont(source.defaultFont());
+    target.rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
+    if (!source.isEmpty() || source.begin().blockFormat() != QTextBlockFormat()) {
+        QTextCursor cursor(&target);
+        cursor.insertFragment(QTextDocumentFragment(&source));
+        // insertFragment merges the first block into the target's (empty) first block, whose
+        // format then wins: give it the source's.
+        QTextCursor first(&target);
+        first.setBlockFormat(source.begin().blockFormat());
+    }
+    setPageSetup(target, pageSetup(source));
+    setDocumentInfo(target, documentInfo(source));
+    prepareDocument(target);
+    target.setUndoRedoEnabled(undo);
+    target.setModified(false);
+}
+
+std::unique_ptr<QTextDocument> copyDocument(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> copy(doc.clone());
+    setPageSetup(*copy, pageSetup(doc));
+    setDocumentInfo(*copy, documentInfo(doc));
+    prepareDocument(*copy);
+    copy->setModified(false);
+    return copy;
+}
+
+QString plainText(const QTextDocument &doc)
+{
+    QString out;
+    bool firstBlock = true;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (!firstBlock)
+            out += u'\n';
+        firstBlock = false;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const QTextCharFormat format = fragment.charFormat();
+            if (isMergeField(format)) {
+                const QString shown = shownFieldText(doc, mergeFieldOf(format));
+                for (int i = 0; i < fragment.length(); ++i)
+                    out += shown;
+                continue;
+            }
+            QString text = fragment.text();
+            text.remove(QChar::ObjectReplacementCharacter);
+            text.replace(QChar::LineSeparator, u'\n');
+            text.replace(QChar::Nbsp, u' ');
+            out += text;
+        }
+    }
+    out.replace(u'\r', u'\n');
+    return out;
+}
+
+int wordCount(const QTextDocument &doc)
+{
+    static const QRegularExpression word(QStringLiteral("[\\w'’-]+"), QRegularExpression::UseUnicodePropertiesOption);
+    int count = 0;
+    const QString text = plainText(doc);
+    auto it = word.globalMatch(text);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        // A dash or apostrophe alone is punctuation, not a word.
+        const QString w = m.captured();
+        if (std::any_of(w.begin(), w.end(), [](QChar c) { return c.isLetterOrNumber(); }))
+            ++count;
+    }
+    return count;
+}
+
+QTextCharFormat defaultCharFormat(const QString &family, double pointSize)
+{
+    QTextCharFormat f;
+    f.setFontFamilies(QStringList{family});
+    f.setFontPointSize(pointSize);
+    return f;
+}
+
+} // namespace wp
