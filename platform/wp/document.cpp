@@ -179,13 +179,9 @@ QString plainText(const QTextDocument &doc)
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
             const QTextCharFormat format = fragment.charFormat();
-            if (isMergeField(format)) {
-                const QString shown = shownFieldText(doc, mergeFieldOf(format));
-                for (int i = 0; i < fragment.length(); ++i)
-                    out += shown;
-                continue;
-            }
             QString text = fragment.text();
+            if (isMergeField(format))
+                text.replace(QChar::ObjectReplacementCharacter, shownFieldText(doc, mergeFieldOf(format)));
             text.remove(QChar::ObjectReplacementCharacter);
             text.replace(QChar::LineSeparator, u'\n');
             text.replace(QChar::Nbsp, u' ');

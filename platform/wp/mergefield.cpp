@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QFontMetricsF>
 #include <QHash>
+#include <QSet>
 #include <QPainter>
 #include <QPointer>
 #include <QTextBlock>
@@ -119,6 +120,19 @@ void relayout(QTextDocument &doc)
 
 } // namespace
 
+QTextCharFormat plainFormatOf(const QTextCharFormat &format)
+{
+    if (!isMergeField(format))
+        return format;
+    QTextCharFormat f = format;
+    f.setObjectType(QTextFormat::NoObject);
+    f.clearProperty(QTextFormat::ObjectType);
+    f.clearProperty(FieldNumberProperty);
+    f.clearProperty(FieldNameProperty);
+    f.clearProperty(QTextFormat::TextVerticalAlignment);
+    return f;
+}
+
 bool isMergeField(const QTextFormat &format)
 {
     return format.objectType() == MergeFieldObjectType;
@@ -133,13 +147,16 @@ MergeField mergeFieldOf(const QTextFormat &format)
 
 QTextCharFormat mergeFieldFormat(const MergeField &field, const QTextCharFormat &base)
 {
-    QTextCharFormat f = base;
-    f.clearProperty(QTextFormat::ObjectIndex);
-    f.clearProperty(QTextFormat::ImageName);
-    f.clearProperty(QTextFormat::ImageWidth);
-    f.clearProperty(QTextFormat::ImageHeight);
-    f.clearProperty(QTextFormat::IsAnchor);
-    f.clearProperty(QTextFormat::AnchorHref);
+    // Built afresh in one order, so that equal fields get equal formats (and one fragment).
+    static const QSet<int> dropped = {QTextFormat::ObjectIndex, QTextFormat::ObjectType, QTextFormat::ImageName,
+                                      QTextFormat::ImageWidth, QTextFormat::ImageHeight, QTextFormat::IsAnchor,
+                                      QTextFormat::AnchorHref, QTextFormat::AnchorName, QTextFormat::TextVerticalAlignment,
+                                      FieldNumberProperty, FieldNameProperty};
+    QTextCharFormat f;
+    const QMap<int, QVariant> props = base.properties();
+    for (auto it = props.cbegin(); it != props.cend(); ++it)
+        if (!dropped.contains(it.key()))
+            f.setProperty(it.key(), it.value());
     f.setObjectType(MergeFieldObjectType);
     f.setProperty(FieldNumberProperty, field.number);
     f.setProperty(FieldNameProperty, field.name);
@@ -151,28 +168,32 @@ void insertMergeField(QTextCursor &cursor, const MergeField &field)
 {
     if (QTextDocument *doc = cursor.document())
         detail::registerMergeFieldHandler(*doc);
-    QTextCharFormat base = cursor.charFormat();
-    if (isMergeField(base)) {
-        // Typing right after a field must not give the next field the field's own properties.
-        base.clearProperty(FieldNumberProperty);
-        base.clearProperty(FieldNameProperty);
-        base.setObjectType(QTextFormat::NoObject);
+    cursor.insertText(QString(QChar::ObjectReplacementCharacter), mergeFieldFormat(field, cursor.charFormat()));
+}
+
+QList<MergeFieldAt> mergeFieldPositions(const QTextDocument &doc)
+{
+    QList<MergeFieldAt> out;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!isMergeField(fragment.charFormat()))
+                continue;
+            // Only the object characters are fields: text typed next to a field may carry its format.
+            const QString text = fragment.text();
+            for (qsizetype i = 0; i < text.size(); ++i)
+                if (text[i] == QChar::ObjectReplacementCharacter)
+                    out.append(MergeFieldAt{fragment.position() + int(i), mergeFieldOf(fragment.charFormat())});
+        }
     }
-    cursor.insertText(QString(QChar::ObjectReplacementCharacter), mergeFieldFormat(field, base));
+    return out;
 }
 
 QList<MergeField> mergeFields(const QTextDocument &doc)
 {
     QList<MergeField> out;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (isMergeField(fragment.charFormat())) {
-                for (int i = 0; i < fragment.length(); ++i)
-                    out.append(mergeFieldOf(fragment.charFormat()));
-            }
-        }
-    }
+    for (const MergeFieldAt &at : mergeFieldPositions(doc))
+        out.append(at.field);
     return out;
 }
 
@@ -223,43 +244,26 @@ QString shownFieldText(const QTextDocument &doc, const MergeField &field)
 
 void replaceMergeFields(QTextDocument &doc, const MergeTextHandler &handler)
 {
-    // Positions of the fields, last first, so that replacing one leaves the others in place.
-    QList<int> positions;
-    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (isMergeField(fragment.charFormat()))
-                for (int i = 0; i < fragment.length(); ++i)
-                    positions.prepend(fragment.position() + i);
-        }
-    }
+    QList<MergeFieldAt> fields = mergeFieldPositions(doc);
     QHash<QString, QString> texts;
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    for (int pos : positions) {
-        cursor.setPosition(pos);
-        cursor.setPosition(pos + 1, QTextCursor::KeepAnchor);
+    // Last first, so that replacing one leaves the positions of the others as they were.
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
         const QTextCharFormat fieldFormat = cursor.charFormat();
-        const MergeField field = mergeFieldOf(fieldFormat);
-        const QString key = valueKey(field);
+        const QString key = valueKey(it->field);
         if (!texts.contains(key))
-            texts.insert(key, handler ? handler(field) : QString());
+            texts.insert(key, handler ? handler(it->field) : QString());
         QString text = texts.value(key);
         text.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
         text.replace(u'\r', QChar::LineSeparator);
         text.replace(u'\n', QChar::LineSeparator);
         text.remove(QChar::ObjectReplacementCharacter);
-        QTextCharFormat textFormat = fieldFormat;
-        textFormat.setObjectType(QTextFormat::NoObject);
-        textFormat.clearProperty(FieldNumberProperty);
-        textFormat.clearProperty(FieldNameProperty);
-        textFormat.clearProperty(QTextFormat::TextVerticalAlignment);
-        if (fieldFormat.verticalAlignment() == QTextCharFormat::AlignSuperScript
-            || fieldFormat.verticalAlignment() == QTextCharFormat::AlignSubScript)
-            textFormat.setVerticalAlignment(fieldFormat.verticalAlignment());
         cursor.removeSelectedText();
         if (!text.isEmpty())
-            cursor.insertText(text, textFormat);
+            cursor.insertText(text, plainFormatOf(fieldFormat));
     }
     cursor.endEditBlock();
 }

@@ -39,6 +39,14 @@ void insertMergeField(QTextCursor &cursor, const MergeField &field);
 
 // The fields of the document in text order.
 QList<MergeField> mergeFields(const QTextDocument &doc);
+struct MergeFieldAt
+{
+    int position = 0;
+    MergeField field;
+};
+QList<MergeFieldAt> mergeFieldPositions(const QTextDocument &doc);
+// The format of ordinary text with the font properties of a field's format.
+QTextCharFormat plainFormatOf(const QTextCharFormat &format);
 
 // What a field shows while names are shown.
 QString mergeFieldLabel(const MergeField &field);

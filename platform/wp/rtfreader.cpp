@@ -133,6 +133,7 @@ enum class Dest {
     Picture,
     FieldInst,
     FieldNumber,
+    FieldPictureSize,
     MergeResult,
     ListTable,
     ListOverrideTable,
@@ -145,6 +146,7 @@ struct FieldRecord
 {
     QString instruction;
     QString numberText;
+    QString sizeText;
     bool emitted = false;
     bool inFooter = false;
 };
@@ -460,6 +462,14 @@ void Parser::popGroup()
         if (m_stack.size() >= 2 && m_stack[m_stack.size() - 2].dest != Dest::Pn) {
             ParaProps &parent = m_stack[m_stack.size() - 2].pp;
             parent.listStyle = closing.pp.listStyle;
+            // Old-style bullets tell their shape by the bullet character only.
+            if (parent.listStyle == QTextListFormat::ListDisc) {
+                const QString bullet = m_pnText.trimmed();
+                if (bullet == QLatin1String("o"))
+                    parent.listStyle = QTextListFormat::ListCircle;
+                else if (bullet == QString(QChar(0xa7)) || bullet == QString(QChar(0x25aa)) || bullet == QString(QChar(0x25a0)))
+                    parent.listStyle = QTextListFormat::ListSquare;
+            }
             parent.listLevel = closing.pp.listLevel;
         }
         break;
@@ -585,6 +595,10 @@ void Parser::appendText(const QString &text)
     case Dest::FieldNumber:
         if (s.field >= 0 && m_fields[s.field].numberText.size() < 12)
             m_fields[s.field].numberText += text;
+        break;
+    case Dest::FieldPictureSize:
+        if (s.field >= 0 && m_fields[s.field].sizeText.size() < 24)
+            m_fields[s.field].sizeText += text;
         break;
     case Dest::MergeResult:
         // The field's result text is what the field stood for; its formatting is the field's.
@@ -732,6 +746,11 @@ void Parser::emitField(int fieldIndex, const CharProps &cp)
         run.kind = Run::Image;
         run.cp = cp;
         run.picture.name = inst.argument;
+        const QStringList size = f.sizeText.simplified().split(u' ');
+        if (size.size() == 2) {
+            run.picture.widthTwips = std::clamp(size[0].toInt(), 0, MaxLengthTwips);
+            run.picture.heightTwips = std::clamp(size[1].toInt(), 0, MaxLengthTwips);
+        }
         addRun(std::move(run));
     }
 }
@@ -885,6 +904,8 @@ bool Parser::destinationWord(const QByteArray &word)
         }
     } else if (word == "pelkfieldno") {
         s.dest = s.field >= 0 ? Dest::FieldNumber : Dest::Skip;
+    } else if (word == "pelkpicsize") {
+        s.dest = s.field >= 0 ? Dest::FieldPictureSize : Dest::Skip;
     } else if (word == "fldrslt") {
         if (s.field < 0) {
             s.dest = Dest::Skip;
@@ -923,7 +944,7 @@ bool Parser::destinationWord(const QByteArray &word)
         if (s.dest == Dest::Normal) {
             s.dest = Dest::Pn;
             s.pp.listStyle = QTextListFormat::ListDisc;
-            s.pp.listLevel = 1;
+            s.pp.listLevel = s.pp.ilvl + 1;
             m_pnText.clear();
         } else {
             s.dest = Dest::Skip;
@@ -1047,6 +1068,7 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
     case Dest::InfoSubject:
     case Dest::InfoComment:
     case Dest::FieldNumber:
+    case Dest::FieldPictureSize:
     case Dest::PnText:
         if (word == "u" && hasParam)
             break;   // Unicode characters are text in these destinations too

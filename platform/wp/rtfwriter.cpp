@@ -177,6 +177,8 @@ QByteArray Writer::paraProps(const QTextBlock &block)
         default: break;
         }
         const QByteArray f = QByteArray::number(fontIndex(QString::fromLatin1(font)));
+        if (lf.indent() > 1)
+            out += "\\ilvl" + QByteArray::number(std::min(lf.indent(), 9) - 1);
         if (level == "\\pnlvlblt") {
             out += "{\\pntext\\f" + f + ' ' + bullet + "\\tab}";
             out += "{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb " + bullet + "}}";
@@ -224,7 +226,11 @@ void Writer::picture(const QTextImageFormat &f)
         // A linked picture stays linked: the file name, not the picture, is written.
         m_body += "{\\field{\\*\\fldinst INCLUDEPICTURE ";
         text(rtf::quoteFieldArgument(name), m_body);
-        m_body += " \\\\d}{\\fldrslt }}";
+        m_body += " \\\\d";
+        if (f.hasProperty(QTextFormat::ImageWidth) || f.hasProperty(QTextFormat::ImageHeight))
+            m_body += "{\\*\\pelkpicsize " + QByteArray::number(layoutToTwips(f.width())) + ' '
+                      + QByteArray::number(layoutToTwips(f.height())) + '}';
+        m_body += "}{\\fldrslt }}";
         return;
     }
     QByteArray bytes;
@@ -267,7 +273,11 @@ void Writer::fragmentRuns(const QTextBlock &block)
         m_body += charProps(f);
         if (isMergeField(f)) {
             const MergeField field = mergeFieldOf(f);
-            for (int i = 0; i < fragment.length(); ++i) {
+            for (QChar ch : fragment.text()) {
+                if (ch != QChar::ObjectReplacementCharacter) {
+                    text(QString(ch), m_body);
+                    continue;
+                }
                 m_body += "{\\field{\\*\\fldinst MERGEFIELD ";
                 text(rtf::quoteFieldArgument(field.name), m_body);
                 m_body += "{\\*\\pelkfieldno " + QByteArray::number(field.number) + "}}{\\fldrslt ";
@@ -289,7 +299,7 @@ void Writer::paragraph(const QTextBlock &block, const char *end)
     QTextCursor inTable(block);
     if (inTable.currentTable())
         m_body += "\\intbl";
-    m_body += ' ';
+    // Every run starts with a control word, which ends the properties' last one.
     fragmentRuns(block);
     // The paragraph mark carries the block's character format (the height of an empty line).
     m_body += charProps(block.charFormat());

@@ -77,10 +77,12 @@ void blockDump(const QTextBlock &block, const QTextDocument &doc, QStringList &o
         const QTextCharFormat f = fr.charFormat();
         if (wp::isMergeField(f)) {
             const wp::MergeField m = wp::mergeFieldOf(f);
-            line += QString(" <field %1 '%2'>").arg(m.number).arg(QString(m.name).replace('\t', "\\t")) + charDump(f, doc);
+            for (int i = 0; i < fr.length(); ++i)
+                line += QString(" <field %1 '%2'>").arg(m.number).arg(QString(m.name).replace('\t', "\\t")) + charDump(f, doc);
         } else if (f.isImageFormat()) {
             const QTextImageFormat img = f.toImageFormat();
-            line += QString(" <img %1 %2x%3>").arg(wp::isEmbeddedPictureName(img.name()) ? QString("embedded") : img.name())
+            for (int i = 0; i < fr.length(); ++i)
+                line += QString(" <img %1 %2x%3>").arg(wp::isEmbeddedPictureName(img.name()) ? QString("embedded") : img.name())
                         .arg(num(img.width())).arg(num(img.height()));
         } else {
             QString t = fr.text();

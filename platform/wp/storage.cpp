@@ -1,0 +1,516 @@
+#include "platform/wp/storage.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QStringConverter>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QUrl>
+
+#include "platform/wp/document.h"
+#include "platform/wp/mergefield.h"
+#include "platform/wp/rtfcommon.h"
+#include "platform/wp/rtfreader.h"
+#include "platform/wp/rtfwriter.h"
+
+namespace wp {
+
+namespace {
+
+const QString FieldScheme = QStringLiteral("pelk-field:");
+// Larger files are refused rather than read into memory whole.
+constexpr qint64 MaxFileBytes = 256ll * 1024 * 1024;
+
+QString htmlAttribute(const QString &s)
+{
+    return s.toHtmlEscaped();
+}
+
+QString fieldHref(const MergeField &field, const QTextCharFormat &format)
+{
+    QString href = FieldScheme + QString::number(field.number) + u'/' + QString::fromLatin1(QUrl::toPercentEncoding(field.name));
+    href += QStringLiteral(";u") + (format.fontUnderline() ? u'1' : u'0');
+    href += QStringLiteral(";c") + (format.hasProperty(QTextFormat::ForegroundBrush) ? u'1' : u'0');
+    return href;
+}
+
+struct ParsedHref
+{
+    MergeField field;
+    bool underline = false;
+    bool colored = false;
+};
+
+std::optional<ParsedHref> parseFieldHref(const QString &href)
+{
+    if (!href.startsWith(FieldScheme))
+        return std::nullopt;
+    const QStringList parts = href.mid(FieldScheme.size()).split(u';');
+    const QString head = parts.value(0);
+    const qsizetype slash = head.indexOf(u'/');
+    if (slash < 0)
+        return std::nullopt;
+    bool ok = false;
+    ParsedHref out;
+    out.field.number = head.left(slash).toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    out.field.name = QUrl::fromPercentEncoding(head.mid(slash + 1).toLatin1());
+    for (const QString &flag : parts.mid(1)) {
+        if (flag == QLatin1String("u1"))
+            out.underline = true;
+        else if (flag == QLatin1String("c1"))
+            out.colored = true;
+    }
+    return out;
+}
+
+// Fields become labelled anchors in a copy about to be written as HTML.
+void fieldsToAnchors(QTextDocument &doc)
+{
+    const QList<MergeFieldAt> fields = mergeFieldPositions(doc);
+    QTextCursor cursor(&doc);
+    for (auto it = fields.crbegin(); it != fields.crend(); ++it) {
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + 1, QTextCursor::KeepAnchor);
+        QTextCharFormat f = plainFormatOf(cursor.charFormat());
+        const QString href = fieldHref(it->field, f);
+        f.setAnchor(true);
+        f.setAnchorHref(href);
+        cursor.insertText(mergeFieldLabel(it->field), f);
+    }
+}
+
+// The reverse, after reading.
+void anchorsToFields(QTextDocument &doc)
+{
+    struct Found
+    {
+        int position;
+        int length;
+        ParsedHref href;
+        QTextCharFormat format;
+    };
+    QList<Found> found;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const QTextCharFormat f = fr.charFormat();
+            if (!f.isAnchor())
+                continue;
+            if (auto href = parseFieldHref(f.anchorHref()))
+                found.append(Found{fr.position(), fr.length(), *href, f});
+        }
+    }
+    QTextCursor cursor(&doc);
+    for (auto it = found.crbegin(); it != found.crend(); ++it) {
+        QTextCharFormat f = it->format;
+        f.setAnchor(false);
+        f.clearProperty(QTextFormat::IsAnchor);
+        f.clearProperty(QTextFormat::AnchorHref);
+        f.clearProperty(QTextFormat::AnchorName);
+        if (!it->href.underline) {
+            f.clearProperty(QTextFormat::FontUnderline);
+            f.clearProperty(QTextFormat::TextUnderlineStyle);
+        }
+        if (!it->href.colored)
+            f.clearForeground();
+        const int labelLength = int(mergeFieldLabel(it->href.field).size());
+        const int count = std::max(1, labelLength > 0 ? it->length / labelLength : 1);
+        cursor.setPosition(it->position);
+        cursor.setPosition(it->position + it->length, QTextCursor::KeepAnchor);
+        cursor.insertText(QString(count, QChar::ObjectReplacementCharacter), mergeFieldFormat(it->href.field, f));
+    }
+}
+
+// Tab stops and hidden text of each paragraph, named through the paragraph's user state.
+QJsonArray blockExtras(QTextDocument &doc)
+{
+    QJsonArray rows;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        QJsonObject row;
+        QJsonArray tabs;
+        for (const QTextOption::Tab &t : block.blockFormat().tabPositions())
+            tabs.append(QJsonArray{layoutToTwips(t.position), int(t.type)});
+        if (!tabs.isEmpty())
+            row.insert(QStringLiteral("tabs"), tabs);
+        QJsonArray hidden;
+        QJsonArray backgrounds;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fr = it.fragment();
+            const QTextCharFormat f = fr.charFormat();
+            if (isHidden(f))
+                hidden.append(QJsonArray{fr.position() - block.position(), fr.length()});
+            if (f.hasProperty(QTextFormat::BackgroundBrush))
+                backgrounds.append(QJsonArray{fr.position() - block.position(), fr.length(), f.background().color().name()});
+        }
+        if (!hidden.isEmpty())
+            row.insert(QStringLiteral("hidden"), hidden);
+        // HTML readers give a shaded paragraph's background to its text as well: say which text
+        // really has one.
+        if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
+            row.insert(QStringLiteral("textBackground"), backgrounds);
+        // HTML readers put an empty paragraph between a table and the paragraph after it.
+        if (QTextCursor(block).currentTable() == nullptr && block.previous().isValid()
+            && QTextCursor(block.previous()).currentTable() != nullptr)
+            row.insert(QStringLiteral("afterTable"), true);
+        if (row.isEmpty()) {
+            block.setUserState(-1);
+            continue;
+        }
+        block.setUserState(int(rows.size()));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void applyBlockExtras(QTextDocument &doc, const QJsonArray &rows)
+{
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const int state = block.userState();
+        if (state < 0)
+            continue;
+        block.setUserState(-1);
+        if (state >= rows.size())
+            continue;
+        const QJsonObject row = rows[state].toObject();
+        const QJsonArray tabs = row.value(QStringLiteral("tabs")).toArray();
+        if (!tabs.isEmpty()) {
+            QList<QTextOption::Tab> list;
+            for (const QJsonValue &v : tabs) {
+                const QJsonArray t = v.toArray();
+                const auto type = QTextOption::TabType(std::clamp(t.at(1).toInt(), 0, 3));
+                list.append(QTextOption::Tab(twipsToLayout(std::clamp(t.at(0).toInt(), 0, 63360)), type,
+                                             type == QTextOption::DelimiterTab ? QChar(u'.') : QChar()));
+            }
+            QTextBlockFormat bf = block.blockFormat();
+            bf.setTabPositions(list);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(bf);
+        }
+        if (row.contains(QStringLiteral("textBackground"))) {
+            cursor.setPosition(block.position());
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                QTextCursor fr(&doc);
+                fr.setPosition(it.fragment().position());
+                fr.setPosition(it.fragment().position() + it.fragment().length(), QTextCursor::KeepAnchor);
+                QTextCharFormat f = it.fragment().charFormat();
+                f.clearBackground();
+                fr.setCharFormat(f);
+            }
+            for (const QJsonValue &v : row.value(QStringLiteral("textBackground")).toArray()) {
+                const QJsonArray r = v.toArray();
+                const int from = block.position() + std::clamp(r.at(0).toInt(), 0, block.length() - 1);
+                const int to = std::min(from + std::max(0, r.at(1).toInt()), block.position() + block.length() - 1);
+                const QColor color(r.at(2).toString());
+                if (to <= from || !color.isValid())
+                    continue;
+                QTextCharFormat bg;
+                bg.setBackground(color);
+                cursor.setPosition(from);
+                cursor.setPosition(to, QTextCursor::KeepAnchor);
+                cursor.mergeCharFormat(bg);
+            }
+        }
+        if (row.value(QStringLiteral("afterTable")).toBool()) {
+            // Drop the empty paragraph the reader put before this one, keeping this one's formats.
+            const QTextBlock previous = block.previous();
+            if (previous.isValid() && previous.length() == 1 && previous.previous().isValid()
+                && QTextCursor(previous.previous()).currentTable() != nullptr && QTextCursor(previous).currentTable() == nullptr) {
+                const QTextBlockFormat bf = block.blockFormat();
+                const QTextCharFormat cf = block.charFormat();
+                QTextCursor join(&doc);
+                join.setPosition(previous.position());
+                join.deleteChar();
+                join.setBlockFormat(bf);
+                join.setBlockCharFormat(cf);
+                block = join.block();
+            }
+        }
+        for (const QJsonValue &v : row.value(QStringLiteral("hidden")).toArray()) {
+            const QJsonArray r = v.toArray();
+            const int from = block.position() + std::clamp(r.at(0).toInt(), 0, block.length() - 1);
+            const int to = std::min(from + std::max(0, r.at(1).toInt()), block.position() + block.length() - 1);
+            if (to <= from)
+                continue;
+            QTextCharFormat hidden;
+            hidden.setProperty(HiddenTextProperty, true);
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.mergeCharFormat(hidden);
+        }
+    }
+}
+
+QString metaEntry(const QString &name, const QString &content)
+{
+    return QStringLiteral("<meta name=\"") + name + QStringLiteral("\" content=\"") + htmlAttribute(content) + QStringLiteral("\" />");
+}
+
+QString unescapeAttribute(QString s)
+{
+    s.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    s.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    s.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    s.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    s.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return s;
+}
+
+bool looksLikeHtml(const QString &value)
+{
+    const QString start = value.left(1024).trimmed();
+    return start.startsWith(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive) || start.startsWith(QLatin1String("<html"), Qt::CaseInsensitive)
+           || Qt::mightBeRichText(value.left(4096));
+}
+
+void setHtmlWithExtras(QTextDocument &doc, const QString &html)
+{
+    QHash<QString, QString> metas;
+    const qsizetype headEnd = html.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
+    if (headEnd > 0) {
+        static const QRegularExpression meta(QStringLiteral("<meta\\s+name=\"(pelk-[a-z]+)\"\\s+content=\"([^\"]*)\""));
+        auto it = meta.globalMatch(QStringView(html).left(headEnd));
+        while (it.hasNext()) {
+            const auto m = it.next();
+            metas.insert(m.captured(1), unescapeAttribute(m.captured(2)));
+        }
+    }
+    doc.setHtml(html);
+    applyBlockExtras(doc, QJsonDocument::fromJson(metas.value(QStringLiteral("pelk-blocks")).toUtf8()).array());
+    anchorsToFields(doc);
+
+    PageSetup page;
+    const QStringList p = metas.value(QStringLiteral("pelk-page")).split(u',');
+    if (p.size() == 7) {
+        page.paperWidth = p[0].toInt();
+        page.paperHeight = p[1].toInt();
+        page.leftMargin = p[2].toInt();
+        page.rightMargin = p[3].toInt();
+        page.topMargin = p[4].toInt();
+        page.bottomMargin = p[5].toInt();
+        page.pageNumbersInFooter = p[6] == QLatin1String("1");
+    }
+    setPageSetup(doc, page.sanitized());
+    DocumentInfo info;
+    info.title = metas.contains(QStringLiteral("pelk-title")) ? metas.value(QStringLiteral("pelk-title"))
+                                                                : doc.metaInformation(QTextDocument::DocumentTitle);
+    info.subject = metas.value(QStringLiteral("pelk-subject"));
+    info.comment = metas.value(QStringLiteral("pelk-comment"));
+    setDocumentInfo(doc, info);
+}
+
+QByteArray readWholeFile(const QString &path, QString *error)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return {};
+    }
+    if (file.size() > MaxFileBytes) {
+        if (error)
+            *error = QStringLiteral("The file is too large.");
+        return {};
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+QString toStorage(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> copy = copyDocument(doc);
+    copy->setUndoRedoEnabled(false);
+    fieldsToAnchors(*copy);
+    const QJsonArray extras = blockExtras(*copy);
+    // The title is written by us: the HTML writer would put it in unescaped.
+    copy->setMetaInformation(QTextDocument::DocumentTitle, QString());
+    QString html = copy->toHtml();
+
+    const PageSetup page = pageSetup(doc);
+    const DocumentInfo info = documentInfo(doc);
+    QString head = metaEntry(QStringLiteral("pelk-page"), QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
+                                                              .arg(page.paperWidth).arg(page.paperHeight)
+                                                              .arg(page.leftMargin).arg(page.rightMargin)
+                                                              .arg(page.topMargin).arg(page.bottomMargin)
+                                                              .arg(page.pageNumbersInFooter ? 1 : 0));
+    if (!info.title.isEmpty())
+        head += QStringLiteral("<title>") + info.title.toHtmlEscaped() + QStringLiteral("</title>")
+                + metaEntry(QStringLiteral("pelk-title"), info.title);
+    if (!info.subject.isEmpty())
+        head += metaEntry(QStringLiteral("pelk-subject"), info.subject);
+    if (!info.comment.isEmpty())
+        head += metaEntry(QStringLiteral("pelk-comment"), info.comment);
+    if (!extras.isEmpty())
+        head += metaEntry(QStringLiteral("pelk-blocks"), QString::fromUtf8(QJsonDocument(extras).toJson(QJsonDocument::Compact)));
+    const qsizetype at = html.indexOf(QLatin1String("<head>"));
+    if (at >= 0)
+        html.insert(at + 6, head);
+    return html;
+}
+
+void fromStorage(QTextDocument &doc, const QString &value)
+{
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    prepareDocument(doc);
+    if (value.isEmpty()) {
+        doc.clear();
+        setPageSetup(doc, PageSetup{});
+        setDocumentInfo(doc, DocumentInfo{});
+    } else if (looksLikeRtf(value.left(64).toLatin1())) {
+        // RTF is 7-bit text; anything else in it was not written by an RTF writer.
+        readRtf(value.toLatin1(), doc);
+    } else if (looksLikeHtml(value)) {
+        setHtmlWithExtras(doc, value);
+    } else {
+        doc.setPlainText(value);
+        setPageSetup(doc, PageSetup{});
+        setDocumentInfo(doc, DocumentInfo{});
+    }
+    doc.setUndoRedoEnabled(undo);
+    doc.setModified(false);
+}
+
+FileFormat formatForFileName(const QString &path)
+{
+    const QString lower = path.toLower();
+    if (lower.endsWith(QLatin1String(".rtf")))
+        return FileFormat::Rtf;
+    if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
+        return FileFormat::Html;
+    return FileFormat::PlainText;
+}
+
+QString decodeTextFile(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        return QString::fromUtf8(bytes.mid(3));
+    // An HTML file may say its own encoding (ours are UTF-8); without a word it is like any other.
+    if (bytes.left(2048).toLower().contains("charset")) {
+        if (const auto encoding = QStringConverter::encodingForHtml(bytes)) {
+            if (*encoding == QStringConverter::Utf8)
+                return QString::fromUtf8(bytes);
+        }
+    }
+    return rtf::decode(bytes, 1252);
+}
+
+bool saveFile(const QTextDocument &doc, const QString &path, FileFormat format, QString *error)
+{
+    QByteArray bytes;
+    switch (format) {
+    case FileFormat::Rtf:
+        bytes = writeRtf(doc);
+        break;
+    case FileFormat::Html:
+        bytes = toStorage(doc).toUtf8();
+        break;
+    case FileFormat::PlainText: {
+        QString text = plainText(doc);
+        text.replace(u'\n', QLatin1String("\r\n"));
+        bytes = "\xEF\xBB\xBF" + text.toUtf8();
+        break;
+    }
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+bool loadFile(QTextDocument &doc, const QString &path, FileFormat format, QString *error)
+{
+    QString readError;
+    const QByteArray bytes = readWholeFile(path, &readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    prepareDocument(doc);
+    if (format != FileFormat::PlainText && looksLikeRtf(bytes)) {
+        readRtf(bytes, doc);
+    } else {
+        const QString text = decodeTextFile(bytes);
+        if (format != FileFormat::PlainText && looksLikeHtml(text)) {
+            setHtmlWithExtras(doc, text);
+        } else {
+            doc.setPlainText(text);
+            setPageSetup(doc, PageSetup{});
+            setDocumentInfo(doc, DocumentInfo{});
+        }
+    }
+    doc.setUndoRedoEnabled(undo);
+    doc.setModified(false);
+    return true;
+}
+
+bool insertFile(QTextCursor &cursor, const QString &path, QString *error)
+{
+    QString readError;
+    const QByteArray bytes = readWholeFile(path, &readError);
+    if (!readError.isEmpty()) {
+        if (error)
+            *error = readError;
+        return false;
+    }
+    if (looksLikeRtf(bytes))
+        return insertRtf(bytes, cursor);
+    const QString text = decodeTextFile(bytes);
+    if (looksLikeHtml(text)) {
+        QTextDocument scratch;
+        setHtmlWithExtras(scratch, text);
+        cursor.insertFragment(QTextDocumentFragment(&scratch));
+    } else {
+        QString t = text;
+        t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        t.replace(u'\r', u'\n');
+        const QStringList lines = t.split(u'\n');
+        cursor.beginEditBlock();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                cursor.insertBlock();
+            cursor.insertText(rtf::cleanText(lines[i]));
+        }
+        cursor.endEditBlock();
+    }
+    return true;
+}
+
+QString exportHtml(const QTextDocument &doc)
+{
+    std::unique_ptr<QTextDocument> copy = copyDocument(doc);
+    copy->setUndoRedoEnabled(false);
+    const QTextDocument &source = doc;
+    replaceMergeFields(*copy, [&source](const MergeField &f) { return shownFieldText(source, f); });
+    // Hidden text is for the writer's eyes only.
+    QTextCursor cursor(copy.get());
+    QList<std::pair<int, int>> hidden;
+    for (QTextBlock block = copy->begin(); block.isValid(); block = block.next())
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (isHidden(it.fragment().charFormat()))
+                hidden.append({it.fragment().position(), it.fragment().length()});
+    for (auto it = hidden.crbegin(); it != hidden.crend(); ++it) {
+        cursor.setPosition(it->first);
+        cursor.setPosition(it->first + it->second, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+    }
+    return copy->toHtml();
+}
+
+} // namespace wp

@@ -1,0 +1,200 @@
+#include <QFile>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+#include "docdump.h"
+#include "platform/wp/document.h"
+#include "platform/wp/mergefield.h"
+#include "platform/wp/storage.h"
+#include "testdocs.h"
+#include "testsupport/support/tempdir.h"
+
+namespace {
+
+class StorageRoundTrip : public testing::TestWithParam<wptest::DocumentCase>
+{
+};
+
+TEST_P(StorageRoundTrip, StoringAndReadingBackKeepsTheStructure)
+{
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    GetParam().build(doc, c);
+    const QString stored = wp::toStorage(doc);
+    QTextDocument back;
+    wptest::startDocument(back);
+    wp::fromStorage(back, stored);
+    EXPECT_EQ(wptest::dumpDocument(back).toStdString(), wptest::dumpDocument(doc).toStdString()) << stored.toStdString();
+    EXPECT_FALSE(back.isModified());
+    EXPECT_FALSE(back.isUndoAvailable());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, StorageRoundTrip, testing::ValuesIn(wptest::documentCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+class FileRoundTrip : public testing::TestWithParam<wptest::DocumentCase>
+{
+};
+
+TEST_P(FileRoundTrip, RtfAndHtmlFilesKeepTheStructure)
+{
+    testsupport::TempDir dir;
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    GetParam().build(doc, c);
+    for (const QString name : {"letter.rtf", "letter.HTM"}) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.file(name);
+        QString error;
+        ASSERT_TRUE(wp::saveFile(doc, path, wp::formatForFileName(path), &error)) << error.toStdString();
+        QTextDocument back;
+        wptest::startDocument(back);
+        ASSERT_TRUE(wp::loadFile(back, path, wp::formatForFileName(path), &error)) << error.toStdString();
+        EXPECT_EQ(wptest::dumpDocument(back).toStdString(), wptest::dumpDocument(doc).toStdString());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, FileRoundTrip, testing::ValuesIn(wptest::documentCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(Storage, InformationAndPageSetupAreKeptWithTheText)
+{
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor(&doc).insertText("note");
+    wp::setDocumentInfo(doc, {"A <title> & more", "Subject \"quoted\"", "L"});
+    wp::PageSetup page;
+    page.leftMargin = 2878;
+    page.pageNumbersInFooter = true;
+    wp::setPageSetup(doc, page);
+    QTextDocument back;
+    wp::fromStorage(back, wp::toStorage(doc));
+    EXPECT_EQ(wp::documentInfo(back), wp::documentInfo(doc));
+    EXPECT_EQ(wp::pageSetup(back), page);
+}
+
+TEST(Storage, ValueThatIsNotHtmlIsReadAsPlainText)
+{
+    QTextDocument doc;
+    wp::fromStorage(doc, "Called client <grin>\r\nwill call back & 5 < 6");
+    EXPECT_EQ(doc.toPlainText(), "Called client <grin>\nwill call back & 5 < 6");
+    EXPECT_EQ(wp::documentInfo(doc).comment, "");
+}
+
+TEST(Storage, RtfValueIsReadAsRtf)
+{
+    QTextDocument doc;
+    wp::fromStorage(doc, R"({\rtf1\ansi{\info{\doccomm L}}Locked {\b note}\par})");
+    EXPECT_EQ(doc.toPlainText(), "Locked note");
+    EXPECT_EQ(wp::documentInfo(doc).comment, "L");
+}
+
+TEST(Storage, EmptyValueGivesAnEmptyDocumentWithDefaults)
+{
+    QTextDocument doc;
+    QTextCursor(&doc).insertText("old");
+    wp::setDocumentInfo(doc, {"t", "s", "L"});
+    wp::fromStorage(doc, QString());
+    EXPECT_TRUE(doc.isEmpty());
+    EXPECT_EQ(wp::documentInfo(doc), wp::DocumentInfo{});
+    EXPECT_EQ(wp::pageSetup(doc), wp::PageSetup{});
+}
+
+TEST(Storage, ForeignHtmlAnchorsStayLinks)
+{
+    QTextDocument doc;
+    wp::fromStorage(doc, "<html><body><p>see <a href=\"http://example.com\">site</a> and <a href=\"pelk-field:x/bad\">odd</a></p></body></html>");
+    EXPECT_TRUE(wp::mergeFields(doc).isEmpty());
+    EXPECT_EQ(doc.toPlainText(), "see site and odd");
+}
+
+TEST(Storage, FieldTypedNextToAFieldIsNotAField)
+{
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    wp::insertMergeField(c, {2, "FirstName"});
+    // Text typed after a field may inherit the field's format; it is text, not another field.
+    c.insertText("x", c.charFormat());
+    QTextDocument back;
+    wp::fromStorage(back, wp::toStorage(doc));
+    ASSERT_EQ(wp::mergeFields(back).size(), 1);
+    EXPECT_EQ(wp::plainText(back), QString::fromUtf8("«FirstName»x"));
+}
+
+TEST(Files, PlainTextIsWrittenAsUtf8AndReadAs1252WithoutMark)
+{
+    testsupport::TempDir dir;
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    c.insertText(QString::fromUtf8("Café €"));
+    c.insertBlock();
+    wp::insertMergeField(c, {3, "LastName"});
+    const QString path = dir.file("note.txt");
+    ASSERT_TRUE(wp::saveFile(doc, path, wp::FileFormat::PlainText));
+    EXPECT_EQ(dir.read("note.txt"), QByteArray("\xEF\xBB\xBF") + QString::fromUtf8("Café €\r\n«LastName»").toUtf8());
+
+    dir.write("old.txt", "caf\xe9 \x80\r\nline");
+    QTextDocument old;
+    ASSERT_TRUE(wp::loadFile(old, dir.file("old.txt"), wp::FileFormat::PlainText));
+    EXPECT_EQ(old.toPlainText(), QString::fromUtf8("café €\r\nline").replace("\r\n", "\n"));
+}
+
+TEST(Files, TextFileWithRtfContentIsReadAsPlainTextWhenAskedFor)
+{
+    testsupport::TempDir dir;
+    dir.write("a.txt", "{\\rtf1 x}");
+    QTextDocument doc;
+    ASSERT_TRUE(wp::loadFile(doc, dir.file("a.txt"), wp::FileFormat::PlainText));
+    EXPECT_EQ(doc.toPlainText(), "{\\rtf1 x}");
+    ASSERT_TRUE(wp::loadFile(doc, dir.file("a.txt"), wp::FileFormat::Rtf));
+    EXPECT_EQ(doc.toPlainText(), "x");
+}
+
+TEST(Files, MissingOrUnwritableFileReportsTheError)
+{
+    testsupport::TempDir dir;
+    QTextDocument doc;
+    QString error;
+    EXPECT_FALSE(wp::loadFile(doc, dir.file("none.rtf"), wp::FileFormat::Rtf, &error));
+    EXPECT_FALSE(error.isEmpty());
+    error.clear();
+    EXPECT_FALSE(wp::saveFile(doc, dir.file("no/such/folder/x.rtf"), wp::FileFormat::Rtf, &error));
+    EXPECT_FALSE(error.isEmpty());
+}
+
+TEST(Files, InsertingAPlainTextFileMakesParagraphs)
+{
+    testsupport::TempDir dir;
+    dir.write("in.txt", "one\r\ntwo\rthree");
+    QTextDocument doc;
+    QTextCursor c(&doc);
+    c.insertText("[]");
+    c.movePosition(QTextCursor::PreviousCharacter);
+    ASSERT_TRUE(wp::insertFile(c, dir.file("in.txt")));
+    EXPECT_EQ(doc.blockCount(), 3);
+    EXPECT_EQ(doc.toPlainText(), "[one\ntwo\nthree]");
+}
+
+TEST(Export, MailHtmlShowsFieldTextAndLeavesHiddenTextOut)
+{
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    c.insertText("Hello ");
+    wp::insertMergeField(c, {2, "FirstName"});
+    QTextCharFormat hidden;
+    hidden.setProperty(wp::HiddenTextProperty, true);
+    c.insertText(" secret", hidden);
+    QTextDocument read;
+    read.setHtml(wp::exportHtml(doc));
+    EXPECT_EQ(read.toPlainText(), QString::fromUtf8("Hello «FirstName»"));
+}
+
+} // namespace
