@@ -154,6 +154,7 @@ void copyContents(const QTextDocument &source, QTextDocument &target)
     setPageSetup(target, pageSetup(source));
     setDocumentInfo(target, documentInfo(source));
     prepareDocument(target);
+    detail::copyMergeDisplay(source, target);
     target.setUndoRedoEnabled(undo);
     target.setModified(false);
 }
@@ -164,6 +165,7 @@ std::unique_ptr<QTextDocument> copyDocument(const QTextDocument &doc)
     setPageSetup(*copy, pageSetup(doc));
     setDocumentInfo(*copy, documentInfo(doc));
     prepareDocument(*copy);
+    detail::copyMergeDisplay(doc, *copy);
     copy->setModified(false);
     return copy;
 }

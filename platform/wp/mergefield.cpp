@@ -283,6 +283,18 @@ void registerMergeFieldHandler(QTextDocument &doc)
     MergeFieldHandler *h = ensureHandler(doc);
     doc.documentLayout()->registerHandler(MergeFieldObjectType, h);
 }
+void copyMergeDisplay(const QTextDocument &source, QTextDocument &target)
+{
+    MergeFieldHandler *to = ensureHandler(target);
+    if (const MergeFieldHandler *from = handlerOf(source)) {
+        to->showValues = from->showValues;
+        to->values = from->values;
+    } else {
+        to->showValues = false;
+        to->values.clear();
+    }
+}
+
 } // namespace detail
 
 } // namespace wp

@@ -68,6 +68,8 @@ std::unique_ptr<QTextDocument> mergedCopy(const QTextDocument &doc, const MergeT
 namespace detail {
 // Registers the field drawing with the document's layout (called by prepareDocument).
 void registerMergeFieldHandler(QTextDocument &doc);
+// Gives `target` the names-or-values state and the values of `source` (copies of a document).
+void copyMergeDisplay(const QTextDocument &source, QTextDocument &target);
 }
 
 } // namespace wp
