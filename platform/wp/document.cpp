@@ -7,6 +7,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextFrame>
+#include <QTextList>
 #include <QVariant>
 
 #include "platform/wp/mergefield.h"
@@ -136,6 +137,25 @@ void prepareDocument(QTextDocument &doc)
     detail::registerMergeFieldHandler(doc);
 }
 
+namespace {
+
+// The formats of an empty document's one paragraph. Qt's own copy of an empty document takes
+// the paragraph's list reference along into the copy, where it names nothing, and crashes; the
+// list is made anew instead.
+void copyEmptyParagraph(const QTextDocument &source, QTextDocument &target)
+{
+    const QTextBlock from = source.begin();
+    QTextBlockFormat bf = from.blockFormat();
+    bf.clearProperty(QTextFormat::ObjectIndex);
+    QTextCursor cursor(&target);
+    cursor.setBlockFormat(bf);
+    cursor.setBlockCharFormat(from.charFormat());
+    if (const QTextList *list = from.textList())
+        cursor.createList(list->format());
+}
+
+} // namespace
+
 void copyContents(const QTextDocument &source, QTextDocument &target)
 {
     const bool undo = target.isUndoRedoEnabled();
@@ -143,13 +163,19 @@ void copyContents(const QTextDocument &source, QTextDocument &target)
     target.clear();
     target.setDefaultFont(source.defaultFont());
     target.rootFrame()->setFrameFormat(source.rootFrame()->frameFormat());
-    if (!source.isEmpty() || source.begin().blockFormat() != QTextBlockFormat()) {
+    if (source.isEmpty()) {
+        copyEmptyParagraph(source, target);
+    } else {
         QTextCursor cursor(&target);
         cursor.insertFragment(QTextDocumentFragment(&source));
-        // insertFragment merges the first block into the target's (empty) first block, whose
-        // format then wins: give it the source's.
+        // insertFragment merges the first paragraph into the target's empty one, whose format
+        // then wins: give it the source's (a list it belongs to came along with the fragment).
+        QTextBlockFormat bf = source.begin().blockFormat();
         QTextCursor first(&target);
-        first.setBlockFormat(source.begin().blockFormat());
+        bf.setProperty(QTextFormat::ObjectIndex, first.blockFormat().property(QTextFormat::ObjectIndex));
+        if (!first.blockFormat().hasProperty(QTextFormat::ObjectIndex))
+            bf.clearProperty(QTextFormat::ObjectIndex);
+        first.setBlockFormat(bf);
     }
     setPageSetup(target, pageSetup(source));
     setDocumentInfo(target, documentInfo(source));
@@ -161,7 +187,18 @@ void copyContents(const QTextDocument &source, QTextDocument &target)
 
 std::unique_ptr<QTextDocument> copyDocument(const QTextDocument &doc)
 {
-    std::unique_ptr<QTextDocument> copy(doc.clone());
+    std::unique_ptr<QTextDocument> copy;
+    if (doc.isEmpty()) {
+        copy = std::make_unique<QTextDocument>();
+        copy->setUndoRedoEnabled(false);
+        copy->setDefaultFont(doc.defaultFont());
+        copy->rootFrame()->setFrameFormat(doc.rootFrame()->frameFormat());
+        copy->setMetaInformation(QTextDocument::DocumentTitle, doc.metaInformation(QTextDocument::DocumentTitle));
+        copyEmptyParagraph(doc, *copy);
+        copy->setUndoRedoEnabled(true);
+    } else {
+        copy.reset(doc.clone());
+    }
     setPageSetup(*copy, pageSetup(doc));
     setDocumentInfo(*copy, documentInfo(doc));
     prepareDocument(*copy);

@@ -2,6 +2,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextList>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,36 @@ TEST(Export, MailHtmlShowsFieldTextAndLeavesHiddenTextOut)
     QTextDocument read;
     read.setHtml(wp::exportHtml(doc));
     EXPECT_EQ(read.toPlainText(), QString::fromUtf8("Hello «FirstName»"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(Copies, EmptyBulletedDocumentCopiesWithItsList)
+{
+    // Qt's own copy of such a document crashes; a note emptied down to its bullet is one.
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor c(&doc);
+    QTextListFormat lf;
+    lf.setStyle(QTextListFormat::ListSquare);
+    c.createList(lf);
+    auto copy = wp::copyDocument(doc);
+    ASSERT_TRUE(copy->begin().textList());
+    EXPECT_EQ(copy->begin().textList()->format().style(), QTextListFormat::ListSquare);
+    QTextDocument back;
+    wp::fromStorage(back, wp::toStorage(doc));
+    ASSERT_TRUE(back.begin().textList());
+    QTextDocument target;
+    wp::copyContents(doc, target);
+    ASSERT_TRUE(target.begin().textList());
+    // The same with text in the bulleted paragraph.
+    c.insertText("item");
+    QTextDocument filled;
+    wp::copyContents(doc, filled);
+    ASSERT_TRUE(filled.begin().textList());
+    EXPECT_EQ(filled.toPlainText(), "item");
 }
 
 } // namespace
