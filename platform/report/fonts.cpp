@@ -112,10 +112,14 @@ double TextMetrics::width(const QString &text) const
     return text.isEmpty() ? 0.0 : m_fm->horizontalAdvance(text) / double(referenceDpi);
 }
 
-QString TextMetrics::fit(const QString &text, double maxWidth) const
+QString TextMetrics::fit(const QString &text, double maxWidth, double *fittedWidth) const
 {
-    if (width(text) <= maxWidth + 1e-9)
+    const double full = width(text);
+    if (full <= maxWidth + 1e-9) {
+        if (fittedWidth)
+            *fittedWidth = full;
         return text;
+    }
     // Binary search on the prefix length: widths grow with the length.
     qsizetype lo = 0, hi = text.size();
     while (lo < hi) {
@@ -125,6 +129,8 @@ QString TextMetrics::fit(const QString &text, double maxWidth) const
         else
             hi = mid - 1;
     }
+    if (fittedWidth)
+        *fittedWidth = width(text.left(lo));
     return text.left(lo);
 }
 

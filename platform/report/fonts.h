@@ -56,7 +56,8 @@ public:
     double lineSpacing() const { return m_lineSpacing; }  // height plus leading
     double averageCharWidth() const { return m_avgChar; }
     // `text` cut character by character from its end until it fits `width` (no ellipsis).
-    QString fit(const QString &text, double maxWidth) const;
+    // `fittedWidth`, when given, receives the width of the result.
+    QString fit(const QString &text, double maxWidth, double *fittedWidth = nullptr) const;
 
     // The resolution at which metrics are taken: a multiple of 72, so that every size in tenths
     // of a point becomes a whole number of pixels (the font engines round pixel sizes).

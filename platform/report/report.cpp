@@ -327,13 +327,13 @@ bool Report::restoreTabs(int slot)
     return true;
 }
 
-TextItem Report::makeText(const QString &text, double left, double baseline, const QRectF &clip) const
+TextItem Report::makeText(const QString &text, double left, double baseline, const QRectF &clip, double width) const
 {
     TextItem item;
     item.text = text;
     item.font = m_font;
     item.pos = QPointF(left, baseline);
-    item.width = m_metrics->width(text);
+    item.width = width >= 0 ? width : m_metrics->width(text);
     item.ascent = m_metrics->ascent();
     item.descent = m_metrics->descent();
     item.clip = clip;
@@ -366,10 +366,10 @@ void Report::printTab(const QString &text)
         r.penColor = m_penColor;
         m_sink.add(Item {r, false});
     }
-    QString shown = text;
-    if (tab.width > 0 && tab.cut)
-        shown = m_metrics->fit(text, tabInnerWidth(tab));
-    const double w = m_metrics->width(shown);
+    double w = 0;
+    const QString shown = tab.width > 0 && tab.cut ? m_metrics->fit(text, tabInnerWidth(tab), &w) : text;
+    if (!(tab.width > 0 && tab.cut))
+        w = m_metrics->width(shown);
     double left = tab.pos;
     if (tab.width > 0) {
         switch (tab.align) {
@@ -386,7 +386,7 @@ void Report::printTab(const QString &text)
         }
         m_x = left + w;
     }
-    emitText(makeText(shown, left, m_y), &tab, tab.align);
+    emitText(makeText(shown, left, m_y, {}, w), &tab, tab.align);
 }
 
 void Report::printTabbed(const QString &text)
@@ -413,7 +413,7 @@ void Report::printAligned(const QString &text, double x, Align align)
         left = x - w / 2;
     else if (align == Align::Right)
         left = x - w;
-    emitText(makeText(text, left, m_y), nullptr, align);
+    emitText(makeText(text, left, m_y, {}, w), nullptr, align);
     m_x = left + w;
 }
 
@@ -439,8 +439,10 @@ void Report::printInBox(const QString &text, double left, double width, Align al
     box.width = width;
     box.align = align;
     box.cut = cut;
-    const QString shown = (cut && width > 0) ? m_metrics->fit(text, width) : text;
-    const double w = m_metrics->width(shown);
+    double w = 0;
+    const QString shown = (cut && width > 0) ? m_metrics->fit(text, width, &w) : text;
+    if (!(cut && width > 0))
+        w = m_metrics->width(shown);
     double x = left;
     if (width > 0) {
         if (align == Align::Center)
@@ -452,7 +454,7 @@ void Report::printInBox(const QString &text, double left, double width, Align al
     } else if (align == Align::Right) {
         x = left - w;
     }
-    emitText(makeText(shown, x, m_y), &box, align);
+    emitText(makeText(shown, x, m_y, {}, w), &box, align);
     m_x = width > 0 ? left + width : x + w;
 }
 
@@ -464,7 +466,7 @@ void Report::textAt(const QString &text, double x, double top, Align align, cons
         left = x - w / 2;
     else if (align == Align::Right)
         left = x - w;
-    emitText(makeText(text, left, top + m_metrics->ascent(), clip), nullptr, align);
+    emitText(makeText(text, left, top + m_metrics->ascent(), clip, w), nullptr, align);
 }
 
 void Report::line(double x1, double y1, double x2, double y2)

@@ -259,7 +259,8 @@ private:
     void startPage();
     void endPage();
     void touch() { m_atHome = false; }
-    TextItem makeText(const QString &text, double left, double baseline, const QRectF &clip = {}) const;
+    // `width` < 0: measured here.
+    TextItem makeText(const QString &text, double left, double baseline, const QRectF &clip = {}, double width = -1) const;
     void emitText(const TextItem &item, const TabStop *tab, Align align);
     friend class PrintJob;
 };
