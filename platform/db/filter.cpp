@@ -334,11 +334,15 @@ private:
             Operand right = operand();
             if (right.field >= 0 || right.isNullLiteral)
                 m_lexer.fail(startPos, QStringLiteral("LIKE needs a text pattern"));
+            // Placeholders are numbered in the order they are made: make them in text order.
+            const QString subject = operandSql(left, -1);
+            const QString pattern = bind(right.value.toString());
             return QStringLiteral("(%1 %2LIKE %3 ESCAPE '\\')")
-                .arg(operandSql(left, -1), negated ? QStringLiteral("NOT ") : QString(), bind(right.value.toString()));
+                .arg(subject, negated ? QStringLiteral("NOT ") : QString(), pattern);
         }
         if (acceptKeyword("IN")) {
             expect(Tok::LParen, "\"(\"");
+            const QString subject = operandSql(left, -1);
             QStringList items;
             do {
                 Operand item = operand();
@@ -348,7 +352,7 @@ private:
             } while (peek().kind == Tok::Comma && (++m_at, true));
             expect(Tok::RParen, "\")\"");
             return QStringLiteral("(%1 %2IN (%3))")
-                .arg(operandSql(left, -1), negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
+                .arg(subject, negated ? QStringLiteral("NOT ") : QString(), items.join(QStringLiteral(", ")));
         }
         if (peek().kind != Tok::Op || peek().text == u"-") {
             // A boolean field alone is a condition of its own.
@@ -374,8 +378,11 @@ private:
             const bool nocase = m_options.caseInsensitive && m_fields[left.field].isText();
             return QStringLiteral("(%1 %2 %3)").arg(column(left.field, nocase), op, column(right.field, false));
         }
-        if (left.field < 0)
-            return QStringLiteral("(%1 %2 %3)").arg(bind(toStorage(left.value)), op, bind(toStorage(right.value)));
+        if (left.field < 0) {
+            const QString a = bind(toStorage(left.value));
+            const QString b = bind(toStorage(right.value));
+            return QStringLiteral("(%1 %2 %3)").arg(a, op, b);
+        }
 
         const FieldDef &def = m_fields[left.field];
         if (def.isText() && right.value.typeId() == QMetaType::QString) {
@@ -388,8 +395,11 @@ private:
                     cond = QStringLiteral("%1 IS NOT NULL").arg(col);
                 else if (m_options.caseInsensitive)
                     cond = QStringLiteral("%1 LIKE %2 ESCAPE '\\'").arg(col, bind(likePrefixPattern(text)));
-                else
-                    cond = QStringLiteral("substr(%1, 1, %2) = %3").arg(col, bind(qint64(text.size())), bind(text));
+                else {
+                    const QString length = bind(qint64(text.size()));
+                    const QString prefix = bind(text);
+                    cond = QStringLiteral("substr(%1, 1, %2) = %3").arg(col, length, prefix);
+                }
                 return op == u"=" ? QStringLiteral("(%1)").arg(cond) : QStringLiteral("(NOT (%1))").arg(cond);
             }
             if (text.isEmpty() && op == u"=")

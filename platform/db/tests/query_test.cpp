@@ -119,8 +119,10 @@ TEST_F(QueryTest, ParametersAreNamedBoundAndChecked)
 
 TEST_F(QueryTest, CursorMovesOverTheResultInItsOrder)
 {
+    db::Transaction tx(d);
     for (int i = 1; i <= 150; ++i)
         addPerson(i, 0, QStringLiteral("N%1").arg(i, 3, 10, QLatin1Char('0')));
+    tx.commit();
     db::Query q(d, "SELECT ClientID, LastName FROM PERSON ORDER BY ClientID DESC");
     q.open();
     EXPECT_TRUE(q.bof());
