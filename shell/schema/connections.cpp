@@ -11,15 +11,15 @@ namespace schema {
 const QList<ConnectionDef> &connections()
 {
     static const QList<ConnectionDef> all = {
-        {DatabaseId::System, "dbSYS", "SYSDB", {}, {}, SystemDatabaseFileName, 8, 0,
+        {DatabaseId::System, "dbSYS", "SYSDB", {}, {}, SystemDatabaseFileName, 8, 8192, false,
          ConnectionPassword::SystemDbPassword, false},
-        {DatabaseId::ClientData, "dbPELK", "DB1", "Databases", "Data", {}, 25, 8192,
+        {DatabaseId::ClientData, "dbPELK", "DB1", "Databases", "Data", {}, 25, 8192, true,
          ConnectionPassword::EncryptionKey, false},
-        {DatabaseId::MassMail, "dbMM", "MMDB", "Databases", "MassMail", {}, 8, 8192,
+        {DatabaseId::MassMail, "dbMM", "MMDB", "Databases", "MassMail", {}, 8, 8192, true,
          ConnectionPassword::EncryptionKey, false},
-        {DatabaseId::FundData, "dbVYK", "VYKDB", "Databases", "VykDB", {}, 5, 16384,
+        {DatabaseId::FundData, "dbVYK", "VYKDB", "Databases", "VykDB", {}, 5, 16384, true,
          ConnectionPassword::EncryptionKey, true},
-        {DatabaseId::Shared, "dbShared", "SHDB", "Databases", "Shared", SharedDatabaseFileName, 5, 16384,
+        {DatabaseId::Shared, "dbShared", "SHDB", "Databases", "Shared", SharedDatabaseFileName, 5, 16384, true,
          ConnectionPassword::EncryptionKey, false},
     };
     return all;

@@ -29,7 +29,8 @@ struct ConnectionDef
     // file when its entry is empty. Empty for the others, whose entries have no default.
     QString fileName;
     int maxConnections;
-    int pageSize;        // of a file the program creates; 0 = the program never creates it
+    int pageSize;        // of a new file (for dbSYS, of the file the build ships)
+    bool createdWhenMissing; // false: a missing file is an error (the System database ships)
     ConnectionPassword password;
     bool createsTablesWhenNew; // a new file gets the tables of its database at once
 };

@@ -11,15 +11,16 @@ TEST(Connections, EachAliasNamesItsFileKeyPageSizeAndPassword)
         DatabaseId database;
         const char *iniKey;
         int pageSize;
+        bool createdWhenMissing;
         ConnectionPassword password;
         bool createsTables;
     };
     const Case cases[] = {
-        {"dbSYS", DatabaseId::System, "", 0, ConnectionPassword::SystemDbPassword, false},
-        {"dbPELK", DatabaseId::ClientData, "Data", 8192, ConnectionPassword::EncryptionKey, false},
-        {"dbMM", DatabaseId::MassMail, "MassMail", 8192, ConnectionPassword::EncryptionKey, false},
-        {"dbVYK", DatabaseId::FundData, "VykDB", 16384, ConnectionPassword::EncryptionKey, true},
-        {"dbShared", DatabaseId::Shared, "Shared", 16384, ConnectionPassword::EncryptionKey, false},
+        {"dbSYS", DatabaseId::System, "", 8192, false, ConnectionPassword::SystemDbPassword, false},
+        {"dbPELK", DatabaseId::ClientData, "Data", 8192, true, ConnectionPassword::EncryptionKey, false},
+        {"dbMM", DatabaseId::MassMail, "MassMail", 8192, true, ConnectionPassword::EncryptionKey, false},
+        {"dbVYK", DatabaseId::FundData, "VykDB", 16384, true, ConnectionPassword::EncryptionKey, true},
+        {"dbShared", DatabaseId::Shared, "Shared", 16384, true, ConnectionPassword::EncryptionKey, false},
     };
     ASSERT_EQ(connections().size(), std::size(cases));
     for (const Case &c : cases) {
@@ -30,6 +31,7 @@ TEST(Connections, EachAliasNamesItsFileKeyPageSizeAndPassword)
         EXPECT_EQ(def->iniKey, QString::fromLatin1(c.iniKey));
         EXPECT_EQ(def->iniSection.isEmpty(), def->iniKey.isEmpty());
         EXPECT_EQ(def->pageSize, c.pageSize);
+        EXPECT_EQ(def->createdWhenMissing, c.createdWhenMissing);
         EXPECT_EQ(def->password, c.password);
         EXPECT_EQ(def->createsTablesWhenNew, c.createsTables);
         // A database that gets its tables when new must have tables to get.
