@@ -342,6 +342,16 @@ QString activityCodeText(const std::array<CodeText, N> &set, int code)
 }
 
 // ---------------------------------------------------------------------------------------------
+// LABELS.LabelType: how a label sheet is fed. A pin-fed strip has no fixed number of labels down.
+
+inline constexpr std::array<CodeText, 3> LabelTypes = {{
+    {"0", "Pinfed"},
+    {"1", "Laser"},
+    {"2", "Inkjet"},
+}};
+enum class LabelType : int { Pinfed = 0, Laser = 1, Inkjet = 2 };
+
+// ---------------------------------------------------------------------------------------------
 // User levels (SYSTEMA.UserLevel): a number written as digits; a lower number has more rights.
 
 // The level of a user whose stored level is not a number.
