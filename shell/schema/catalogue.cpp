@@ -112,30 +112,6 @@ QStringList shippedSystemTableNames()
     return out;
 }
 
-QString quoteIdentifier(const QString &name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
-}
-
-QString createTableSql(const db::TableDef &table, CreateMode mode)
-{
-    QStringList parts;
-    for (const db::ColumnDef &c : table.columns)
-        parts << quoteIdentifier(c.name) + QLatin1Char(' ') + c.type;
-    if (const db::IndexDef *pk = table.primaryIndex()) {
-        QStringList fields;
-        for (const QString &f : pk->fields)
-            fields << quoteIdentifier(f);
-        parts << QStringLiteral("PRIMARY KEY (%1)").arg(fields.join(QLatin1String(", ")));
-    }
-    const QString head = mode == CreateMode::IfNotExists ? QStringLiteral("CREATE TABLE IF NOT EXISTS ")
-                                                         : QStringLiteral("CREATE TABLE ");
-    return head + quoteIdentifier(table.name) + QStringLiteral(" (") + parts.join(QLatin1String(", ")) +
-           QLatin1Char(')');
-}
-
 QString clientIdSeedSql()
 {
     return QStringLiteral(R"(INSERT INTO "CLIENTID" ("LastClientID", "Last2", "Last3", "Last4", "Last5"))"

@@ -45,20 +45,11 @@ QStringList shippedSystemTableNames();
 // The layout of one mass-mailing list table, under the list's name.
 db::TableDef MassMailListTable(const QString &listName);
 
-// CREATE TABLE text of one table: the table name and every column name in double quotes, the
-// declared types as written above and the primary key. The index statements come from the
-// dataset layer, which names indexes per table in the file.
-enum class CreateMode {
-    IfNotExists, // Create Tables and the System tables: an existing table is left as it is
-    Plain,       // the fund-data tables of a new file: an existing table is an error
-};
-QString createTableSql(const db::TableDef &table, CreateMode mode = CreateMode::IfNotExists);
+// The statements that make a table come from the dataset layer (db::createStatements), which
+// knows how the engine stores index names and numbers AUTOINC columns.
 
 // The statement that gives a new CLIENTID table its one counter row (0, 0, 0, 0, 0).
 QString clientIdSeedSql();
-
-// Identifier quoting of the SQL text above: the name in double quotes, inner quotes doubled.
-QString quoteIdentifier(const QString &name);
 
 // The sources of the lists above (one per database's source file).
 QList<QList<db::TableDef>> clientDataTableGroups();

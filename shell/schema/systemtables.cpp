@@ -220,8 +220,6 @@ QList<db::TableDef> fundDataTableList()
 
 db::TableDef MassMailListTable(const QString &listName)
 {
-    // A list's text indexes should order without regard to case; the index description cannot
-    // say so yet, so these come out in the engine's default order.
     return table(listName,
                  {
                      {"ClientID", AutoInc},
@@ -251,9 +249,10 @@ db::TableDef MassMailListTable(const QString &listName)
                  },
                  {
                      primaryKey({"ClientID"}),
-                     index("ByZipCode", {"ZipCode"}),
-                     index("ByName", {"LastName", "FirstName", "MI"}),
-                     index("ByCompany", {"Company"}),
+                     // A list's text indexes order without regard to letter case.
+                     {"ByZipCode", {"ZipCode"}, false, false, true},
+                     {"ByName", {"LastName", "FirstName", "MI"}, false, false, true},
+                     {"ByCompany", {"Company"}, false, false, true},
                  });
 }
 

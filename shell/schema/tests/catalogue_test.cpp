@@ -322,20 +322,17 @@ TEST(Catalogue, SystemaPasswordHasRoomForASaltedHash)
     EXPECT_GE(SystemaPasswordWidth, pbkdf2Sha256Encoded);
 }
 
-TEST(Catalogue, CreateTableTextQuotesNamesAndKeepsDeclaredTypes)
+TEST(Catalogue, OnlyMassMailListsHaveCaseInsensitiveIndexes)
 {
-    EXPECT_EQ(createTableSql(mustFind("ADESCR")),
-              QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "ADESCR" ("Description" VARCHAR(64), PRIMARY KEY ("Description")))"));
-    EXPECT_EQ(createTableSql(mustFind("STCODE"), CreateMode::Plain),
-              QStringLiteral(R"(CREATE TABLE "STCODE" ("StCode" VARCHAR(3), "StateName" VARCHAR(20), )"
-                             R"("StateAbb" VARCHAR(2), PRIMARY KEY ("StCode")))"));
-    // No key: no PRIMARY KEY clause at all.
-    EXPECT_FALSE(createTableSql(mustFind("CLIENTID")).contains("PRIMARY KEY"));
-    // A list name is the user's text: it must stay one identifier whatever it holds.
-    const QString hostile = QStringLiteral(R"(x" (a INTEGER); DROP TABLE "CLIENT)");
-    const QString sql = createTableSql(MassMailListTable(hostile));
-    EXPECT_TRUE(sql.startsWith(QStringLiteral(R"(CREATE TABLE IF NOT EXISTS "x"" (a INTEGER); DROP TABLE ""CLIENT" ()")))
-        << sql.toStdString();
-    EXPECT_EQ(clientIdSeedSql(),
-              QStringLiteral(R"(INSERT INTO "CLIENTID" ("LastClientID", "Last2", "Last3", "Last4", "Last5") VALUES (0, 0, 0, 0, 0))"));
+    const db::TableDef list = MassMailListTable(QStringLiteral("Prospects"));
+    for (const db::IndexDef &i : list.indexes) {
+        EXPECT_EQ(i.caseInsensitive, !i.primary) << i.name.toStdString();
+    }
+    for (DatabaseId id : AllDatabases) {
+        for (const db::TableDef &t : tables(id)) {
+            for (const db::IndexDef &i : t.indexes) {
+                EXPECT_FALSE(i.caseInsensitive) << t.name.toStdString() << "." << i.name.toStdString();
+            }
+        }
+    }
 }
