@@ -10,7 +10,8 @@ enum ErrorCode : int {
     ErrMissingParameters = 601,
     ErrNoConnection = 602,
     ErrLocalFile = 603,
-    ErrXmlDocument = 604,
+    // 604 stood for a failure to create the XML parser object; the parser here is a library
+    // linked in, which cannot fail that way, so the number is never raised.
     ErrHttpRequest = 605,
     ErrCanceled = 606,
     ErrDownloadListEmpty = 607,

@@ -291,7 +291,9 @@ TEST_F(DownloadTest, CancelAfterTheFirstReadKeepsWhatArrivedAndCountsAsDone)
         ok = request.OpenLocalFile("A.ZIP") && request.DownloadFile();
     });
     ASSERT_TRUE(service.waitUntilHeld());
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // More than the threshold arrived before the pause, so it is on disk once taken in.
+    for (int i = 0; i < 500 && localSize("A.ZIP") != 20000; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     owner.cancel = true;
     transfer.join();
     service.release();
