@@ -101,6 +101,30 @@ void setDocumentInfo(QTextDocument &doc, const DocumentInfo &info)
     doc.setProperty(CommentProperty, info.comment);
 }
 
+std::optional<ParagraphBorder> paragraphBorder(const QTextBlockFormat &format)
+{
+    const int width = format.intProperty(BorderWidthProperty);
+    if (width <= 0)
+        return std::nullopt;
+    ParagraphBorder border;
+    border.widthTwips = width;
+    const QColor color = format.colorProperty(BorderColorProperty);
+    border.color = color.isValid() ? color : QColor(Qt::black);
+    return border;
+}
+
+void setParagraphBorder(QTextBlockFormat &format, const std::optional<ParagraphBorder> &border)
+{
+    if (!border || border->widthTwips <= 0) {
+        // Explicitly none, so that merging this format into paragraphs takes their border away.
+        format.setProperty(BorderWidthProperty, 0);
+        format.clearProperty(BorderColorProperty);
+        return;
+    }
+    format.setProperty(BorderWidthProperty, std::clamp(border->widthTwips, 1, 200));
+    format.setProperty(BorderColorProperty, border->color);
+}
+
 bool isHidden(const QTextCharFormat &format)
 {
     return format.boolProperty(HiddenTextProperty);

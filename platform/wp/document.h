@@ -8,6 +8,9 @@
 // document object, so that any QTextDocument can be stored, printed or merged.
 
 #include <memory>
+#include <optional>
+
+#include <QColor>
 
 #include <QString>
 #include <QTextCharFormat>
@@ -62,6 +65,22 @@ enum Property {
     FieldNumberProperty,                                     // int: merge field number
     FieldNameProperty,                                       // QString: merge field name
 };
+// Properties of our own in paragraph formats: a box drawn around consecutive paragraphs that
+// have the same border.
+enum BlockProperty {
+    BorderWidthProperty = QTextFormat::UserProperty + 0x20,   // int: pen width in twips
+    BorderColorProperty,                                      // QColor
+};
+
+struct ParagraphBorder
+{
+    int widthTwips = 15;
+    QColor color = Qt::black;
+    bool operator==(const ParagraphBorder &) const = default;
+};
+std::optional<ParagraphBorder> paragraphBorder(const QTextBlockFormat &format);
+void setParagraphBorder(QTextBlockFormat &format, const std::optional<ParagraphBorder> &border);
+
 // Object type of a merge field in the text (one object replacement character).
 constexpr int MergeFieldObjectType = QTextFormat::UserObject + 1;
 

@@ -468,6 +468,26 @@ void Editor::setBullets(QTextListFormat::Style style)
     setTextCursor(c);
 }
 
+void Editor::setParagraphBorder(const std::optional<ParagraphBorder> &border)
+{
+    QTextBlockFormat f;
+    wp::setParagraphBorder(f, border);
+    applyBlockFormat(f);
+}
+
+void Editor::endBorder()
+{
+    if (isReadOnly() || !beginChange())
+        return;
+    // Only the caret's paragraph: the box ends with the paragraph before it.
+    QTextCursor c = textCursor();
+    c.clearSelection();
+    QTextBlockFormat f;
+    wp::setParagraphBorder(f, std::nullopt);
+    c.mergeBlockFormat(f);
+    viewport()->update();
+}
+
 // ---- inserting ----
 
 void Editor::insertTextAtCaret(const QString &text)
@@ -772,6 +792,7 @@ void Editor::paintEvent(QPaintEvent *e)
         ctx.selections.append(sel);
     }
     document()->documentLayout()->draw(&p, ctx);
+    drawParagraphBorders(p, *document(), contentClip);
 
     // Page boundaries, as the print layout has them.
     if (m_view != ViewMode::Normal) {

@@ -85,6 +85,10 @@ public:
     void setParagraphAlignment(Qt::Alignment alignment);
     void applyBlockFormat(const QTextBlockFormat &format);
     void setBullets(QTextListFormat::Style style);   // ListStyleUndefined takes them away
+    // A box around the selected paragraphs (none: take it away).
+    void setParagraphBorder(const std::optional<ParagraphBorder> &border);
+    // Ends the box: the caret's paragraph is left out of it.
+    void endBorder();
 
     // ---- inserting ----
     void insertTextAtCaret(const QString &text);

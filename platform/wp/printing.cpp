@@ -148,6 +148,42 @@ std::optional<PageRanges> parsePageList(const QString &text)
     return out;
 }
 
+void drawParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &clip)
+{
+    // Consecutive paragraphs with one border share one box.
+    std::optional<ParagraphBorder> current;
+    QRectF box;
+    auto flush = [&] {
+        if (current && box.intersects(clip)) {
+            QPen pen(current->color);
+            pen.setWidthF(std::max(0.5, twipsToLayout(current->widthTwips)));
+            painter.save();
+            painter.setPen(pen);
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRect(box.adjusted(-2, -1, 2, 1));
+            painter.restore();
+        }
+        current.reset();
+    };
+    const QTextFrame *lastFrame = nullptr;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        const std::optional<ParagraphBorder> border = paragraphBorder(block.blockFormat());
+        const QTextFrame *frame = QTextCursor(block).currentFrame();
+        const QRectF rect = doc.documentLayout()->blockBoundingRect(block);
+        if (border && current && *border == *current && frame == lastFrame) {
+            box = box.united(rect);
+        } else {
+            flush();
+            if (border) {
+                current = border;
+                box = rect;
+            }
+        }
+        lastFrame = frame;
+    }
+    flush();
+}
+
 void paintPage(QPainter &painter, QTextDocument &paginated, int page, double dpi)
 {
     const QSizeF pageSize = paginated.pageSize();
@@ -161,6 +197,7 @@ void paintPage(QPainter &painter, QTextDocument &paginated, int page, double dpi
     ctx.clip = clip;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     paginated.documentLayout()->draw(&painter, ctx);
+    drawParagraphBorders(painter, paginated, clip);
     painter.restore();
 
     if (pageSetup(paginated).pageNumbersInFooter) {

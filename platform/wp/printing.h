@@ -17,6 +17,7 @@ class QPaintDevice;
 class QPagedPaintDevice;
 class QPainter;
 class QPrinter;
+class QRectF;
 class QTextDocument;
 
 namespace wp {
@@ -52,6 +53,9 @@ struct PrintOptions
 bool printDocument(const QTextDocument &doc, QPrinter &printer, const PrintOptions &options, QString *error = nullptr);
 // The same into a PDF file.
 bool printToPdf(const QTextDocument &doc, const QString &path, const PrintOptions &options = {}, QString *error = nullptr);
+
+// Draws the boxes of bordered paragraphs of a laid-out document (in its layout's units).
+void drawParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &clip);
 
 // Paints page `page` (from 0) of a paginated copy, the page filling `painter`'s device at
 // `dpi`; used by printing and previews.

@@ -75,6 +75,9 @@ struct ParaProps
     int listLevel = 1;
     int ls = 0;
     int ilvl = 0;
+    // A box around the paragraph.
+    int borderWidth = 0;
+    int borderColor = 0;
 };
 
 struct Picture
@@ -265,7 +268,9 @@ private:
     Row m_row;
     Row m_rowDef;
     bool m_tableOpen = false;
-    bool m_cellBorder = false;
+    // What the border words (\brdrs, \brdrw, ...) describe: a cell's border or a paragraph's.
+    enum class BorderTarget { None, Cell, Paragraph };
+    BorderTarget m_borderTarget = BorderTarget::None;
 
     // Destination tables.
     QList<FieldRecord> m_fields;
@@ -1087,6 +1092,8 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
             appendText(QStringLiteral(" "));
     } else if (word == "pard") {
         pp = ParaProps{};
+        if (m_borderTarget == BorderTarget::Paragraph)
+            m_borderTarget = BorderTarget::None;
     } else if (word == "plain") {
         cp = CharProps{};
     } else if (word == "sectd") {
@@ -1238,16 +1245,31 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
         pp.intbl = param > 0;
     } else if (word == "trowd") {
         m_rowDef = Row{};
-        m_cellBorder = false;
+        m_borderTarget = BorderTarget::None;
     } else if (word == "cellx") {
         if (m_rowDef.cellx.size() < MaxCellsPerRow)
             m_rowDef.cellx.append(clampTwips(param));
+        m_borderTarget = BorderTarget::None;
     } else if (word == "clbrdrt" || word == "clbrdrb" || word == "clbrdrl" || word == "clbrdrr") {
-        m_cellBorder = true;
+        m_borderTarget = BorderTarget::Cell;
+    } else if (word == "box" || word == "brdrt" || word == "brdrb" || word == "brdrl" || word == "brdrr") {
+        m_borderTarget = BorderTarget::Paragraph;
     } else if (word == "brdrnone" || word == "brdrnil") {
-        m_cellBorder = false;
-    } else if (word.startsWith("brdr") && m_cellBorder) {
-        m_rowDef.borders = true;
+        if (m_borderTarget == BorderTarget::Paragraph)
+            pp.borderWidth = 0;
+        m_borderTarget = BorderTarget::None;
+    } else if (word == "brdrw") {
+        if (m_borderTarget == BorderTarget::Paragraph)
+            pp.borderWidth = std::clamp(param, 1, 200);
+    } else if (word == "brdrcf") {
+        if (m_borderTarget == BorderTarget::Paragraph)
+            pp.borderColor = std::max(0, param);
+    } else if (word.startsWith("brdr")) {
+        // A line style: the border is there.
+        if (m_borderTarget == BorderTarget::Cell)
+            m_rowDef.borders = true;
+        else if (m_borderTarget == BorderTarget::Paragraph && pp.borderWidth == 0)
+            pp.borderWidth = 15;
     } else if (word == "cell") {
         if (s.dest == Dest::Normal)
             endCell();
@@ -1417,6 +1439,14 @@ QTextBlockFormat Builder::blockFormat(const ParaProps &pp) const
     const QColor shade = color(pp.shading);
     if (shade.isValid())
         bf.setBackground(shade);
+    if (pp.borderWidth > 0) {
+        ParagraphBorder border;
+        border.widthTwips = pp.borderWidth;
+        const QColor c = color(pp.borderColor);
+        if (c.isValid())
+            border.color = c;
+        setParagraphBorder(bf, border);
+    }
     return bf;
 }
 

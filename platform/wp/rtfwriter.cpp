@@ -161,6 +161,8 @@ QByteArray Writer::paraProps(const QTextBlock &block)
         out += "\\pagebb";
     if (bf.hasProperty(QTextFormat::BackgroundBrush) && bf.background().style() != Qt::NoBrush)
         out += "\\cbpat" + QByteArray::number(colorIndex(bf.background().color()));
+    if (const auto border = paragraphBorder(bf))
+        out += "\\box\\brdrs\\brdrw" + QByteArray::number(border->widthTwips) + "\\brdrcf" + QByteArray::number(colorIndex(border->color));
     if (list) {
         const QTextListFormat lf = list->format();
         QByteArray level = "\\pnlvlblt";

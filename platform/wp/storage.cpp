@@ -140,6 +140,8 @@ QJsonArray blockExtras(QTextDocument &doc)
             tabs.append(QJsonArray{layoutToTwips(t.position), int(t.type)});
         if (!tabs.isEmpty())
             row.insert(QStringLiteral("tabs"), tabs);
+        if (const auto border = paragraphBorder(block.blockFormat()))
+            row.insert(QStringLiteral("border"), QJsonArray{border->widthTwips, border->color.name()});
         QJsonArray hidden;
         QJsonArray backgrounds;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -234,6 +236,18 @@ void applyBlockExtras(QTextDocument &doc, const QJsonArray &rows)
                 join.setBlockCharFormat(cf);
                 block = join.block();
             }
+        }
+        const QJsonArray border = row.value(QStringLiteral("border")).toArray();
+        if (border.size() == 2) {
+            ParagraphBorder b;
+            b.widthTwips = std::clamp(border.at(0).toInt(), 1, 200);
+            const QColor color(border.at(1).toString());
+            if (color.isValid())
+                b.color = color;
+            QTextBlockFormat bf = block.blockFormat();
+            setParagraphBorder(bf, b);
+            cursor.setPosition(block.position());
+            cursor.setBlockFormat(bf);
         }
         for (const QJsonValue &v : row.value(QStringLiteral("hidden")).toArray()) {
             const QJsonArray r = v.toArray();

@@ -69,6 +69,8 @@ void blockDump(const QTextBlock &block, const QTextDocument &doc, QStringList &o
         p << "pagebreak";
     if (bf.hasProperty(QTextFormat::BackgroundBrush))
         p << "shade=" + bf.background().color().name();
+    if (const auto border = wp::paragraphBorder(bf))
+        p << QString("border=%1/%2").arg(border->widthTwips).arg(border->color.name());
     if (QTextList *l = block.textList())
         p << QString("list=%1/%2").arg(int(l->format().style())).arg(l->format().indent());
     QString line = indent + "P[" + p.join(' ') + "]";

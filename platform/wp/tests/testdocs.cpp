@@ -216,6 +216,18 @@ const std::vector<DocumentCase> &documentCases()
          c.insertText("middle", arial());
          c.insertBlock(para(), arial(8));
      }},
+    {"ParagraphBorders", [](QTextDocument &, QTextCursor &c) {
+         c.setBlockFormat(para());
+         c.insertText("plain", arial());
+         QTextBlockFormat boxed = para();
+         wp::setParagraphBorder(boxed, wp::ParagraphBorder{30, QColor(Qt::blue)});
+         c.insertBlock(boxed, arial());
+         c.insertText("boxed one", arial());
+         c.insertBlock(boxed, arial());
+         c.insertText("boxed two", arial());
+         c.insertBlock(para(), arial());
+         c.insertText("after", arial());
+     }},
     {"EmptyDocument", [](QTextDocument &, QTextCursor &c) { c.setBlockFormat(para()); c.setBlockCharFormat(arial()); }},
     };
     return cases;
