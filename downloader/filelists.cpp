@@ -1,7 +1,5 @@
 #include "downloader/filelists.h"
 
-#include <pugixml.hpp>
-
 #include "downloader/protocol.h"
 
 namespace vykhttpdl::filelists {
@@ -42,20 +40,8 @@ bool isXmlList(const QString &text)
 QStringList parseRequestedList(const QString &text)
 {
     QStringList names;
-    if (isXmlList(text)) {
-        const QByteArray utf8 = text.toUtf8();
-        pugi::xml_document doc;
-        if (!doc.load_buffer(utf8.constData(), std::size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8))
-            return names;
-        for (pugi::xml_node file = doc.document_element().first_child(); file; file = file.next_sibling()) {
-            if (file.type() != pugi::node_element || std::string_view(file.name()) != "File")
-                continue;
-            const QString name = QString::fromUtf8(file.attribute("name").value());
-            if (!name.isEmpty())
-                names << name;
-        }
-        return names;
-    }
+    if (isXmlList(text))
+        return protocol::fileElementNames(text, false);
     for (const QString &name : text.split(u';', Qt::SkipEmptyParts))
         names << name;
     return names;

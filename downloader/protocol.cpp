@@ -46,19 +46,7 @@ QString serverErrorText(int code)
 
 QByteArray encodeValue(const QString &value)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    QByteArray out;
-    for (char b : os::toWindows1252(value)) {
-        const auto c = static_cast<unsigned char>(b);
-        if (isUnreserved(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    return QByteArray::fromStdString(net::percentEncode(os::toWindows1252(value).toStdString(), isUnreserved));
 }
 
 QByteArray baseTarget(const QString &target, const QString &client, const QString &session)
@@ -161,14 +149,21 @@ AnswerCheck checkAnswer(int status, const std::string &rawHeaders)
 
 QStringList parseListAnswer(const QString &body)
 {
+    return fileElementNames(body, true);
+}
+
+QStringList fileElementNames(const QString &document, bool underFileList)
+{
     QStringList names;
-    const QByteArray utf8 = body.toUtf8();
+    const QByteArray utf8 = document.toUtf8();
     pugi::xml_document doc;
-    // The body was read as Windows-1252 text; whatever encoding it declares is not believed.
-    // pugixml never loads document types, outside entities or anything over the network.
+    // The text is Unicode already: whatever encoding it declares is not believed. pugixml never
+    // loads document types, outside entities or anything over the network.
     if (!doc.load_buffer(utf8.constData(), std::size_t(utf8.size()), pugi::parse_default, pugi::encoding_utf8))
         return names;
-    const pugi::xml_node list = doc.document_element().child("FileList");
+    pugi::xml_node list = doc.document_element();
+    if (underFileList)
+        list = list.child("FileList");
     for (pugi::xml_node file = list.first_child(); file; file = file.next_sibling()) {
         if (file.type() != pugi::node_element || std::string_view(file.name()) != "File")
             continue;

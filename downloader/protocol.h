@@ -65,6 +65,11 @@ AnswerCheck checkAnswer(int status, const std::string &rawHeaders);
 // none. Entities, document types and outside references are never resolved.
 QStringList parseListAnswer(const QString &body);
 
+// The non-empty "name" attributes of the "File" element children of a list element, in document
+// order: of the root's "FileList" child when `underFileList`, else of the root itself. None when
+// the document does not parse.
+QStringList fileElementNames(const QString &document, bool underFileList);
+
 // The file name and extension of `name`, without any folder part ("/" or "\" separated).
 QString bareFileName(const QString &name);
 // False for a bare name that could leave the local folder or name no file: empty, "." or "..".

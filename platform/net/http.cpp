@@ -33,21 +33,8 @@ bool isTargetChar(unsigned char c)
 
 std::string encodeTarget(const std::string &target)
 {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string out;
-    out.reserve(target.size() + 1);
-    if (target.empty() || target.front() != '/')
-        out += '/';
-    for (unsigned char c : target) {
-        if (isTargetChar(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
+    const std::string encoded = percentEncode(target, isTargetChar);
+    return !encoded.empty() && encoded.front() == '/' ? encoded : '/' + encoded;
 }
 
 bool equalsNoCase(const std::string &a, const std::string &b)
@@ -68,6 +55,24 @@ std::string trimmed(const std::string &s)
 }
 
 } // namespace
+
+std::string percentEncode(const std::string &bytes, bool (*keep)(unsigned char))
+{
+    static const char hex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(bytes.size());
+    for (const char b : bytes) {
+        const auto c = static_cast<unsigned char>(b);
+        if (keep(c)) {
+            out += b;
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
 
 bool parseHostAndPort(const std::string &hostText, bool https, HttpEndpoint *out)
 {

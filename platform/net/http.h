@@ -108,6 +108,9 @@ private:
     StopCheck m_stopCheck;
 };
 
+// Every byte of `bytes` for which `keep` is false becomes "%" and two upper-case hex digits.
+std::string percentEncode(const std::string &bytes, bool (*keep)(unsigned char));
+
 // Value of the first header line named `name` (compared without regard to case) in a raw header
 // block, with the blanks around it removed. Lines are split at CR LF or LF; the status line is
 // never taken for a header.

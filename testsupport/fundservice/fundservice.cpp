@@ -290,6 +290,26 @@ struct FundService::State
         return r;
     }
 
+    // Keeps the request; answers 400 when it lacks something, or the next injected answer when
+    // there is one. True when the service is to do the work asked for.
+    bool admit(const RecordedRequest &r, const std::vector<std::string> &faults, httplib::Response &res)
+    {
+        requests.push_back(r);
+        if (!faults.empty()) {
+            violations.insert(violations.end(), faults.begin(), faults.end());
+            res.status = 400;
+            return false;
+        }
+        if (injected.empty())
+            return true;
+        const Answer a = injected.front();
+        injected.pop_front();
+        res.status = a.status;
+        for (const auto &[k, v] : a.headers)
+            res.set_header(k, v);
+        return false;
+    }
+
     // What every request must carry. Returns the faults found.
     std::vector<std::string> checkCommon(const RecordedRequest &r) const
     {
@@ -433,20 +453,8 @@ struct FundService::State
         std::vector<std::string> faults = checkCommon(r);
         const std::vector<std::string> queryFaults = checkQuery(r);
         faults.insert(faults.end(), queryFaults.begin(), queryFaults.end());
-        requests.push_back(r);
-        if (!faults.empty()) {
-            violations.insert(violations.end(), faults.begin(), faults.end());
-            res.status = 400;
+        if (!admit(r, faults, res))
             return;
-        }
-        if (!injected.empty()) {
-            const Answer a = injected.front();
-            injected.pop_front();
-            res.status = a.status;
-            for (const auto &[k, v] : a.headers)
-                res.set_header(k, v);
-            return;
-        }
         const QString client = QString::fromLatin1(r.queryValue("cz").c_str());
         const std::vector<std::string> keys = r.queryKeys();
         const bool hasTidx = std::count(keys.begin(), keys.end(), "tidx") > 0;
@@ -510,20 +518,8 @@ struct FundService::State
         }
         if (body.hasTidx && r.hasHeader("X-Dlua"))
             faults.push_back("both credentials and session sent");
-        requests.push_back(r);
-        if (!faults.empty()) {
-            violations.insert(violations.end(), faults.begin(), faults.end());
-            res.status = 400;
+        if (!admit(r, faults, res))
             return;
-        }
-        if (!injected.empty()) {
-            const Answer a = injected.front();
-            injected.pop_front();
-            res.status = a.status;
-            for (const auto &[k, v] : a.headers)
-                res.set_header(k, v);
-            return;
-        }
         const QString client = QString::fromLatin1(body.cz.c_str());
         if (!authorise(client, body.tidx, body.hasTidx, r.header("X-Dlua"), res))
             return;

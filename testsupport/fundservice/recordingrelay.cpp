@@ -53,9 +53,7 @@ std::string RecordingRelay::sent(int relayedPort) const
 void RecordingRelay::acceptLoop()
 {
     while (!m_stopping) {
-        if (!sockets::waitReadable(m_listen, 50))
-            continue;
-        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = sockets::acceptWithin(m_listen, 50);
         if (client < 0)
             continue;
         const int backend = sockets::connectLocal(m_backendPort);
@@ -143,9 +141,7 @@ std::vector<std::string> RawHttpPeer::requests() const
 void RawHttpPeer::serve()
 {
     while (!m_stopping) {
-        if (!sockets::waitReadable(m_listen, 50))
-            continue;
-        const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
+        const int client = sockets::acceptWithin(m_listen, 50);
         if (client < 0)
             continue;
         std::string raw;

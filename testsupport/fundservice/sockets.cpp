@@ -48,6 +48,13 @@ int connectLocal(int port)
     return fd;
 }
 
+int acceptWithin(int listening, int timeoutMs)
+{
+    if (!waitReadable(listening, timeoutMs))
+        return -1;
+    return ::accept4(listening, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
 int localPort(int fd)
 {
     sockaddr_in addr{};

@@ -9,6 +9,8 @@ namespace testsupport::sockets {
 // A listening socket on 127.0.0.1 with a port the system chose; -1 on failure.
 int listenLocal(int *port);
 int connectLocal(int port);
+// A connection taken from `listening` within `timeoutMs`; -1 when none came.
+int acceptWithin(int listening, int timeoutMs);
 // Port of the local end of a connected socket.
 int localPort(int fd);
 // Waits up to `timeoutMs` for `fd` to be readable; false on time-out.
