@@ -228,12 +228,12 @@ QString textMemberName(const QString &archiveName)
 }
 
 QString writeFundDataArchive(const QString &folder, const QString &name, const QByteArray &text,
-                             const QByteArray &password, archive::Encryption encryption, const QString &memberName)
+                             const QString &password, archive::Encryption encryption, const QString &memberName)
 {
     QDir().mkpath(folder);
     const QString path = QDir(folder).filePath(name);
     archive::ZipWriter writer(path);
-    writer.setPassword(password, encryption);
+    writer.setPassword(os::toWindows1252(password), encryption);
     writer.addData(memberName.isEmpty() ? textMemberName(name) : memberName, text);
     writer.close();
     return path;

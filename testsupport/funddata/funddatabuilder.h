@@ -179,10 +179,10 @@ QString oldArchiveName(const QString &fileIdentifier);
 QString textMemberName(const QString &archiveName);
 
 // Writes `folder`/`archiveName` holding `text` as its text member (by default the archive name
-// with ".TXT"), encrypted with `password` the way the service does (the traditional scheme)
-// unless told otherwise. Returns the archive's path.
+// with ".TXT"), encrypted with `password` (its Windows-1252 bytes, as Windows tools take it) in
+// the traditional scheme unless told otherwise. Returns the archive's path.
 QString writeFundDataArchive(const QString &folder, const QString &archiveName, const QByteArray &text,
-                             const QByteArray &password,
+                             const QString &password,
                              archive::Encryption encryption = archive::Encryption::Traditional,
                              const QString &memberName = {});
 
