@@ -117,6 +117,18 @@ double PrintJob::dpiY()
     return report().dpiY();
 }
 
+void PrintJob::refreshPage()
+{
+    if (!m_report || m_printing)
+        return;
+    const PageSetup fresh = pageSetup();
+    m_report->m_setup.paperSize = fresh.paperSize;
+    m_report->m_setup.printableArea = fresh.printableArea;
+    m_report->m_setup.dpiX = fresh.dpiX;
+    m_report->m_setup.dpiY = fresh.dpiY;
+    m_report->m_generatingText = m_options.generatingText;
+}
+
 void PrintJob::startStatus()
 {
     m_status = &m_silent;
@@ -150,22 +162,12 @@ Report &PrintJob::begin()
     m_html.clear();
     m_error.clear();
     m_cancelled = false;
-    const bool hadReport = bool(m_report);
+    if (m_report && htmlOutput() != m_report->isHtml())
+        m_report.reset();
+    // Keep what the caller set on the report (fonts, margins) but take paper and device from the
+    // options as they are now.
+    refreshPage();
     Report &r = report();
-    if (hadReport) {
-        // Keep what the caller set on the report (fonts, margins) but take paper and device
-        // from the options as they are now.
-        if (htmlOutput() != r.isHtml()) {
-            m_report.reset();
-            return begin();
-        }
-        const PageSetup fresh = pageSetup();
-        r.m_setup.paperSize = fresh.paperSize;
-        r.m_setup.printableArea = fresh.printableArea;
-        r.m_setup.dpiX = fresh.dpiX;
-        r.m_setup.dpiY = fresh.dpiY;
-        r.m_generatingText = m_options.generatingText;
-    }
     m_document.paperSize = r.m_setup.paperSize;
     m_document.printableArea = r.printableArea();
     startStatus();

@@ -85,6 +85,9 @@ public:
     Report &report();
     double dpiX();
     double dpiY();
+    // Takes paper, orientation and device from the options again for a report not yet begun
+    // (after the orientation was changed while measuring).
+    void refreshPage();
 
     Report &begin();
     // Finishes the document and sends it to its destination. False when the user cancelled
