@@ -31,8 +31,8 @@ TReportDef::TReportDef(QObject *owner, const QString &reportId, const QString &d
         throw db::Error(QStringLiteral("Invalid report id"));
     m_columns->setReadOnly(true);
     m_columns->setIndexName(QStringLiteral("idxPrimaryKey"));
-    m_columns->setRange({reportId}, {reportId});
     m_columns->open();
+    m_columns->setRange({reportId}, {reportId});
     m_columns->first();
     LineNo = 0;
 
