@@ -1215,10 +1215,9 @@ void DataSet::post()
     if (beforePost)
         beforePost(*this);
     if (m_state == State::Insert) {
-        Row row = m_buffer;
-        writeInsert(row, m_modified);
+        writeInsert(m_buffer, m_modified);
         m_window.clear();
-        m_window.push_back(std::move(row));
+        m_window.push_back(std::move(m_buffer));
         m_pos = 0;
         m_windowAtStart = false;
         m_windowAtEnd = false;
@@ -1228,9 +1227,14 @@ void DataSet::post()
     } else {
         if (m_modified.contains(true)) {
             writeUpdate(m_original, m_buffer, m_modified);
-            // The window keeps the row as it was, so that ensureCurrent() can tell whether the
-            // row moved in the order.
-            m_currentStale = true;
+            if (samePlace(m_original, m_buffer)) {
+                // The row stays where it was in the order: what was written is what it holds.
+                m_window[size_t(m_pos)] = std::move(m_buffer);
+            } else {
+                // The window keeps the row as it was, so that ensureCurrent() can find its new
+                // place from there.
+                m_currentStale = true;
+            }
         }
     }
     m_count.reset();

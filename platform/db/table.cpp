@@ -248,6 +248,8 @@ std::vector<Table::OrderPart> Table::orderFor(const QList<FieldDef> &fields) con
 
 void Table::doClose()
 {
+    m_insertSql.clear();
+    m_updateSql.clear();
     m_order.clear();
     m_indexes.clear();
     m_filter = {};
@@ -652,20 +654,31 @@ void Table::emptyTable()
 
 void Table::writeInsert(Row &row, const QVector<bool> &assigned)
 {
-    QStringList cols, marks;
+    // Bulk appends set the same fields row after row: the statement text is made once per shape.
+    QByteArray shape(fieldCount(), '0');
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
-        if (!assigned.value(i))
-            continue;
-        cols << columnSql(i);
-        marks << QStringLiteral("?");
-        values << row.values[i];
+        if (assigned.value(i)) {
+            shape[i] = '1';
+            values << row.values[i];
+        }
     }
-    QString sql = cols.isEmpty()
-        ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedName)
-        : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_quotedName, cols.join(QStringLiteral(", ")),
-                                                                 marks.join(QStringLiteral(", ")));
-    detail::Statement st(database(), sql);
+    auto it = m_insertSql.constFind(shape);
+    if (it == m_insertSql.constEnd()) {
+        QStringList cols, marks;
+        for (int i = 0; i < fieldCount(); ++i) {
+            if (shape[i] == '1') {
+                cols << columnSql(i);
+                marks << QStringLiteral("?");
+            }
+        }
+        const QString sql = cols.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_quotedName)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(m_quotedName, cols.join(QStringLiteral(", ")),
+                                                                     marks.join(QStringLiteral(", ")));
+        it = m_insertSql.insert(shape, sql.toUtf8());
+    }
+    detail::Statement st(database(), *it);
     st.bindAll(values);
     st.run();
     row.id = database().lastInsertRowId();
@@ -697,19 +710,31 @@ void Table::rowConflict(qint64 id)
 
 void Table::writeUpdate(const Row &original, const Row &changed, const QVector<bool> &modified)
 {
-    QStringList sets;
+    // The statement's shape: the fields set, and the fields whose value was read (compared).
+    QByteArray shape(2 * fieldCount(), '0');
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
-        if (!modified.value(i))
-            continue;
-        sets << columnSql(i) + QStringLiteral(" = ?");
-        values << changed.values[i];
+        if (modified.value(i)) {
+            shape[i] = '1';
+            values << changed.values[i];
+        }
+        if (!original.unloaded.contains(i))
+            shape[fieldCount() + i] = '1';
     }
-    if (sets.isEmpty())
+    if (values.isEmpty())
         return;
     const SqlCondition where = whereTheRowIs(original);
-    detail::Statement st(database(), QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                         .arg(m_quotedName, sets.join(QStringLiteral(", ")), where.sql));
+    auto it = m_updateSql.constFind(shape);
+    if (it == m_updateSql.constEnd()) {
+        QStringList sets;
+        for (int i = 0; i < fieldCount(); ++i)
+            if (shape[i] == '1')
+                sets << columnSql(i) + QStringLiteral(" = ?");
+        it = m_updateSql.insert(shape, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                           .arg(m_quotedName, sets.join(QStringLiteral(", ")), where.sql)
+                                           .toUtf8());
+    }
+    detail::Statement st(database(), *it);
     st.bindAll(values + where.binds);
     if (st.run() == 0) {
         st.reset();

@@ -28,6 +28,8 @@
 // Changing the order (setIndexName, setIndexFieldNames, sortBy) keeps the cursor on its row and
 // cancels a range; a range needs an order with fields.
 
+#include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -137,6 +139,8 @@ private:
     detail::SqlCondition m_range;
     bool m_hasRange = false;
     detail::SqlCondition m_link;
+    QHash<QByteArray, QByteArray> m_insertSql; // by the fields assigned
+    QHash<QByteArray, QByteArray> m_updateSql; // by the fields set and the fields compared
 };
 
 } // namespace db
