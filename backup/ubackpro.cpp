@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -240,7 +241,8 @@ int TUBackPro::ScanFiles(const QString &mask, bool recurse)
     const qsizetype slash = local.lastIndexOf(u'/');
     if (slash < 0)
         return 0;
-    const QString folder = slash == 0 ? QStringLiteral("/") : local.left(slash);
+    // Kept absolute: a file must have a place to go back to.
+    const QString folder = slash == 0 ? QStringLiteral("/") : QDir(local.left(slash)).absolutePath();
     QString name = local.mid(slash + 1);
     while (name.endsWith(u' '))
         name.chop(1);

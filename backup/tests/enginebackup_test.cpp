@@ -528,3 +528,17 @@ TEST_F(BackupTest, RunInBackgroundLetsTheEventLoopRunBetweenFiles)
         QCoreApplication::processEvents();
     }
 }
+
+TEST_F(BackupTest, RelativeMaskStoresTheFullPath)
+{
+    makeFile("src/a.txt", "a");
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(m_dir.path());
+    TUBackPro engine;
+    configure(engine);
+    engine.IncludeNames << "src/*.txt";
+    const int rc = engine.Backup();
+    QDir::setCurrent(saved);
+    ASSERT_EQ(rc, 0);
+    EXPECT_EQ(storedNames(engine), QStringList{"C:\\src\\a.txt"});
+}

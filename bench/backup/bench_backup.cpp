@@ -129,6 +129,15 @@ void makeCorpus(Corpus &c, qint64 totalMb)
     }
 }
 
+void runShell(const QString &command);
+
+// Every measurement starts with nothing left to write back from the one before.
+std::chrono::steady_clock::time_point startClock()
+{
+    runShell(QStringLiteral("sync"));
+    return std::chrono::steady_clock::now();
+}
+
 double seconds(const std::chrono::steady_clock::time_point &start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -181,7 +190,7 @@ void BM_EngineBackup(benchmark::State &state)
     for (auto _ : state) {
         backup::TUBackPro engine;
         configure(engine, level, encrypt);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = startClock();
         if (engine.Backup() != 0)
             std::abort();
         record(state, "engine backup " + std::to_string(level) + (encrypt ? " encrypted" : ""), seconds(start));
@@ -207,7 +216,7 @@ void BM_EngineRestore(benchmark::State &state)
         engine.RestoreTo = g_corpus->root.path() + "/restored";
         engine.RecurseSubDir = true;
         engine.IncludeNames = {"*.*"};
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = startClock();
         if (engine.Restore() != 0)
             std::abort();
         runShell("sync");
@@ -227,7 +236,7 @@ void BM_ToolBackup(benchmark::State &state, const char *tool)
                                         : tar + " | " + tool + " -" + QString::number(level) + " > " + quoted(out))
                             + " && sync " + quoted(out);
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = startClock();
         runShell(command);
         record(state, std::string(level == 0 ? "tar" : tool) + " backup " + std::to_string(level), seconds(start));
     }
@@ -243,7 +252,7 @@ void BM_TarPigzRestore(benchmark::State &state)
         const QString target = g_corpus->root.path() + "/restored";
         QDir(target).removeRecursively();
         QDir().mkpath(target);
-        const auto start = std::chrono::steady_clock::now();
+        const auto start = startClock();
         runShell("pigz -dc " + quoted(out) + " | tar -C " + quoted(target) + " -xf - && sync");
         record(state, "tar+pigz restore " + std::to_string(level), seconds(start));
     }
