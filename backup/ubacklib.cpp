@@ -214,8 +214,8 @@ double toDayCount(const QDateTime &local)
     const QDateTime t = local.toLocalTime();
     const qint64 days = t.date().toJulianDay() - epoch;
     const qint64 ms = t.time().msecsSinceStartOfDay();
-    // The same two steps as the date-time arithmetic of the archive's first writer: whole days,
-    // plus milliseconds over the milliseconds of a day.
+    // Whole days, plus milliseconds over the milliseconds of a day: computed in exactly these two
+    // steps, the double has the bits archives hold for that moment.
     return double(days) + double(ms) / 86400000.0;
 }
 

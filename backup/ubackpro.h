@@ -19,8 +19,8 @@
 //
 // Paths given to the engine (masks, destination, restore folder, log) are local paths; paths
 // written the Windows way ("C:\QUORVIN7\Data\*.db") are taken through the program's path mapping.
-// The archive stores each file under its Windows form (Windows-1252), so archives move between
-// this program and its Windows ancestor.
+// The archive stores each file under its Windows form (Windows-1252), as the archive format
+// fixes it, so an archive keeps its meaning on any machine that reads the format.
 //
 // Blocks are compressed and encrypted on worker threads (WorkerThreads); the archive is byte for
 // byte the one a single thread writes.
