@@ -542,3 +542,23 @@ TEST_F(BackupTest, RelativeMaskStoresTheFullPath)
     ASSERT_EQ(rc, 0);
     EXPECT_EQ(storedNames(engine), QStringList{"C:\\src\\a.txt"});
 }
+
+TEST_F(BackupTest, UnreadableFileIsRetriedABoundedNumberOfTimesThenSkipped)
+{
+    makeFile("src/bad.bin", randomBytes(100000, 51));
+    makeFile("src/good.txt", "good");
+    FaultyFiles faulty;
+    faulty.failReadAt("src/bad.bin", 40000);
+    TUBackPro engine;
+    configure(engine);
+    engine.setFileLayer(&faulty);
+    engine.IncludeNames << path("src/*.*");
+    engine.LogFileMode = LFM_CreateNew;
+    engine.LogFileName = path("b.log");
+    ASSERT_EQ(engine.HandleFileReadError, AW_RETRY);
+    ASSERT_EQ(engine.Backup(), 0);
+    const QStringList log = logLines("b.log");
+    EXPECT_TRUE(log.contains("Errors during backup: 1"));
+    EXPECT_TRUE(log.contains("ERROR #1: File " + path("src/bad.bin") + " not backed up due to read errors"));
+    EXPECT_TRUE(log.contains("File " + path("src/good.txt") + " backed up successfully"));
+}
