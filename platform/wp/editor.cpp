@@ -150,6 +150,8 @@ void Editor::setPageSetup(const PageSetup &setup)
     m_shadowRevision = -1;
     updateTextWidth();
     refreshCaretPlace();
+    if (!m_loading)
+        emit documentPropertiesChanged();
 }
 
 DocumentInfo Editor::documentInfo() const
@@ -160,6 +162,8 @@ DocumentInfo Editor::documentInfo() const
 void Editor::setDocumentInfo(const DocumentInfo &info)
 {
     wp::setDocumentInfo(*document(), info);
+    if (!m_loading)
+        emit documentPropertiesChanged();
 }
 
 // ---- changes ----

@@ -144,6 +144,8 @@ signals:
     void changedChanged(bool changed);
     void zoomChanged(int percent);
     void overwriteModeChanged(bool overwrite);
+    // The page setup or the document information changed (they are kept with the text).
+    void documentPropertiesChanged();
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
