@@ -112,16 +112,8 @@ private:
         row.recordType = h.annuity() ? 1 : 0;
         row.header = line;
 
-        try {
-            m_sink.writeTracking(row);
+        if (writeRow([&] { m_sink.writeTracking(row); }, m_options.trackingErrors))
             ++m_result.groups;
-        } catch (const std::exception &e) {
-            if (m_options.trackingErrors == OnRowError::EndFile)
-                throw;
-            ++m_result.failedRows;
-            if (m_options.report)
-                m_options.report(errorText(e));
-        }
         return true;
     }
 
@@ -152,18 +144,27 @@ private:
             }
         }
 
-        try {
-            m_sink.writeRecord(row);
+        if (writeRow([&] { m_sink.writeRecord(row); }, m_options.recordErrors))
             ++m_result.records;
+        if (m_options.showSequence)
+            m_options.showSequence(row.sequenceNo);
+    }
+
+    // True when the row was written; a failure ends the file or is reported, as `policy` says.
+    template <typename Write>
+    bool writeRow(Write &&write, OnRowError policy)
+    {
+        try {
+            write();
+            return true;
         } catch (const std::exception &e) {
-            if (m_options.recordErrors == OnRowError::EndFile)
+            if (policy == OnRowError::EndFile)
                 throw;
             ++m_result.failedRows;
             if (m_options.report)
                 m_options.report(errorText(e));
+            return false;
         }
-        if (m_options.showSequence)
-            m_options.showSequence(row.sequenceNo);
     }
 
     // True when the run is to stop.

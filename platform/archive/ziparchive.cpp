@@ -144,7 +144,9 @@ void ZipReader::open()
         throw ArchiveError(ErrorKind::OpenFailed, QStringLiteral("Archive not found: %1").arg(m_path), ZIP_ER_NOENT);
 
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+    // No extra consistency checks: they refuse archives that other tools read well, and every
+    // member is checked against its checksum as it is read all the same.
+    m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_RDONLY, &code);
     if (!m_zip)
         throwLibraryError(code, m_path);
 

@@ -1,6 +1,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -260,4 +262,29 @@ TEST(ZipArchive, BareNameRule)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(archive::isBareName(QString::fromUtf8(c.name)), c.bare);
     }
+}
+
+TEST(ZipArchive, ArchiveMadeByAnotherToolWithATraditionalPasswordIsRead)
+{
+    // The zip tool streams its members with data descriptors, as many Windows tools do.
+    const QString zipTool = QStandardPaths::findExecutable("zip");
+    ASSERT_FALSE(zipTool.isEmpty()) << "scripts/install-deps installs zip";
+    testsupport::TempDir dir;
+    QByteArray text;
+    for (int i = 0; i < 2000; ++i)
+        text += "APR line " + QByteArray::number(i) + "\r\n";
+    dir.write("src/1234503.A0001.TXT", text);
+    QProcess zip;
+    zip.setWorkingDirectory(dir.file("src"));
+    zip.start(zipTool, {"-q", "-P", "pw", "-fd", "../1234503.A0001.ZIP", "1234503.A0001.TXT"});
+    ASSERT_TRUE(zip.waitForFinished(10000));
+    ASSERT_EQ(zip.exitCode(), 0) << zip.readAllStandardError().toStdString();
+
+    ZipReader reader(dir.file("1234503.A0001.ZIP"));
+    reader.setPassword("pw");
+    reader.open();
+    ASSERT_EQ(reader.entries().size(), 1);
+    EXPECT_TRUE(reader.entries()[0].encrypted);
+    QDir().mkpath(dir.file("work"));
+    EXPECT_EQ(readAll(reader.extractByBareName("1234503.a0001.txt", dir.file("work"))), text);
 }
