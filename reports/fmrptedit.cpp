@@ -640,7 +640,7 @@ void TfmRptEdit::DeleteReportBtnClick()
         }
         // The definition goes with its columns, or not at all.
         db::Transaction tx(*m_db);
-        m_db->execute(QStringLiteral("DELETE FROM REPORT1 WHERE ReportID = :Id"), {{kReportId, id}});
+        m_db->execute(QStringLiteral("DELETE FROM REPORT1 WHERE ReportID = :Id"), {{QStringLiteral("Id"), id}});
         DBheading->remove();
         tx.commit();
         DBcolumn->refresh();
@@ -712,7 +712,7 @@ void TfmRptEdit::EditColumn(int mode)
     try {
         if (mode == 0) {
             const QVariant highest = m_db->scalar(QStringLiteral("SELECT MAX(ColumnNo) FROM REPORT1 WHERE ReportID = :Id"),
-                                                  {{kReportId, id}});
+                                                  {{QStringLiteral("Id"), id}});
             const int next = highest.isNull() ? 1 : highest.toInt() + 1;
             DBcolumn->insert();
             DBcolumn->field(QStringLiteral("ColumnNo")).setInteger(next);

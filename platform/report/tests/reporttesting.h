@@ -2,13 +2,9 @@
 
 // Shared helpers of the report kit's tests.
 
-#include <functional>
-
-#include <QApplication>
-#include <QTimer>
-
 #include "platform/report/printjob.h"
 #include "platform/report/status.h"
+#include "testsupport/support/modal.h"
 
 namespace reporttest {
 
@@ -45,21 +41,6 @@ public:
     void setInfoText(const QString &text) override { events << QStringLiteral("info:") + text; }
 };
 
-// Calls `act` once a modal window of type T is shown (tests that drive dialogs and previews).
-// The kit lets events run while it produces pages, so a plain zero timer could fire too early.
-template <typename T>
-void whenModal(std::function<void(T *)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act = std::move(act)] {
-        if (auto *w = qobject_cast<T *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            act(w);
-        }
-    });
-    timer->start();
-}
+using testsupport::whenModal;
 
 } // namespace reporttest
