@@ -56,10 +56,12 @@ int RunProgram(const StartupEnvironment &env)
             status = 1;
         } else {
             new TfrmPrintStatus(&main);
+            UsePrintStatusWindows(&main);
             new TfmExitProgram(&main);
             hourglass.reset();
             main.show();
             status = QApplication::exec();
+            UsePrintStatusWindows(nullptr);
         }
     }
     os::releaseInstanceLock(instance);

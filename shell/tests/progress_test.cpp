@@ -1,0 +1,110 @@
+// The progress window: a cancel asked for by double-click reaches a loop that polls between rows.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QKeyEvent>
+#include <QProgressBar>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "shell/fmprogress.h"
+#include "testsupport/support/scriptedmessages.h"
+
+namespace {
+
+void postDoubleClick(QWidget *w)
+{
+    const QPointF at(2, 2);
+    QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonDblClick, at, w->mapToGlobal(at), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+}
+
+// A loop of `rows` rows as the callers write it; returns the rows done before it stopped.
+int runRows(TfmProgress &progress, int rows, int doubleClickAt)
+{
+    int done = 0;
+    for (int i = 0; i < rows; ++i) {
+        if (i == doubleClickAt)
+            postDoubleClick(progress.StatusLabel);
+        // Each row takes a little while, so that the window gets to handle its events.
+        QThread::msleep(30);
+        if (progress.CancelRequested())
+            break;
+        ++done;
+        progress.setProgress(done, rows);
+    }
+    return done;
+}
+
+} // namespace
+
+TEST(ProgressWindow, DoubleClickAnsweredYesStopsTheLoopBetweenRows)
+{
+    testsupport::ScriptedMessages msgs;
+    msgs.answerNext(ui::MsgButton::Yes);
+    TfmProgress progress;
+    progress.start(QStringLiteral("Creating Tables"));
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_EQ(progress.statusText(), "Creating Tables");
+    EXPECT_EQ(progress.position(), 0);
+
+    const int done = runRows(progress, 10, 3);
+    EXPECT_LT(done, 10);
+    EXPECT_GE(done, 3);
+    EXPECT_TRUE(progress.Cancelled());
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastText(), "Cancel Running Process?");
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Confirmation);
+    EXPECT_EQ(msgs.shown().last().buttons, (QList<ui::MsgButton>{ui::MsgButton::Yes, ui::MsgButton::No}));
+}
+
+TEST(ProgressWindow, DoubleClickAnsweredNoLeavesTheWorkRunning)
+{
+    testsupport::ScriptedMessages msgs;
+    msgs.answerNext(ui::MsgButton::No);
+    TfmProgress progress;
+    progress.start(QStringLiteral("Creating Tables"));
+    EXPECT_EQ(runRows(progress, 6, 2), 6);
+    EXPECT_FALSE(progress.Cancelled());
+    EXPECT_EQ(msgs.count(), 1);
+    EXPECT_EQ(progress.position(), 100);
+}
+
+TEST(ProgressWindow, PositionFollowsTheCallersLimitsAndNeverLeavesThem)
+{
+    TfmProgress progress;
+    progress.start(QStringLiteral("Updating Zip Codes"), 0, 500);
+    struct Case
+    {
+        const char *name;
+        qint64 done, total;
+        int expected;
+    } cases[] = {
+        {"half", 50, 100, 250},
+        {"nothing to do", 0, 0, 0},
+        {"overshoot by a row", 11, 10, 500},
+        {"huge counts", 3'000'000'000LL, 6'000'000'000LL, 250},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        progress.setProgress(c.done, c.total);
+        EXPECT_EQ(progress.position(), c.expected);
+    }
+    progress.setPosition(900);
+    EXPECT_EQ(progress.position(), 500);
+    progress.setPosition(10);
+    progress.step(5);
+    EXPECT_EQ(progress.position(), 15);
+}
+
+TEST(ProgressWindow, EscapeDoesNotCloseTheWindowUnderTheLoop)
+{
+    TfmProgress progress;
+    progress.start(QStringLiteral("Creating Tables"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&progress, &escape);
+    EXPECT_TRUE(progress.isVisible());
+    EXPECT_FALSE(progress.Cancelled());
+}
