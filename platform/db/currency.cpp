@@ -47,6 +47,30 @@ Wide roundDiv(Wide num, Wide den)
     return q;
 }
 
+// A double as the decimal it prints as with 15 significant digits: digits * 10^exponent.
+struct Decimal
+{
+    Wide digits; // signed
+    int exponent;
+};
+
+Decimal decimalOf(double value)
+{
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.14e", value); // d.dddddddddddddde+XX
+    bool negative = false;
+    const char *p = buf;
+    if (*p == '-') {
+        negative = true;
+        ++p;
+    }
+    Wide digits = 0;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            digits = digits * 10 + (*p - '0');
+    return {negative ? -digits : digits, std::atoi(p + 1) - 14};
+}
+
 // The exact ten-thousandths of a double taken as its 15-significant-digit decimal text.
 qint64 unitsOfDouble(double value)
 {
@@ -61,29 +85,17 @@ qint64 unitsOfDouble(double value)
     if (std::fabs(scaled - nearest) < 1e-6L)
         return static_cast<qint64>(nearest);
 
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", value); // d.dddddddddddddde+XX: 15 significant digits
-    bool negative = false;
-    const char *p = buf;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
-    Wide digits = 0;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits = digits * 10 + (*p - '0');
-    const int exponent = std::atoi(p + 1);
-    // value = digits * 10^(exponent - 14); units = value * 10^4.
-    const int shift = exponent - 14 + Currency::Decimals;
+    const Decimal d = decimalOf(value);
+    // units = value * 10^4.
+    const int shift = d.exponent + Currency::Decimals;
     Wide units;
     if (shift >= 0)
-        units = digits * pow10(shift);
+        units = d.digits * pow10(shift);
     else if (shift < -30)
         units = 0;
     else
-        units = roundDiv(digits, pow10(-shift));
-    return checked(negative ? -units : units);
+        units = roundDiv(d.digits, pow10(-shift));
+    return checked(units);
 }
 
 QString groupThousands(const QString &digits)
@@ -271,30 +283,16 @@ Currency operator*(Currency a, qint64 factor)
 
 Currency operator*(Currency a, double factor)
 {
-    // The factor is taken as a decimal to 4 places finer than money (rates and prices carry up
-    // to 8 decimals in practice), so that 0.1 is 0.1 and not 0.1000000000000000055.
+    // The factor is taken as the decimal it prints as, so that 0.1 is 0.1 and not
+    // 0.1000000000000000055; only the product is rounded.
     if (!std::isfinite(factor))
         throw std::domain_error("Currency factor is not a number");
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.14e", factor);
-    bool negative = false;
-    const char *p = buf;
-    if (*p == '-') {
-        negative = true;
-        ++p;
-    }
-    Wide digits = 0;
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            digits = digits * 10 + (*p - '0');
-    const int exponent = std::atoi(p + 1);
-    // factor = digits * 10^(exponent - 14)
-    const int shift = exponent - 14;
-    if (negative)
-        digits = -digits;
-    Wide product = Wide(a.m_units) * digits;
+    const Decimal d = decimalOf(factor);
+    const Wide product = Wide(a.m_units) * d.digits;
+    const int shift = d.exponent;
     if (shift >= 0) {
-        if (shift > 18)
+        const Wide magnitude = product < 0 ? -product : product;
+        if (product != 0 && (shift > 18 || magnitude > Wide(Max) / pow10(shift)))
             throw std::overflow_error("Currency value out of range");
         return Currency(checked(product * pow10(shift)));
     }

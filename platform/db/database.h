@@ -120,7 +120,9 @@ public:
     // Rewrites the open file under `newKey` (empty: removes the encryption) and reopens it. The
     // file is exported into a new file beside it that replaces the old one in one rename, so a
     // failure, a crash or a cancel midway leaves the old file whole under the old key (cancel
-    // throws CancelledError). Refused inside a transaction.
+    // throws CancelledError). Other users must have closed the file (a second connection holds
+    // the write lock while it is copied). Datasets open on this connection are closed; open them
+    // again afterwards. Refused inside a transaction.
     void changeKey(const QString &newKey, const ProgressCallback &progress = {});
     // The same for a file that is not open here.
     static void changeFileKey(const QString &fileName, const QString &oldKey, const QString &newKey,

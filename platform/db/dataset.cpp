@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
@@ -208,66 +209,57 @@ Currency Field::asCurrency() const
     cannotConvert(*this, "currency");
 }
 
-QDate Field::asDate() const
+// A date, a time or a date-time (T) from a field of any of those types or from text.
+template <typename T>
+T calendarValue(const Field &f, const char *what)
 {
-    const QVariant typed = value();
+    const QVariant typed = f.value();
     if (isNullValue(typed))
-        return QDate();
-    if (typed.typeId() == QMetaType::QDate)
-        return typed.toDate();
-    if (typed.typeId() == QMetaType::QDateTime)
-        return typed.toDateTime().date();
+        return T();
+    if (typed.typeId() == qMetaTypeId<T>())
+        return typed.value<T>();
+    if (typed.typeId() == QMetaType::QDateTime) {
+        if constexpr (std::is_same_v<T, QDate>)
+            return typed.toDateTime().date();
+        else if constexpr (std::is_same_v<T, QTime>)
+            return typed.toDateTime().time();
+    }
+    if constexpr (std::is_same_v<T, QDateTime>) {
+        if (typed.typeId() == QMetaType::QDate)
+            return QDateTime(typed.toDate(), QTime(0, 0));
+        if (typed.typeId() == QMetaType::QTime)
+            return QDateTime(QDate(1899, 12, 30), typed.toTime());
+    }
     if (typed.typeId() == QMetaType::QString) {
         const QString s = typed.toString().trimmed();
         if (s.isEmpty())
-            return QDate();
-        const QDate d = dateFromStorage(s);
-        if (d.isValid())
-            return d;
+            return T();
+        T v;
+        if constexpr (std::is_same_v<T, QDate>)
+            v = dateFromStorage(s);
+        else if constexpr (std::is_same_v<T, QTime>)
+            v = timeFromStorage(s);
+        else
+            v = dateTimeFromStorage(s);
+        if (v.isValid())
+            return v;
     }
-    cannotConvert(*this, "date");
+    cannotConvert(f, what);
+}
+
+QDate Field::asDate() const
+{
+    return calendarValue<QDate>(*this, "date");
 }
 
 QTime Field::asTime() const
 {
-    const QVariant typed = value();
-    if (isNullValue(typed))
-        return QTime();
-    if (typed.typeId() == QMetaType::QTime)
-        return typed.toTime();
-    if (typed.typeId() == QMetaType::QDateTime)
-        return typed.toDateTime().time();
-    if (typed.typeId() == QMetaType::QString) {
-        const QString s = typed.toString().trimmed();
-        if (s.isEmpty())
-            return QTime();
-        const QTime t = timeFromStorage(s);
-        if (t.isValid())
-            return t;
-    }
-    cannotConvert(*this, "time");
+    return calendarValue<QTime>(*this, "time");
 }
 
 QDateTime Field::asDateTime() const
 {
-    const QVariant typed = value();
-    if (isNullValue(typed))
-        return QDateTime();
-    if (typed.typeId() == QMetaType::QDateTime)
-        return typed.toDateTime();
-    if (typed.typeId() == QMetaType::QDate)
-        return QDateTime(typed.toDate(), QTime(0, 0));
-    if (typed.typeId() == QMetaType::QTime)
-        return QDateTime(QDate(1899, 12, 30), typed.toTime());
-    if (typed.typeId() == QMetaType::QString) {
-        const QString s = typed.toString().trimmed();
-        if (s.isEmpty())
-            return QDateTime();
-        const QDateTime dt = dateTimeFromStorage(s);
-        if (dt.isValid())
-            return dt;
-    }
-    cannotConvert(*this, "date-time");
+    return calendarValue<QDateTime>(*this, "date-time");
 }
 
 bool Field::asBoolean() const

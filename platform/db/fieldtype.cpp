@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 #include <QRegularExpression>
 
@@ -216,76 +217,55 @@ QTime parseTimeText(const QString &s)
     return QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
-QVariant dateStorage(const FieldDef &def, const QVariant &value)
+// The stored text of a date, a time or a date-time (T) from a value of any of those types or
+// from text; an empty or null value gives null.
+template <typename T>
+QVariant calendarStorage(const FieldDef &def, const QVariant &value)
 {
-    QDate d;
-    if (value.typeId() == QMetaType::QDate) {
-        d = value.toDate();
-        if (d.isNull())
-            return QVariant();
-    } else if (value.typeId() == QMetaType::QDateTime) {
-        if (value.toDateTime().isNull())
-            return QVariant();
-        d = value.toDateTime().date();
-    } else if (value.typeId() == QMetaType::QString) {
+    T v;
+    if (value.typeId() == QMetaType::QString) {
         const QString s = value.toString().trimmed();
         if (s.isEmpty())
             return QVariant();
-        d = parseDateText(s);
-    } else {
-        invalid(def, value);
-    }
-    if (!d.isValid() || d.year() < 1 || d.year() > 9999)
-        invalid(def, value);
-    return dateToStorage(d);
-}
-
-QVariant timeStorage(const FieldDef &def, const QVariant &value)
-{
-    QTime t;
-    if (value.typeId() == QMetaType::QTime) {
-        t = value.toTime();
-        if (t.isNull())
+        if constexpr (std::is_same_v<T, QDate>)
+            v = parseDateText(s);
+        else if constexpr (std::is_same_v<T, QTime>)
+            v = parseTimeText(s);
+        else
+            v = dateTimeFromStorage(s);
+    } else if (value.typeId() == qMetaTypeId<T>()) {
+        v = value.value<T>();
+        if (v.isNull())
             return QVariant();
-    } else if (value.typeId() == QMetaType::QDateTime) {
-        if (value.toDateTime().isNull())
-            return QVariant();
-        t = value.toDateTime().time();
-    } else if (value.typeId() == QMetaType::QString) {
-        const QString s = value.toString().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        t = parseTimeText(s);
-    } else {
-        invalid(def, value);
-    }
-    if (!t.isValid())
-        invalid(def, value);
-    return timeToStorage(t);
-}
-
-QVariant dateTimeStorage(const FieldDef &def, const QVariant &value)
-{
-    QDateTime dt;
-    if (value.typeId() == QMetaType::QDateTime) {
-        dt = value.toDateTime();
+    } else if (value.typeId() == QMetaType::QDateTime && !std::is_same_v<T, QDateTime>) {
+        const QDateTime dt = value.toDateTime();
         if (dt.isNull())
             return QVariant();
-    } else if (value.typeId() == QMetaType::QDate) {
+        if constexpr (std::is_same_v<T, QDate>)
+            v = dt.date();
+        else if constexpr (std::is_same_v<T, QTime>)
+            v = dt.time();
+    } else if (value.typeId() == QMetaType::QDate && std::is_same_v<T, QDateTime>) {
         if (value.toDate().isNull())
             return QVariant();
-        dt = QDateTime(value.toDate(), QTime(0, 0));
-    } else if (value.typeId() == QMetaType::QString) {
-        const QString s = value.toString().trimmed();
-        if (s.isEmpty())
-            return QVariant();
-        dt = dateTimeFromStorage(s);
+        if constexpr (std::is_same_v<T, QDateTime>)
+            v = QDateTime(value.toDate(), QTime(0, 0));
     } else {
         invalid(def, value);
     }
-    if (!dt.isValid() || dt.date().year() < 1 || dt.date().year() > 9999)
+    if (!v.isValid())
         invalid(def, value);
-    return dateTimeToStorage(dt);
+    if constexpr (std::is_same_v<T, QDate>) {
+        if (v.year() < 1 || v.year() > 9999)
+            invalid(def, value);
+        return dateToStorage(v);
+    } else if constexpr (std::is_same_v<T, QTime>) {
+        return timeToStorage(v);
+    } else {
+        if (v.date().year() < 1 || v.date().year() > 9999)
+            invalid(def, value);
+        return dateTimeToStorage(v);
+    }
 }
 
 QVariant booleanStorage(const FieldDef &def, const QVariant &value)
@@ -396,11 +376,11 @@ QVariant toStorage(const FieldDef &def, const QVariant &value)
     case FieldType::Currency:
         return currencyStorage(def, value);
     case FieldType::Date:
-        return dateStorage(def, value);
+        return calendarStorage<QDate>(def, value);
     case FieldType::Time:
-        return timeStorage(def, value);
+        return calendarStorage<QTime>(def, value);
     case FieldType::DateTime:
-        return dateTimeStorage(def, value);
+        return calendarStorage<QDateTime>(def, value);
     case FieldType::Boolean:
         return booleanStorage(def, value);
     case FieldType::Blob:

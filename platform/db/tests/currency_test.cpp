@@ -124,6 +124,8 @@ TEST(Currency, RefusesOverflowAndNonNumbers)
     EXPECT_THROW(big * qint64(2), std::overflow_error);
     EXPECT_THROW(-Currency::fromUnits(std::numeric_limits<qint64>::min()), std::overflow_error);
     EXPECT_THROW(Currency::fromDouble(1e300), std::overflow_error);
+    EXPECT_THROW(units(10000) * 1e20, std::overflow_error);
+    EXPECT_EQ((units(0) * 1e20).units(), 0);
     EXPECT_THROW(Currency::fromDouble(std::nan("")), std::domain_error);
     EXPECT_THROW(units(1) / qint64(0), std::domain_error);
     EXPECT_THROW(units(1) / units(0), std::domain_error);

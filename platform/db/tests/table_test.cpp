@@ -743,3 +743,54 @@ TEST_F(TableTest, ReadOnlyTablesAndUnknownNames)
     r.field("LastName").setString("x");
     EXPECT_THROW(r.post(), db::Error);
 }
+
+TEST_F(TableTest, ControlsCatchUpOnceAfterALoopButHandlersRunEveryStep)
+{
+    addCrowd(100);
+    db::Table t(d, "PERSON");
+    t.setIndexName("idxPrimaryKey");
+    t.open();
+    int scrolledSignals = 0;
+    int rowsSignals = 0;
+    int handlerCalls = 0;
+    QObject::connect(&t, &db::DataSet::scrolled, [&] { ++scrolledSignals; });
+    QObject::connect(&t, &db::DataSet::rowsChanged, [&] { ++rowsSignals; });
+    t.afterScroll = [&](db::DataSet &) { ++handlerCalls; };
+
+    t.disableControls();
+    for (t.first(); !t.eof(); t.next()) {
+        t.edit();
+        t.field("Rate").setFloat(1.5);
+        t.post();
+    }
+    EXPECT_EQ(scrolledSignals, 0);
+    EXPECT_EQ(rowsSignals, 0);
+    EXPECT_EQ(handlerCalls, 100);
+    t.enableControls();
+    EXPECT_EQ(scrolledSignals, 1);
+    EXPECT_EQ(rowsSignals, 1);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON WHERE Rate = 1.5").toLongLong(), 100);
+}
+
+TEST_F(TableTest, RollbackTakesBackWhatTheCursorShows)
+{
+    add({1, 0, "Kept"});
+    db::Table t(d, "PERSON");
+    t.setIndexName("idxPrimaryKey");
+    t.open();
+    {
+        db::Transaction tx(d);
+        t.edit();
+        t.field("LastName").setString("Undone");
+        t.post();
+        t.insert();
+        t.field("ClientID").setInteger(2);
+        t.field("DependentID").setInteger(0);
+        t.post();
+        EXPECT_EQ(t.recordCount(), 2);
+    } // an exception or an early return rolls back
+    EXPECT_EQ(t.recordCount(), 1);
+    t.first();
+    EXPECT_EQ(t.field("LastName").asString(), QStringLiteral("Kept"));
+    EXPECT_FALSE(t.next());
+}
