@@ -13,6 +13,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"
+#include "reports/savecancelrow.h"
 
 namespace {
 const char *const kLetters[] = {"L", "C", "R"};
@@ -45,14 +46,7 @@ TfmRptColumnEdit::TfmRptColumnEdit(db::Table &columns, const QString &reportId, 
     textGroup(QStringLiteral("Heading 2"), Heading2Edit, Alignment2, 64);
     textGroup(QStringLiteral("Data - Format"), FormatEdit, DataAlignment, 32);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(QStringLiteral("&Save"), this);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(SaveBtn, CancelBtn) = addSaveCancelRow(this, layout);
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::CancelBtnClick);
 

@@ -10,6 +10,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
+#include "reports/savecancelrow.h"
 
 TfmRptTitleEdit::TfmRptTitleEdit(db::Table &heading, int tag, QWidget *parent)
     : QDialog(parent), Tag(tag), m_heading(heading)
@@ -25,14 +26,7 @@ TfmRptTitleEdit::TfmRptTitleEdit(db::Table &heading, int tag, QWidget *parent)
     form->addRow(QStringLiteral("&Report ID"), ReportIDEdit);
     form->addRow(QStringLiteral("&Description"), DescriptionEdit);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    SaveBtn = new QPushButton(QStringLiteral("&Save"), this);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    std::tie(SaveBtn, CancelBtn) = addSaveCancelRow(this, layout);
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::CancelBtnClick);
 

@@ -135,6 +135,8 @@ void PreviewWindow::printDocument()
     QPrinter printer(QPrinter::HighResolution);
     setUpPrinter(printer, m_document);
     printer.setCopyCount(std::max(1, m_options.copies));
+    printer.setCollateCopies(m_options.collate);
+    printer.setDuplex(m_options.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;

@@ -66,6 +66,7 @@ void PrintJob::prepareDevice()
     m_printer->setDocName(m_options.title);
     m_printer->setCopyCount(std::max(1, m_options.copies));
     m_printer->setCollateCopies(m_options.collate);
+    m_printer->setDuplex(m_options.duplex ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
 }
 
 PageSetup PrintJob::pageSetup()

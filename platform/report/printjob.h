@@ -45,6 +45,7 @@ struct PrintOptions
     double bottomMargin = 0.5;
     int copies = 1;
     bool collate = true;
+    bool duplex = false;                             // both sides of the sheet (long edge)
     Destination destination = Destination::Preview;
     FileFormat fileFormat = FileFormat::Pdf;
     QString fileName;                                // for Destination::File

@@ -62,6 +62,9 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     m_collate = new QCheckBox(tr("C&ollate"), this);
     m_collate->setChecked(options.collate);
     form->addRow(QString(), m_collate);
+    m_duplex = new QCheckBox(tr("Print on &both sides"), this);
+    m_duplex->setChecked(options.duplex);
+    form->addRow(QString(), m_duplex);
     auto *printerRow = new QHBoxLayout;
     m_chosenPrinter = options.printerName;
     m_printerName = new QLabel(this);
@@ -108,6 +111,7 @@ void SetupDialog::updateEnabled()
     m_format->setEnabled(file);
     m_copies->setEnabled(m_printer->isChecked());
     m_collate->setEnabled(m_printer->isChecked());
+    m_duplex->setEnabled(m_printer->isChecked());
 }
 
 void SetupDialog::browse()
@@ -126,6 +130,7 @@ void SetupDialog::printerSetup()
         printer.setPrinterName(m_chosenPrinter);
     printer.setCopyCount(m_copies->value());
     printer.setCollateCopies(m_collate->isChecked());
+    printer.setDuplex(m_duplex->isChecked() ? QPrinter::DuplexLongSide : QPrinter::DuplexNone);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -133,6 +138,7 @@ void SetupDialog::printerSetup()
     m_printerName->setText(m_chosenPrinter);
     m_copies->setValue(printer.copyCount());
     m_collate->setChecked(printer.collateCopies());
+    m_duplex->setChecked(printer.duplex() != QPrinter::DuplexNone);
     m_printer->setChecked(true);
 }
 
@@ -158,6 +164,7 @@ void SetupDialog::apply(PrintOptions &options) const
     options.fileFormat = m_format->currentIndex() == 1 ? FileFormat::Html : FileFormat::Pdf;
     options.copies = m_copies->value();
     options.collate = m_collate->isChecked();
+    options.duplex = m_duplex->isChecked();
     options.printerName = m_chosenPrinter;
 }
 

@@ -30,6 +30,7 @@ public:
     QLineEdit *fileNameEdit() const { return m_fileName; }
     QComboBox *formatList() const { return m_format; }
     QSpinBox *copiesEdit() const { return m_copies; }
+    QCheckBox *duplexBox() const { return m_duplex; }
 
 public slots:
     void accept() override;
@@ -42,6 +43,7 @@ private:
     QComboBox *m_format = nullptr;
     QSpinBox *m_copies = nullptr;
     QCheckBox *m_collate = nullptr;
+    QCheckBox *m_duplex = nullptr;
     QLabel *m_printerName = nullptr;
     QString m_chosenPrinter;
     void updateEnabled();
