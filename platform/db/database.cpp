@@ -9,6 +9,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QRegularExpression>
 
 #include "platform/db/dataset.h"
@@ -173,6 +175,9 @@ void touchSchema(sqlite3 *h, const QString &schema)
     execInternal(h, QStringLiteral("SELECT count(*) FROM %1.sqlite_master").arg(quoteIdentifier(schema)));
 }
 
+// Named connections; guarded because a helper thread may open a connection of its own.
+QMutex registryMutex;
+
 QList<Database *> &registry()
 {
     static QList<Database *> all;
@@ -255,6 +260,7 @@ QStringList createStatements(const TableDef &def)
 
 Database::Database(const QString &name) : m_name(name)
 {
+    QMutexLocker lock(&registryMutex);
     registry().append(this);
 }
 
@@ -266,11 +272,13 @@ Database::~Database()
     }
     for (DataSet *ds : std::as_const(m_dataSets))
         ds->databaseDestroyed();
+    QMutexLocker lock(&registryMutex);
     registry().removeAll(this);
 }
 
 Database *Database::byName(const QString &name)
 {
+    QMutexLocker lock(&registryMutex);
     const auto &all = registry();
     for (auto it = all.crbegin(); it != all.crend(); ++it)
         if (!name.isEmpty() && (*it)->m_name.compare(name, Qt::CaseInsensitive) == 0)
