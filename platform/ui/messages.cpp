@@ -55,6 +55,7 @@ public:
         case MsgKind::Warning: box.setIcon(QMessageBox::Warning); break;
         case MsgKind::Information: box.setIcon(QMessageBox::Information); break;
         case MsgKind::Confirmation: box.setIcon(QMessageBox::Question); break;
+        case MsgKind::Plain: box.setIcon(QMessageBox::NoIcon); break;
         }
         box.setWindowTitle(r.caption.isEmpty() ? applicationTitle() : r.caption);
         box.setText(displayText(r.text));
@@ -126,6 +127,11 @@ void showWarning(const QString &text, QWidget *parent, const QString &caption)
 void showInformation(const QString &text, QWidget *parent, const QString &caption)
 {
     showKind(MsgKind::Information, text, parent, caption);
+}
+
+void showMessage(const QString &text, QWidget *parent, const QString &caption)
+{
+    showKind(MsgKind::Plain, text, parent, caption);
 }
 
 bool askYesNo(const QString &text, QWidget *parent, const QString &caption, MsgButton defaultButton)

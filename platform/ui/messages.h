@@ -13,7 +13,8 @@ class QWidget;
 
 namespace ui {
 
-enum class MsgKind { Error, Warning, Information, Confirmation };
+// Plain: a message box without an icon.
+enum class MsgKind { Error, Warning, Information, Confirmation, Plain };
 
 enum class MsgButton { None, Ok, Cancel, Yes, No, Abort, Retry, Ignore, YesToAll, NoToAll, Help };
 
@@ -55,6 +56,7 @@ void setMessageService(MessageService *service);
 void showError(const QString &text, QWidget *parent = nullptr, const QString &caption = {});
 void showWarning(const QString &text, QWidget *parent = nullptr, const QString &caption = {});
 void showInformation(const QString &text, QWidget *parent = nullptr, const QString &caption = {});
+void showMessage(const QString &text, QWidget *parent = nullptr, const QString &caption = {});
 // Confirmation with Yes and No; true for Yes.
 bool askYesNo(const QString &text, QWidget *parent = nullptr, const QString &caption = {},
               MsgButton defaultButton = MsgButton::Yes);
