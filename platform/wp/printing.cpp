@@ -7,6 +7,7 @@
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPdfWriter>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -288,6 +289,28 @@ bool printToPdf(const QTextDocument &doc, const QString &path, const PrintOption
         return false;
     }
     return true;
+}
+
+namespace {
+PrinterChooser &installedChooser()
+{
+    static PrinterChooser chooser;
+    return chooser;
+}
+} // namespace
+
+void setPrinterChooser(PrinterChooser chooser)
+{
+    installedChooser() = std::move(chooser);
+}
+
+bool choosePrinter(QPrinter &printer, QWidget *parent)
+{
+    if (installedChooser())
+        return installedChooser()(printer, parent);
+    QPrintDialog dialog(&printer, parent);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, true);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 } // namespace wp

@@ -6,6 +6,7 @@
 // Documents are laid out on a device of a fixed 96 dpi and painted scaled, so that lines and
 // page breaks come out alike on every screen, printer and PDF file.
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -19,6 +20,7 @@ class QPainter;
 class QPrinter;
 class QRectF;
 class QTextDocument;
+class QWidget;
 
 namespace wp {
 
@@ -56,6 +58,12 @@ bool printToPdf(const QTextDocument &doc, const QString &path, const PrintOption
 
 // Draws the boxes of bordered paragraphs of a laid-out document (in its layout's units).
 void drawParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &clip);
+
+// The printer dialog of every editor's Print and Printer Setup. Tests install their own chooser
+// (a PDF file in place of a printer); none installed: Qt's print dialog.
+using PrinterChooser = std::function<bool(QPrinter &printer, QWidget *parent)>;
+void setPrinterChooser(PrinterChooser chooser);
+bool choosePrinter(QPrinter &printer, QWidget *parent);
 
 // Paints page `page` (from 0) of a paginated copy, the page filling `painter`'s device at
 // `dpi`; used by printing and previews.

@@ -398,11 +398,11 @@ void fromStorage(QTextDocument &doc, const QString &value)
 FileFormat formatForFileName(const QString &path)
 {
     const QString lower = path.toLower();
-    if (lower.endsWith(QLatin1String(".rtf")))
-        return FileFormat::Rtf;
+    if (lower.endsWith(QLatin1String(".txt")))
+        return FileFormat::PlainText;
     if (lower.endsWith(QLatin1String(".htm")) || lower.endsWith(QLatin1String(".html")))
         return FileFormat::Html;
-    return FileFormat::PlainText;
+    return FileFormat::Rtf;
 }
 
 QString decodeTextFile(const QByteArray &bytes)

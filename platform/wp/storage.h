@@ -26,7 +26,8 @@ void fromStorage(QTextDocument &doc, const QString &value);
 
 enum class FileFormat { Rtf, Html, PlainText };
 
-// The format of a file name's extension: .RTF, .HTM and .HTML, anything else plain text.
+// The format a file is written in by its extension: .TXT plain text, .HTM and .HTML HTML, any
+// other rich text (the editor's own format).
 FileFormat formatForFileName(const QString &path);
 
 // Writes the document; false with `error` filled when the file cannot be written.

@@ -1,0 +1,222 @@
+#include "clients/fmactivitynotes.h"
+
+#include <exception>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QVBoxLayout>
+
+#include "clients/noteseditorframe.h"
+#include "clients/timerloan.h"
+#include "clients/wpdefaults.h"
+#include "platform/config/inifile.h"
+#include "platform/db/dataset.h"
+#include "platform/db/errors.h"
+#include "platform/ui/formstorage.h"
+#include "platform/ui/messages.h"
+#include "platform/wp/memobinding.h"
+#include "shell/fmmain.h"
+
+namespace {
+
+const QString NotesField = QStringLiteral("Notes");
+
+QString errorText(const std::exception &e)
+{
+    if (const auto *dbError = dynamic_cast<const db::Error *>(&e))
+        return dbError->message();
+    return QString::fromUtf8(e.what());
+}
+
+} // namespace
+
+TfmActivityNotes::TfmActivityNotes(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("fmActivityNotes"));
+    setWindowTitle(QStringLiteral("Activity Notes"));
+    resize(720, 520);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Notes = new NotesEditorFrame(this);
+    Notes->Section = QStringLiteral("ActivityNotes");
+    Notes->MergePrintMode = NotesEditorFrame::MergePrint::NotAvailable;
+    layout->addWidget(Notes);
+
+    // 1. The tool bar is enabled and the editor editable.
+    Notes->ToolBar->setEnabled(true);
+    // 2. The file dialogs start in the document folder.
+    if (fmMain && fmMain->UserIni)
+        Notes->DocumentFolder = fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    // 3. The status bar for the caret's starting place.
+    Notes->showCaretPlace();
+    Notes->tick();
+    // 4. The main window's ticker, enabled while this window is active.
+    Ticker = new TimerLoan(QStringLiteral("ActNotesSBTimer"), this);
+    Ticker->setHandler([this] { Notes->tick(); });
+    Ticker->setEnabled(true);
+    // 5. Placement and view settings.
+    if (fmMain) {
+        Placement = fmMain->attachFormStorage(this, QStringLiteral("ActivityNotesWindow"));
+        Placement->activate();
+        Notes->restoreView(Placement);
+    }
+
+    connect(Notes, &NotesEditorFrame::saveRequested, this, &TfmActivityNotes::saveChanges);
+    connect(Notes, &NotesEditorFrame::cancelRequested, this, &TfmActivityNotes::cancelChanges);
+    connect(Notes, &NotesEditorFrame::clearRequested, this, &TfmActivityNotes::clearAll);
+    connect(Notes, &NotesEditorFrame::closeRequested, this, &QDialog::close);
+}
+
+TfmActivityNotes::~TfmActivityNotes() = default;
+
+void TfmActivityNotes::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    Notes->setReadOnly(readOnly);
+}
+
+void TfmActivityNotes::updateEnabling()
+{
+    const bool editing = DSactivitynotes && DSactivitynotes->isEditing();
+    Notes->ClearWPToolButton->setEnabled(editing);
+    Notes->SaveWPToolButton->setEnabled(editing);
+    Notes->CancelWPToolButton->setEnabled(editing);
+}
+
+void TfmActivityNotes::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (DSactivitynotes) {
+        Notes->bind(DSactivitynotes, NotesField);
+        connect(DSactivitynotes, &db::DataSet::stateChanged, this, &TfmActivityNotes::updateEnabling);
+    }
+    updateEnabling();
+    Notes->WPRichText->setFocus();
+    if (m_readOnly) {
+        Notes->ClearWPToolButton->setVisible(false);
+        return;
+    }
+    try {
+        if (Notes->Binding->isFieldNull()) {
+            // New notes start in edit with the defaults of activity notes.
+            if (DSactivitynotes && !DSactivitynotes->isEditing())
+                DSactivitynotes->edit();
+            ApplyWPDefaults(Notes->WPRichText, fmMain ? fmMain->UserIni.get() : Notes->UserIni, Notes->Section);
+            Notes->ClearWPToolButton->setEnabled(false);
+        } else {
+            Notes->ClearWPToolButton->setEnabled(true);
+        }
+    } catch (const std::exception &error) {
+        ui::showError(errorText(error), this);
+    }
+}
+
+void TfmActivityNotes::saveChanges()
+{
+    if (m_readOnly || !DSactivitynotes || !DSactivitynotes->isEditing())
+        return;
+    try {
+        DSactivitynotes->post();
+    } catch (const std::exception &error) {
+        ui::showError(errorText(error), this);
+        return;
+    }
+    m_closing = true;
+    done(mrOk);
+}
+
+void TfmActivityNotes::cancelChanges()
+{
+    if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
+        try {
+            DSactivitynotes->cancel();
+        } catch (const std::exception &error) {
+            ui::showError(errorText(error), this);
+        }
+    }
+    m_closing = true;
+    done(mrCancel);
+}
+
+void TfmActivityNotes::clearAll()
+{
+    if (m_readOnly || !DSactivitynotes)
+        return;
+    if (!ui::askYesNo(QStringLiteral("Clear Selected\rSelecting Yes will purge the contents of the current document\r\r Are you sure?"),
+                      this))
+        return;
+    try {
+        if (!DSactivitynotes->isEditing())
+            DSactivitynotes->edit();
+        Notes->Binding->clearField();
+        DSactivitynotes->post();
+    } catch (const std::exception &error) {
+        ui::showError(errorText(error), this);
+        return;
+    }
+    m_closing = true;
+    done(mrOk);
+}
+
+void TfmActivityNotes::closeEvent(QCloseEvent *e)
+{
+    if (m_closing) {
+        QDialog::closeEvent(e);
+        return;
+    }
+    int result = mrCancel;
+    if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
+        switch (ui::askYesNoCancel(QStringLiteral("Save Changes?"), this)) {
+        case ui::MsgButton::Yes:
+            try {
+                DSactivitynotes->post();
+            } catch (const std::exception &error) {
+                // Nothing is lost: the window stays open with the row as it was.
+                ui::showError(errorText(error), this);
+                e->ignore();
+                return;
+            }
+            result = mrYes;
+            break;
+        case ui::MsgButton::No:
+            try {
+                DSactivitynotes->cancel();
+            } catch (const std::exception &error) {
+                ui::showError(errorText(error), this);
+            }
+            result = mrNo;
+            break;
+        default:
+            // The row's pending change stays for the opener, which takes anything but OK as
+            // "nothing saved".
+            result = mrCancel;
+            break;
+        }
+    }
+    m_closing = true;
+    e->ignore();
+    done(result);
+}
+
+void TfmActivityNotes::done(int result)
+{
+    if (!m_closing) {
+        // Escape and the like come here: they close the window as its close box does.
+        close();
+        return;
+    }
+    Ticker->setEnabled(false);
+    if (Placement)
+        Notes->saveView(Placement);
+    QDialog::done(result);
+}
+
+void TfmActivityNotes::changeEvent(QEvent *e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && !m_closing)
+        Ticker->setEnabled(isActiveWindow());
+}
