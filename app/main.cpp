@@ -8,5 +8,8 @@ int main(int argc, char **argv)
     // First, so that a crash anywhere in start-up leaves a report.
     os::installCrashReport();
     ui::Application app(argc, argv);
-    return RunProgram(StartupEnvironment{});
+    // Each subsystem that opens windows from the main window's menu adds its wiring here
+    // (see TfmMain::setCommand and setToolWindowCommand in shell/fmmain.h).
+    const QList<CommandWiring> wiring = {};
+    return RunProgram(StartupEnvironment{}, wiring);
 }

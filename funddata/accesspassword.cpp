@@ -1,75 +1,27 @@
 #include "funddata/accesspassword.h"
 
-#include <QStringList>
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
-
 #include "funddata/passworddlg.h"
 #include "funddata/vyksettings.h"
 #include "platform/config/inifile.h"
+#include "platform/secret/passwordhash.h"
 #include "platform/ui/messages.h"
 #include "shell/storedpassword.h"
 
 namespace funddata {
 
-namespace {
-
-const QString kScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int kIterations = 200000;
-constexpr int kSaltBytes = 16;
-constexpr int kHashBytes = 32;
-
-QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
-{
-    const QByteArray bytes = password.toUtf8();
-    QByteArray out(kHashBytes, Qt::Uninitialized);
-    if (PKCS5_PBKDF2_HMAC(bytes.constData(), int(bytes.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
-                          int(salt.size()), iterations, EVP_sha256(), kHashBytes,
-                          reinterpret_cast<unsigned char *>(out.data()))
-        != 1)
-        return {};
-    return out;
-}
-
-} // namespace
-
 QString hashAccessPassword(const QString &password)
 {
-    QByteArray salt(kSaltBytes, Qt::Uninitialized);
-    if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
-        return {};
-    const QByteArray hash = derive(password, salt, kIterations);
-    if (hash.isEmpty())
-        return {};
-    return QStringLiteral("$%1$%2$%3$%4")
-        .arg(kScheme)
-        .arg(kIterations)
-        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
+    return secret::hashPassword(password);
 }
 
 bool isAccessPasswordHash(const QString &stored)
 {
-    return stored.startsWith(u'$' + kScheme + u'$');
+    return secret::isPasswordHash(stored);
 }
 
 bool verifyAccessPassword(const QString &password, const QString &stored)
 {
-    const QStringList parts = stored.split(u'$');
-    // "", scheme, iterations, salt, hash
-    if (parts.size() != 5 || !parts[0].isEmpty() || parts[1] != kScheme)
-        return false;
-    bool ok = false;
-    const int iterations = parts[2].toInt(&ok);
-    if (!ok || iterations < 1 || iterations > 10'000'000)
-        return false;
-    const QByteArray salt = QByteArray::fromBase64(parts[3].toLatin1());
-    const QByteArray expected = QByteArray::fromBase64(parts[4].toLatin1());
-    if (salt.isEmpty() || expected.size() != kHashBytes)
-        return false;
-    const QByteArray actual = derive(password, salt, iterations);
-    return actual.size() == expected.size() && CRYPTO_memcmp(actual.constData(), expected.constData(), kHashBytes) == 0;
+    return secret::verifyPassword(password, stored);
 }
 
 bool VykAccessPassword::isSet() const

@@ -6,7 +6,10 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QStatusBar>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include "platform/os/logon.h"
 #include "platform/os/paths.h"
@@ -65,15 +68,33 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
 {
     fmMain = this;
     setWindowTitle(QString::fromLatin1(ProductName));
-    MdiArea = new QMdiArea(this);
-    setCentralWidget(MdiArea);
+
+    auto *central = new QWidget(this);
+    auto *layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    createMenus();
+    createToolPanel();
+    layout->addWidget(ToolPanel);
+    MdiArea = new QMdiArea(central);
+    layout->addWidget(MdiArea, 1);
+    setCentralWidget(central);
+    createStartupPanel();
+
     for (int i = 0; i < 3; ++i) {
         auto *panel = new QLabel(this);
         statusBar()->addWidget(panel, i == 2 ? 1 : 0);
         m_statusPanels << panel;
     }
-    // Shown once the program has started (the initialisation makes it visible).
+    // Shown only while there is something to remind of (the event reminder).
     statusBar()->hide();
+
+    SystemInitializationTimer = new QTimer(this);
+    SystemInitializationTimer->setSingleShot(true);
+    SystemInitializationTimer->setInterval(50);
+    connect(SystemInitializationTimer, &QTimer::timeout, this, &TfmMain::SystemInitializationTimerTimer);
+    EventReminderTimer = new QTimer(this);
+    EventReminderTimer->setInterval(1000);
 
     IraTypeChars = schema::IraTypeChars();
     IraTypeStrings = schema::IraTypeStrings();
@@ -107,20 +128,33 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
         return;
     }
     openUserIni(path);
+    m_defaultUserIniPath = path;
 
     ui::setHintDelays(UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("HintPause"), 200),
                       UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("HintHidePause"), 2500));
 
-    const QString system = UserIni->readString(QStringLiteral("Directories"), QStringLiteral("System"), m_programFolder);
-    SystemDir = os::withoutTrailingSeparator(os::toLocalPath(system.isEmpty() ? m_programFolder : system, m_programFolder));
-    HelpFile = os::joinPath(SystemDir, QStringLiteral("PELKW1.HLP"));
+    readSystemDir();
 
     Placement = attachFormStorage(this, QStringLiteral("MainWindow"));
     Placement->activate();
+    const int panelHeight = Placement->readInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
+    if (panelHeight > 0)
+        ToolPanel->setFixedHeight(panelHeight);
+}
+
+void TfmMain::readSystemDir()
+{
+    const QString system = UserIni->readString(QStringLiteral("Directories"), QStringLiteral("System"), m_programFolder);
+    SystemDir = os::withoutTrailingSeparator(os::toLocalPath(system.isEmpty() ? m_programFolder : system, m_programFolder));
+    HelpFile = os::joinPath(SystemDir, QStringLiteral("PELKW1.HLP"));
 }
 
 TfmMain::~TfmMain()
 {
+    // Child windows go first, while the main window can still take their items back.
+    for (QMdiSubWindow *sub : MdiArea->subWindowList())
+        delete sub;
+    SystemInitializationTimer->stop();
     if (m_driveRootChanged)
         os::setDriveLetterRoot(m_previousDriveRoot);
     if (fmMain == this)

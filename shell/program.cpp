@@ -33,7 +33,7 @@ bool AppAlreadyRunning(const QString &name)
     return !os::acquireInstanceLock(name);
 }
 
-int RunProgram(const StartupEnvironment &env)
+int RunProgram(const StartupEnvironment &env, const QList<CommandWiring> &wiring)
 {
     // The title goes on message boxes; window captions are the windows' own, so it is not made the
     // display name, which Qt would append to every caption.
@@ -58,6 +58,8 @@ int RunProgram(const StartupEnvironment &env)
             new TfrmPrintStatus(&main);
             UsePrintStatusWindows(&main);
             new TfmExitProgram(&main);
+            for (const CommandWiring &wire : wiring)
+                wire(main);
             hourglass.reset();
             main.show();
             status = QApplication::exec();

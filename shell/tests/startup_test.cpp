@@ -24,57 +24,16 @@
 #include "shell/program.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
+#include "shell/tests/shelltestsupport.h"
 
 namespace {
+
+using shelltest::Machine;
 
 const QString kOpenError = "ERROR Opening Application Configuration File (pelkw.ini)";
 const QByteArray kNewUserIni = "[Databases]\r\n\r\n[Directories]\r\n\r\n[Dialer Settings]\r\n\r\n[Reports]\r\n\r\n"
                                "[Labels]\r\n\r\n[Envelopes]\r\n\r\n[WordProcessing]\r\n\r\n[Conversion]\r\n\r\n"
                                "[Local Prefixes]\r\n\r\n[Defaults]\r\n\r\n";
-
-// One workstation: a program folder, a home folder for drive letters, a registry store.
-class Machine
-{
-public:
-    Machine()
-    {
-        QDir().mkpath(program());
-        QDir().mkpath(home());
-        os::setDriveLetterRoot(home());
-        registry = std::make_unique<config::Registry>(dir.file("registry.ini"));
-    }
-    ~Machine() { os::setDriveLetterRoot({}); }
-
-    QString program() const { return dir.file("program"); }
-    QString home() const { return dir.file("home"); }
-
-    void startupIni(QByteArray text)
-    {
-        text.replace("$PROGRAM", program().toUtf8());
-        dir.write("program/STARTUP.INI", text);
-    }
-    void method(int m) { registry->writeInteger(InitializeKey, DeploymentMethodValue, m); }
-
-    StartupEnvironment env()
-    {
-        StartupEnvironment e;
-        e.programFolder = program();
-        e.registry = registry.get();
-        e.isUsbDrive = [this](const QString &path) {
-            usbAskedFor = path;
-            return usb;
-        };
-        e.logonUserName = [] { return QString("jdoe"); };
-        return e;
-    }
-
-    std::unique_ptr<TfmMain> start() { return std::make_unique<TfmMain>(env()); }
-
-    testsupport::TempDir dir;
-    std::unique_ptr<config::Registry> registry;
-    bool usb = false;
-    QString usbAskedFor;
-};
 
 // Answers the deployment dialog when it shows: picks `row` and saves, or cancels when row < 0.
 class DeploymentAnswer
@@ -246,7 +205,8 @@ TEST(StartupContext, SystemFolderPasswordAndClearedFields)
     EXPECT_TRUE(main->LoginUser.isEmpty());
     EXPECT_FALSE(main->LoginRequired);
     EXPECT_FALSE(main->Locked);
-    EXPECT_NE(qobject_cast<QMdiArea *>(main->centralWidget()), nullptr);
+    ASSERT_NE(main->MdiArea, nullptr);
+    EXPECT_TRUE(main->centralWidget()->isAncestorOf(main->MdiArea));
     EXPECT_EQ(main->IraTypeText("L"), "529 Plan");
     EXPECT_EQ(main->IraTypeText("z"), "error");
     main.reset();

@@ -1,0 +1,466 @@
+// The main window's initialisation after it is shown, its database connections, the start-up
+// panel, the exit and the change of configuration.
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/db/errors.h"
+#include "platform/db/query.h"
+#include "platform/db/transaction.h"
+#include "platform/os/paths.h"
+#include "platform/ui/application.h"
+#include "platform/ui/formstorage.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/fmexitprogram.h"
+#include "shell/fmlogindlg.h"
+#include "shell/fmmain.h"
+#include "shell/program.h"
+#include "shell/schema/catalogue.h"
+
+namespace {
+
+const QString kDatabases = QStringLiteral("Databases");
+
+// How a message names each data database.
+QString databaseDescription(schema::DatabaseId id)
+{
+    switch (id) {
+    case schema::DatabaseId::ClientData: return QStringLiteral("client data");
+    case schema::DatabaseId::MassMail: return QStringLiteral("mass mailing");
+    case schema::DatabaseId::FundData: return QStringLiteral("fund data");
+    case schema::DatabaseId::Shared: return QStringLiteral("shared");
+    case schema::DatabaseId::System: break;
+    }
+    return QStringLiteral("System");
+}
+
+} // namespace
+
+// ---- start-up panel -----------------------------------------------------------------------------
+
+void TfmMain::createStartupPanel()
+{
+    StartupPanel = new QFrame(centralWidget() ? centralWidget() : this);
+    StartupPanel->setObjectName(QStringLiteral("StartupPanel"));
+    StartupPanel->setFrameShape(QFrame::Panel);
+    StartupPanel->setFrameShadow(QFrame::Raised);
+    StartupPanel->setAutoFillBackground(true);
+    DisableAutoStart = new QCheckBox(QStringLiteral("&Disable Autostart Windows"), StartupPanel);
+    StartupOKBtn = new QPushButton(QStringLiteral("&OK"), StartupPanel);
+    StartupOKBtn->setDefault(true);
+    StartupCancelBtn = new QPushButton(QStringLiteral("&Cancel"), StartupPanel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(StartupOKBtn);
+    buttons->addWidget(StartupCancelBtn);
+    buttons->addStretch(1);
+    auto *layout = new QVBoxLayout(StartupPanel);
+    layout->setContentsMargins(24, 18, 24, 18);
+    layout->addWidget(DisableAutoStart, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
+    StartupPanel->adjustSize();
+    StartupPanel->hide();
+    connect(StartupOKBtn, &QPushButton::clicked, this, &TfmMain::FinishStartup);
+    connect(StartupCancelBtn, &QPushButton::clicked, this, &TfmMain::StartupCancelClick);
+    // The panel's default and cancel buttons: Enter and Esc anywhere in it.
+    for (const QKeySequence &key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto *ok = new QShortcut(key, StartupPanel, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+        connect(ok, &QShortcut::activated, StartupOKBtn, &QPushButton::click);
+    }
+    auto *cancel = new QShortcut(QKeySequence(Qt::Key_Escape), StartupPanel, nullptr, nullptr,
+                                 Qt::WidgetWithChildrenShortcut);
+    connect(cancel, &QShortcut::activated, StartupCancelBtn, &QPushButton::click);
+}
+
+void TfmMain::centreStartupPanel()
+{
+    if (!StartupPanel || !StartupPanel->parentWidget())
+        return;
+    const QRect area = StartupPanel->parentWidget()->rect();
+    StartupPanel->move(area.center() - StartupPanel->rect().center());
+}
+
+void TfmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    centreStartupPanel();
+}
+
+void TfmMain::StartupCancelClick()
+{
+    // The close query is not installed yet: the program ends without a question.
+    close();
+}
+
+// ---- initialisation -----------------------------------------------------------------------------
+
+void TfmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    // The data dictionary is a tool of the maker's own installations.
+    DataDictionary1->setVisible(
+        QFileInfo::exists(os::toLocalPath(os::joinPath(SystemDir, QStringLiteral("RUVUR.INI")))));
+    if (!m_initialisationStarted && !EndRequested) {
+        m_initialisationStarted = true;
+        SystemInitializationTimer->start();
+    }
+}
+
+void TfmMain::SystemInitializationTimerTimer()
+{
+    SystemInitializationTimer->stop();
+    if (!OpenSystemDatabase()) {
+        close();
+        return;
+    }
+    if (LoginRequired) {
+        TfmLoginDlg login(this);
+        login.Tag = 0;
+        if (login.exec() != QDialog::Accepted) {
+            close();
+            return;
+        }
+    }
+    if (!ReadSystemRecord() || !OpenAgentRecord() || !OpenDataDatabases()) {
+        close();
+        return;
+    }
+    centreStartupPanel();
+    StartupPanel->show();
+    StartupPanel->raise();
+    StartupOKBtn->setFocus();
+}
+
+bool TfmMain::OpenSystemDatabase()
+{
+    ui::WaitCursor hourglass;
+    try {
+        if (DBsystema)
+            DBsystema->close();
+        dbSYS.setConnected(false);
+        dbSYS.setPassword(SystemDbPassword);
+        // A System folder copied from Windows may spell the file in other letter case.
+        const QString file = os::toLocalPath(schema::systemDatabasePath(SystemDir));
+        dbSYS.setDatabaseFileName(file);
+        // The System database comes with the installation; an empty one made here would only hide
+        // that it is missing.
+        if (!QFileInfo::exists(file)) {
+            ui::showError(QStringLiteral("The System database was not found:\r%1").arg(QDir::toNativeSeparators(file)),
+                          this);
+            return false;
+        }
+        dbSYS.setConnected(true);
+        if (!dbSYS.tableExists(QStringLiteral("SYSTEMAE")))
+            CreateSystemAETable();
+        if (dbSYS.tableExists(QStringLiteral("SYSTEMA"))) {
+            if (!DBsystema)
+                DBsystema = std::make_unique<db::Query>(dbSYS);
+            DBsystema->setSql(QStringLiteral("SELECT * FROM SYSTEMA"));
+            DBsystema->setReadOnly(true);
+            DBsystema->open();
+            LoginRequired = !DBsystema->isEmpty();
+        }
+        return true;
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+        return false;
+    }
+}
+
+void TfmMain::CreateSystemAETable()
+{
+    const db::TableDef *def = schema::findTable(schema::DatabaseId::System, QStringLiteral("SYSTEMAE"));
+    if (!def)
+        return;
+    // The table and its one row of empty keys, together or not at all.
+    db::Transaction tx(dbSYS);
+    dbSYS.createTable(*def);
+    dbSYS.execute(QStringLiteral("INSERT INTO SYSTEMAE (Key1, Key2, Key3, Key4, Key5) VALUES (NULL, NULL, NULL, NULL, NULL)"));
+    tx.commit();
+}
+
+bool TfmMain::ReadSystemRecord()
+{
+    try {
+        if (FlashDriveMode)
+            m_flashInCaption = true;
+        updateCaption();
+        if (!DBsystemae)
+            DBsystemae = std::make_unique<db::Query>(dbSYS);
+        DBsystemae->setSql(QStringLiteral("SELECT * FROM SYSTEMAE"));
+        DBsystemae->setReadOnly(true);
+        DBsystemae->open();
+        DBsystemae->first();
+        EncryptionKey = DBsystemae->isEmpty() ? QString() : DBsystemae->field(QStringLiteral("Key1")).asString().left(64);
+        DBsystemae->close();
+        if (!DBsystema)
+            DBsystema = std::make_unique<db::Query>(dbSYS);
+        DBsystema->setSql(QStringLiteral("SELECT * FROM SYSTEMA"));
+        DBsystema->setReadOnly(true);
+        DBsystema->open();
+        DBsystema->first();
+        return true;
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+        return false;
+    }
+}
+
+bool TfmMain::OpenAgentRecord()
+{
+    try {
+        if (!DBagent)
+            DBagent = std::make_unique<db::Query>(dbSYS);
+        DBagent->close();
+        DBagent->setSql(QStringLiteral("SELECT * FROM AGENT ORDER BY AgentID"));
+        DBagent->setReadOnly(true);
+        DBagent->open();
+        DBagent->first();
+        return true;
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+        return false;
+    }
+}
+
+QString TfmMain::DBagentName() const
+{
+    if (!DBagent || !DBagent->isActive() || DBagent->eof())
+        return {};
+    return DBagent->findField(QStringLiteral("Name")).asString();
+}
+
+bool TfmMain::OpenDataDatabases()
+{
+    ui::WaitCursor hourglass;
+    DatabaseConnection *current = nullptr;
+    try {
+        const QList<DatabaseConnection *> data = {&dbPELK, &dbMM, &dbVYK, &dbShared};
+        for (DatabaseConnection *c : data)
+            c->setConnected(false);
+        for (DatabaseConnection *c : data) {
+            current = c;
+            const schema::ConnectionDef &def = c->definition();
+            QString stored = UserIni->readString(def.iniSection, def.iniKey);
+            if (stored.trimmed().isEmpty() && c == &dbShared) {
+                // Beside the client-data file, and remembered where the user can see it.
+                stored = schema::sharedDatabaseFallbackPath(
+                    UserIni->readString(kDatabases, dbPELK.definition().iniKey));
+                UserIni->writeString(def.iniSection, def.iniKey, stored);
+            }
+            if (stored.trimmed().isEmpty()) {
+                ui::showError(QStringLiteral("No %1 database file is named in the user configuration file:\r%2\r"
+                                             "(section [%3], key %4)")
+                                  .arg(databaseDescription(def.database), QDir::toNativeSeparators(UserIniPath),
+                                       def.iniSection, def.iniKey),
+                              this);
+                return false;
+            }
+            c->setDatabaseFileName(os::toLocalPath(stored, m_programFolder));
+            // The four data databases share one key; a new file is made under it from the start.
+            c->setPassword(EncryptionKey);
+            if (QFileInfo::exists(c->databaseFileName())) {
+                c->setConnected(true);
+                continue;
+            }
+            QDir().mkpath(QFileInfo(c->databaseFileName()).absolutePath());
+            c->createDatabase();
+            if (def.createsTablesWhenNew) {
+                try {
+                    CreateFundDataTables();
+                } catch (...) {
+                    // A file left without its tables would never get them: it goes, and the next
+                    // start makes it again.
+                    const QString file = c->databaseFileName();
+                    c->setConnected(false);
+                    QFile::remove(file);
+                    throw;
+                }
+            }
+        }
+        return true;
+    } catch (const db::Error &e) {
+        QString text = e.message();
+        if (current && !text.contains(QDir::toNativeSeparators(current->databaseFileName())))
+            text += QStringLiteral("\r%1").arg(QDir::toNativeSeparators(current->databaseFileName()));
+        ui::showError(text, this);
+        return false;
+    }
+}
+
+void TfmMain::CreateFundDataTables()
+{
+    // All seven or none, so that a failure cannot leave half a fund-data database.
+    db::Transaction tx(dbVYK);
+    for (const db::TableDef &def : schema::tables(schema::DatabaseId::FundData))
+        dbVYK.createTable(def);
+    tx.commit();
+}
+
+void TfmMain::EnableMenus(bool enabled)
+{
+    ui::WaitCursor hourglass;
+    m_menusEnabled = enabled;
+    for (QMenu *menu : {File1, Agent1, Reports1, Utilities1, Setup1, Window1, Help1})
+        menu->menuAction()->setEnabled(enabled);
+    for (QAction *item : std::as_const(m_commandItems))
+        updateCommandState(item);
+    ToolPanel->setVisible(enabled);
+}
+
+void TfmMain::FinishStartup()
+{
+    m_agentInCaption = true;
+    updateCaption();
+    if (DBsystema)
+        DBsystema->close();
+    EnableMenus(true);
+    if (!DisableAutoStart->isChecked()) {
+        const std::pair<const char *, QAction *> autoStart[] = {
+            {"MassMailingWindow", MassMailingEdit1},   {"QuickDialWindow", QuickDial1},
+            {"WordProcessorWindow", WordProcessing1},  {"AgentNotesWindow", AgentNotes1},
+            {"ProductTrackingWindow", ProductTracking1}, {"ControlCenterWindow", Products1},
+            {"ClientWindow", ClientsEdit},             {"ContactManagerWindow", ContactManager2},
+        };
+        for (const auto &[section, item] : autoStart) {
+            const QString value = UserIni->readString(QString::fromLatin1(section), QStringLiteral("AutoStart")).trimmed();
+            // Written as "1" or as "True" depending on who wrote it.
+            const bool on = value.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0 || value.toInt() != 0;
+            if (!on)
+                continue;
+            // One window that fails to open keeps neither the others nor the program from starting.
+            QAction *command = item;
+            ui::Application::runGuarded([this, command] {
+                runCommand(command);
+                return true;
+            });
+        }
+        const int interval = UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("ReminderInterval"), 30000);
+        EventReminderTimer->setInterval(interval > 0 ? interval : 30000);
+        if (EventReminderEnabled1->isChecked())
+            EventReminderTimer->start();
+    }
+    StartupPanel->hide();
+    m_running = true;
+}
+
+void TfmMain::updateCaption()
+{
+    QString caption = QString::fromLatin1(ProductName);
+    if (m_flashInCaption)
+        caption += QStringLiteral(" - Flash Drive Edition");
+    if (m_agentInCaption)
+        caption += QStringLiteral(" - ") + DBagentName();
+    setWindowTitle(caption);
+}
+
+// ---- exit ---------------------------------------------------------------------------------------
+
+bool TfmMain::FormCloseQuery()
+{
+    const QString stored = UserIni ? UserIni->readString(QString::fromLatin1(TfmExitProgram::Section),
+                                                         QString::fromLatin1(TfmExitProgram::CheckedKey))
+                                   : QString();
+    if (stored != QStringLiteral("True")) {
+        if (!fmExitProgram)
+            new TfmExitProgram(this);
+        if (fmExitProgram->exec() != QDialog::Accepted)
+            return false;
+    }
+    // Newest first; a window that refuses to close (unsaved changes) keeps the program running.
+    QList<QMdiSubWindow *> children = MdiArea->subWindowList(QMdiArea::CreationOrder);
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        const QPointer<QMdiSubWindow> child(*it);
+        if (child && !child->close())
+            return false;
+    }
+    return true;
+}
+
+void TfmMain::closeEvent(QCloseEvent *event)
+{
+    SystemInitializationTimer->stop();
+    if (m_running && !FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    if (Placement)
+        Placement->writeInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
+    FormClose();
+    QMainWindow::closeEvent(event);
+}
+
+void TfmMain::FormClose()
+{
+    m_running = false;
+    EventReminderTimer->stop();
+    // The configuration objects stay until the window is destroyed: they hold nothing unwritten,
+    // and windows that close after this one may still read them.
+    CloseDatabases();
+}
+
+void TfmMain::CloseDatabases()
+{
+    for (auto *dataset : {DBagent.get(), DBsystema.get(), DBsystemae.get()})
+        if (dataset)
+            dataset->close();
+    for (DatabaseConnection *c : {&dbSYS, &dbPELK, &dbShared, &dbMM, &dbVYK})
+        c->setConnected(false);
+}
+
+// ---- change of configuration ----------------------------------------------------------------------
+
+bool TfmMain::openConfiguration(const QString &iniPath)
+{
+    CloseDatabases();
+    if (UserIni)
+        m_retiredUserIni.push_back(std::move(UserIni));
+    UserIni = std::make_unique<config::IniFile>(iniPath);
+    UserIniPath = iniPath;
+    if (FlashDriveMode && Placement)
+        Placement->useIniFile(UserIni.get());
+    // The System folder belongs to the configuration: another configuration may keep another
+    // System database.
+    readSystemDir();
+    if (!OpenSystemDatabase() || !ReadSystemRecord() || !OpenAgentRecord() || !OpenDataDatabases())
+        return false;
+    if (DBsystema)
+        DBsystema->close();
+    updateCaption();
+    return true;
+}
+
+void TfmMain::SwitchUserConfig(const QString &name)
+{
+    const QString directories = QStringLiteral("Directories");
+    QString path = m_defaultUserIniPath;
+    if (name.compare(QStringLiteral("User"), Qt::CaseInsensitive) != 0)
+        path = os::toLocalPath(StartupIni->readString(directories, name), m_programFolder);
+    if (!path.isEmpty() && openConfiguration(path))
+        return;
+    if (openConfiguration(m_defaultUserIniPath)) {
+        ui::showInformation(QStringLiteral("User Setup Reverted Back To Last Good Setup"), this);
+        return;
+    }
+    // Without a System database and its data no window can work: better to say so and stop than
+    // to run on and fail in every window.
+    ui::showError(QStringLiteral("Neither the chosen user setup nor the last good setup can be opened.\r"
+                                 "The program will close."),
+                  this);
+    m_running = false;
+    QTimer::singleShot(0, this, &QWidget::close);
+}

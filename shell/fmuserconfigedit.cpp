@@ -1,0 +1,84 @@
+#include "shell/fmuserconfigedit.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/os/paths.h"
+#include "platform/ui/messages.h"
+#include "shell/fmmain.h"
+
+TfmUserConfigEdit::TfmUserConfigEdit(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("New User Configuration"));
+    DescriptionEdit = new QLineEdit(this);
+    FileNameEdit = new QLineEdit(this);
+    BrowseBtn = new QToolButton(this);
+    BrowseBtn->setText(QStringLiteral("..."));
+    connect(BrowseBtn, &QToolButton::clicked, this, &TfmUserConfigEdit::browse);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmUserConfigEdit::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *file = new QHBoxLayout;
+    file->addWidget(FileNameEdit, 1);
+    file->addWidget(BrowseBtn);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Description"), DescriptionEdit);
+    form->addRow(QStringLiteral("File Name"), file);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    resize(460, sizeHint().height());
+}
+
+QString TfmUserConfigEdit::fileName() const
+{
+    const QString typed = FileNameEdit->text().trimmed();
+    if (typed.isEmpty())
+        return {};
+    const QString base = fmMain ? fmMain->ProgramFolder() : QString();
+    QString local = os::toLocalPath(typed, base);
+    if (QFileInfo(local).suffix().isEmpty() && !QFileInfo(local).isDir())
+        local += QStringLiteral(".INI");
+    return local;
+}
+
+QString TfmUserConfigEdit::description() const
+{
+    return DescriptionEdit->text();
+}
+
+void TfmUserConfigEdit::accept()
+{
+    const QString file = fileName();
+    if (file.isEmpty() || QFileInfo(file).isDir()) {
+        ui::showError(QStringLiteral("Enter the name of the configuration file."), this);
+        FileNameEdit->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
+
+void TfmUserConfigEdit::browse()
+{
+    QString start = fileName();
+    if (start.isEmpty())
+        start = os::toLocalPath(InitialDir);
+    const QString chosen = QFileDialog::getSaveFileName(this, QStringLiteral("File Name"), start,
+                                                        QStringLiteral("Configuration Settings Files (*.INI *.ini)"),
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    if (!chosen.isEmpty())
+        FileNameEdit->setText(QFileInfo(chosen).suffix().isEmpty() ? chosen + QStringLiteral(".INI") : chosen);
+}

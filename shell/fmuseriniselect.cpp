@@ -1,0 +1,125 @@
+#include "shell/fmuseriniselect.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/config/inifile.h"
+#include "platform/os/paths.h"
+#include "platform/ui/formstorage.h"
+#include "platform/ui/messages.h"
+#include "shell/fmmain.h"
+#include "shell/fmuserconfigedit.h"
+
+namespace {
+
+const QString kDirectories = QStringLiteral("Directories");
+const QString kDescriptions = QStringLiteral("Descriptions");
+const QString kUser = QStringLiteral("User");
+const QString kSeparator = QStringLiteral(" = ");
+
+} // namespace
+
+QStringList UserConfigLines(const config::IniFile &startupIni)
+{
+    QStringList lines{kUser + kSeparator + startupIni.readString(kDescriptions, kUser)};
+    for (int n = 1;; ++n) {
+        const QString name = kUser + QString::number(n);
+        const QString description = startupIni.readString(kDescriptions, name);
+        if (description.isEmpty())
+            break;
+        lines << name + kSeparator + description;
+    }
+    return lines;
+}
+
+QString UserConfigName(const QString &line)
+{
+    const qsizetype at = line.indexOf(kSeparator);
+    return at < 0 ? line : line.left(at);
+}
+
+int AddUserConfig(config::IniFile &startupIni, const QString &description, const QString &localPath)
+{
+    if (!QFileInfo::exists(localPath))
+        WriteNewUserIni(localPath);
+    int n = 1;
+    while (!startupIni.readString(kDescriptions, kUser + QString::number(n)).isEmpty())
+        ++n;
+    const QString name = kUser + QString::number(n);
+    if (!startupIni.writeString(kDirectories, name, os::toStoredPath(localPath))
+        || !startupIni.writeString(kDescriptions, name, description))
+        return 0;
+    return n;
+}
+
+TfmUserIniSelect::TfmUserIniSelect(config::IniFile &startupIni, QWidget *parent)
+    : QDialog(parent), m_startupIni(startupIni)
+{
+    setWindowTitle(QStringLiteral("Select User Setup"));
+    lbConfigs = new QListWidget(this);
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    NewBtn = new QPushButton(QStringLiteral("&New"), this);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(NewBtn, &QPushButton::clicked, this, &TfmUserIniSelect::NewBtnClick);
+    connect(lbConfigs, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(NewBtn);
+    buttons->addStretch(1);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbConfigs, 1);
+    layout->addLayout(buttons);
+    resize(420, 280);
+    if (fmMain) {
+        auto *storage = fmMain->attachFormStorage(this, QStringLiteral("UserSetupSelectWindow"));
+        storage->restorePlacement();
+        connect(this, &QDialog::finished, storage, &ui::FormStorage::savePlacement);
+    }
+    fillList();
+}
+
+void TfmUserIniSelect::fillList()
+{
+    lbConfigs->clear();
+    lbConfigs->addItems(UserConfigLines(m_startupIni));
+    lbConfigs->setCurrentRow(0);
+}
+
+QString TfmUserIniSelect::selectedName() const
+{
+    const QListWidgetItem *item = lbConfigs->currentItem();
+    return item ? UserConfigName(item->text()) : QString();
+}
+
+void TfmUserIniSelect::NewBtnClick()
+{
+    TfmUserConfigEdit edit(this);
+    const QString folder = m_startupIni.readString(kDirectories, kUser);
+    edit.InitialDir = folder;
+    edit.FileNameEdit->setText(folder);
+    if (edit.exec() != QDialog::Accepted)
+        return;
+    if (AddUserConfig(m_startupIni, edit.description(), edit.fileName()) == 0)
+        ui::showError(QStringLiteral("The configuration could not be added to %1")
+                          .arg(QDir::toNativeSeparators(m_startupIni.fileName())),
+                      this);
+    fillList();
+}
+
+QString SelectUserConfig(QWidget *parent)
+{
+    if (!fmMain || !fmMain->StartupIni)
+        return {};
+    TfmUserIniSelect select(*fmMain->StartupIni, parent);
+    if (select.exec() != QDialog::Accepted)
+        return {};
+    return select.selectedName();
+}

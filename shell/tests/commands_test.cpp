@@ -1,0 +1,514 @@
+// The main window's menu bar, tool panel and the rules by which commands open their windows.
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QLabel>
+#include <QPushButton>
+#include <QFile>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "platform/ui/calculator.h"
+#include "shell/fmmain.h"
+#include "shell/fmuseriniselect.h"
+#include "shell/tests/shelltestsupport.h"
+#include "testsupport/support/scriptedmessages.h"
+
+using namespace shelltest;
+
+namespace {
+
+// A main window whose menus are enabled, without databases: enough for the command rules.
+class Commands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m.method(0);
+        m.userIni("[Databases]\r\n");
+        main = m.start();
+        main->resize(1000, 700);
+        main->EnableMenus(true);
+    }
+
+    // Registers a tool window for `item` that counts how often it was made.
+    void wireWindow(QAction *item, const QString &title)
+    {
+        main->setToolWindowCommand(item, [this, title](int) {
+            ++made[title];
+            auto *w = new QWidget;
+            w->setWindowTitle(title);
+            return w;
+        });
+    }
+
+    Machine m;
+    testsupport::ScriptedMessages msgs;
+    std::unique_ptr<TfmMain> main;
+    QHash<QString, int> made;
+};
+
+QStringList menuTexts(const QMenuBar *bar)
+{
+    QStringList texts;
+    for (const QAction *a : bar->actions())
+        texts << a->text();
+    return texts;
+}
+
+} // namespace
+
+TEST_F(Commands, MenuBarHoldsTheSevenMenusDisabledAtCreation)
+{
+    auto fresh = m.start();
+    EXPECT_EQ(menuTexts(fresh->menuBar()),
+              (QStringList{"&File", "&Agent", "&Reports", "&Utilities", "Setup", "&Window", "&Help"}));
+    for (const QAction *a : fresh->menuBar()->actions())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    for (const QAction *a : fresh->commandItems())
+        EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+    EXPECT_FALSE(fresh->ToolPanel->isVisibleTo(fresh.get()));
+}
+
+TEST_F(Commands, EveryItemHasItsTextShortcutTagAndVisibility)
+{
+    struct Item
+    {
+        QAction *item;
+        QMenu *menu;
+        const char *text;
+        const char *shortcut;
+        int tag;
+        bool visible;
+    };
+    TfmMain &w = *main;
+    const Item items[] = {
+        {w.ClientsEdit, w.File1, "&Clients", "Ctrl+E", 0, true},
+        {w.Products1, w.File1, "P&roducts Control Center", "Ctrl+R", 0, true},
+        {w.ProductTracking1, w.File1, "Product &Tracking", "Ctrl+T", 0, true},
+        {w.MassMailingEdit1, w.File1, "&Mass Mailing", "Ctrl+M", 0, true},
+        {w.WordProcessing1, w.File1, "&Word Processing", "Ctrl+W", 0, true},
+        {w.Imaging1, w.File1, "&Imaging", "Ctrl+I", 0, true},
+        {w.FundIDs1, w.File1, "Fund ID's", "", 0, true},
+        {w.VykDownload1, w.File1, "&Vyk Tidepost Manager", "Ctrl+Alt+D", 0, true},
+        {w.Letters1, w.BatchQueues1, "&Letters", "", 0, true},
+        {w.Labels1, w.BatchQueues1, "La&bels", "", 0, true},
+        {w.Envelopes1, w.BatchQueues1, "&Envelopes", "", 0, true},
+        {w.EditCompanyNames1, w.ManageLookupLists1, "Company Names", "", 1, true},
+        {w.ProductTypes1, w.ManageLookupLists1, "Product Types", "", 2, true},
+        {w.CommissionAgentNames1, w.ManageLookupLists1, "Commission Agent Names", "", 3, true},
+        {w.InvestmentClassNames1, w.ManageLookupLists1, "Investment Classes", "", 4, true},
+        {w.Tags1, w.ManageLookupLists1, "Tags", "", 9, true},
+        {w.ActivityDescriptions1, w.ManageLookupLists1, "Activity Descriptions", "", 10, true},
+        {w.AnnuityIndexAllocations1, w.ManageLookupLists1, "Annuity Index Allocation Descriptions", "", 11, true},
+        {w.InterestRates1, w.GlobalUpdates1, "Interest Rates", "", 1, true},
+        {w.PriceShare1, w.GlobalUpdates1, "Price/Share", "", 2, true},
+        {w.Dividends1, w.GlobalUpdates1, "Dividends", "", 3, true},
+        {w.GlobalUpdateByCusip, w.GlobalUpdates1, "Unit Values - CUSIP, Fund # or Q-Symbol", "", 0, true},
+        {w.InvestmentClasses1, w.GlobalUpdates1, "Investment Classes", "", 0, true},
+        {w.CommissionPremium1, w.ProductUpdates1, "&Commissions/Premiums", "", 0, true},
+        {w.CheckReceipts1, w.ProductUpdates1, "Check &Receipts/Disbursements", "", 0, true},
+        {w.CUSIPEditor1, w.File1, "CUSIP Editor", "", 0, true},
+        {w.TransactionTypes1, w.File1, "Transaction T&ypes", "", 0, true},
+        {w.ZipCodeEditor1, w.File1, "&Zip Codes", "", 0, true},
+        {w.BackupData1, w.File1, "Data &Backup/Restore", "", 0, true},
+        {w.Exit1, w.File1, "E&xit", "", 0, true},
+        {w.AgentSetup2, w.Agent1, "&Setup", "", 0, true},
+        {w.AgentsEdit1, w.Agent1, "&Agents/Rep's", "", 0, true},
+        {w.Brokers1, w.Agent1, "&Brokers", "", 0, true},
+        {w.Companies1, w.Agent1, "Co&mpanies", "", 0, true},
+        {w.AgentNotes1, w.Agent1, "&Notes", "", 0, true},
+        {w.ContactManager2, w.Agent1, "Activity &Calendar", "", 0, true},
+        {w.ActivityReminder1, w.Agent1, "Activity &Reminder", "", 0, false},
+        {w.QuickDial1, w.Agent1, "&Quick Dial", "", 0, true},
+        {w.ReportCenter1, w.Reports1, "&Report Center", "Ctrl+Alt+R", 0, true},
+        {w.ClientList1, w.Reports1, "Client Lis&t", "", 0, true},
+        {w.Birthdates1, w.Reports1, "&Birthdates", "", 2, true},
+        {w.ProductDates1, w.Reports1, "&Product Dates", "", 0, true},
+        {w.AgentProduction1, w.Reports1, "&Agent Production", "", 1, true},
+        {w.CompanyReport1, w.Reports1, "&Company", "", 2, true},
+        {w.InsurancePlans1, w.Reports1, "&Insurance Plans", "", 3, true},
+        {w.FixedAnnuity1, w.Reports1, "&Fixed Annuity", "", 4, true},
+        {w.StocksFunds1, w.Reports1, "&Stocks/Funds", "", 5, true},
+        {w.VariableAnnuity1, w.Reports1, "&Variable Annuity", "", 6, true},
+        {w.VariableLife1, w.Reports1, "Variable &Life", "", 7, true},
+        {w.BookofBusiness1, w.Reports1, "Boo&k of Business", "", 0, true},
+        {w.AgentAppointment1, w.Reports1, "A&gent Appointment", "", 0, true},
+        {w.PolicyCommissions, w.Commissions1, "&Policy", "", 0, true},
+        {w.AnnuityCommission, w.Commissions1, "&Annuity", "", 0, true},
+        {w.CommAudit1, w.Reports1, "C&ommission Audit", "", 0, true},
+        {w.Calculator1, w.Utilities1, "Calc&ulator", "", 0, true},
+        {w.CreateTables1, w.Utilities1, "&Create Tables", "", 0, true},
+        {w.RebuildIndexes1, w.Utilities1, "Pack and Reinde&x", "", 0, true},
+        {w.ExportData1, w.Utilities1, "&Export Data", "", 0, true},
+        {w.DataDictionary1, w.Utilities1, "&Data Dictionary", "", 0, false},
+        {w.TableViewer1, w.Utilities1, "&Table Viewer", "", 0, true},
+        {w.SQLQueryTool1, w.Utilities1, "&Query Tool", "", 0, true},
+        {w.FTPToQuorvin1, w.Utilities1, "Zip Compress Database To Quorvin FTP", "", 0, true},
+        {w.ZIPBackupTool1, w.Utilities1, "&ZIP Backup Tool", "", 0, false},
+        {w.ChangeDatabase1, w.Utilities1, "&Change Configuration File", "", 0, true},
+        {w.CreateLinearClienTAbsTable1, w.Utilities1, "&Update Linear Client Table", "", 0, true},
+        {w.Lock1, w.Utilities1, "Minimize and &Lock", "", 0, true},
+        {w.DatabaseValidator1, w.Utilities1, "Database Validator", "", 0, false},
+        {w.AutodialSetup1, w.Setup1, "&Autodial Setup", "", 0, true},
+        {w.EMailSettings1, w.Setup1, "E-&Mail Settings", "", 0, true},
+        {w.FaxSetup1, w.Setup1, "&Fax Setup", "", 0, true},
+        {w.StartupSettings1, w.Setup1, "&Startup Settings", "", 0, true},
+        {w.PrinterSetup1, w.Setup1, "&Printer Setup", "", 0, true},
+        {w.PrintDefaults1, w.Setup1, "Print &Defaults", "", 0, true},
+        {w.ReportTitles1, w.Setup1, "&Report Setup", "", 0, true},
+        {w.LabelStyles1, w.Setup1, "&Label Styles", "", 0, true},
+        {w.EnvelopeStyles1, w.Setup1, "&Envelope Styles", "", 0, true},
+        {w.ChangeRefreshInterval1, w.EventReminder1, "Change &Refresh Interval", "", 0, true},
+        {w.EventReminderEnabled1, w.EventReminder1, "Enabled", "", 0, true},
+        {w.EnableAudibleNotification1, w.EventReminder1, "&Enable Audible Notification", "", 0, true},
+        {w.SetPopupHintDelay1, w.Setup1, "&Set Popup &Hint Pause", "", 0, true},
+        {w.SetPopupHintHidePause1, w.Setup1, "Set P&opup Hint Hide Pause", "", 0, true},
+        {w.ArrangeIcons1, w.Window1, "&Arrange Icons", "", 0, true},
+        {w.HelpContents1, w.Help1, "&Contents", "", 0, true},
+        {w.TopicSearch1, w.Help1, "&Topic Search", "", 0, true},
+        {w.HowToUseHelp1, w.Help1, "&How To Use Help", "", 0, true},
+        {w.QuorvinHomePage1, w.Help1, "Quorvin Home Page", "", 0, true},
+        {w.ReportCenterOnlineHelp1, w.Help1, "&Report Center Online Help", "", 0, true},
+        {w.About1, w.Help1, "&About", "", 0, true},
+    };
+    QSet<const QAction *> seen;
+    for (const Item &i : items) {
+        SCOPED_TRACE(i.text);
+        ASSERT_NE(i.item, nullptr);
+        EXPECT_EQ(i.item->text(), QString::fromUtf8(i.text));
+        EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut)));
+        EXPECT_EQ(TfmMain::itemTag(i.item), i.tag);
+        EXPECT_EQ(i.item->isVisible(), i.visible);
+        EXPECT_TRUE(i.menu->actions().contains(i.item));
+        seen.insert(i.item);
+    }
+    // No item of the menus is left out of the table.
+    for (const QAction *a : main->commandItems())
+        EXPECT_TRUE(seen.contains(a)) << a->text().toStdString();
+    EXPECT_EQ(main->Birthdates1->toolTip(), "Birthdate/Wedding Anniversary");
+    EXPECT_TRUE(main->EventReminderEnabled1->isCheckable());
+    EXPECT_TRUE(main->EventReminderEnabled1->isChecked());
+}
+
+TEST_F(Commands, DataDictionaryIsVisibleOnlyWhenTheSystemFolderHoldsTheMarkerFile)
+{
+    m.dir.write("program/ruvur.ini", "");
+    auto marked = m.start();
+    marked->show();
+    EXPECT_TRUE(marked->DataDictionary1->isVisible());
+    QFile::remove(m.program() + "/ruvur.ini");
+    auto plain = m.start();
+    plain->show();
+    EXPECT_FALSE(plain->DataDictionary1->isVisible());
+}
+
+TEST_F(Commands, ToolPanelButtonsAreLaidOutByTheWidthRule)
+{
+    struct Case
+    {
+        int width;
+        int buttonWidth;
+    };
+    for (const Case c : {Case{400, 20}, Case{1000, 50}, Case{419, 20}, Case{39, 1}}) {
+        SCOPED_TRACE(c.width);
+        main->ToolPanel->resize(c.width, 34);
+        main->ToolPanel->layoutButtons();
+        const QList<QToolButton *> &b = main->ToolPanel->buttons;
+        ASSERT_EQ(b.size(), 20);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(b[i]->x(), i == 0 ? 0 : i * c.buttonWidth + 1) << i;
+            EXPECT_EQ(b[i]->width(), c.buttonWidth);
+            EXPECT_EQ(b[i]->height(), 34);
+        }
+    }
+    // The lefts of the example: 0, 21, 41, ..., 381.
+    main->ToolPanel->resize(400, 30);
+    main->ToolPanel->layoutButtons();
+    EXPECT_EQ(main->ToolPanel->buttons[1]->x(), 21);
+    EXPECT_EQ(main->ToolPanel->buttons[2]->x(), 41);
+    EXPECT_EQ(main->ToolPanel->buttons[19]->x(), 381);
+}
+
+TEST_F(Commands, ToolButtonsHaveTheirHintsAndRunTheirItemsCommands)
+{
+    TfmMain &w = *main;
+    const std::pair<const char *, QAction *> buttons[] = {
+        {"Client Information", w.ClientsEdit},       {"Product Control Center", w.Products1},
+        {"Activity Calendar", w.ContactManager2},    {"Product Tracking", w.ProductTracking1},
+        {"Mass Mailing", w.MassMailingEdit1},        {"Imaging", w.Imaging1},
+        {"Agent Notes", w.AgentNotes1},              {"Report Center", w.ReportCenter1},
+        {"Check/Disbursements", w.CheckReceipts1},   {"Word Processing", w.WordProcessing1},
+        {"Quick Dial", w.QuickDial1},                {"Client List Report", w.ClientList1},
+        {"Label Styles", w.LabelStyles1},            {"Envelope Styles", w.EnvelopeStyles1},
+        {"Printer Setup", w.PrinterSetup1},          {"Zip Code Editor", w.ZipCodeEditor1},
+        {"Calculator", w.Calculator1},               {"Data Backup/Restore", w.BackupData1},
+        {"Help Contents", w.HelpContents1},          {"Exit Program", w.Exit1},
+    };
+    ASSERT_EQ(w.ToolPanel->buttons.size(), 20);
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(buttons[i].first);
+        QToolButton *b = w.ToolPanel->buttons[i];
+        EXPECT_EQ(b->toolTip(), QString::fromLatin1(buttons[i].first));
+        EXPECT_EQ(w.buttonOf(buttons[i].second), b);
+        int ran = -1;
+        w.setCommand(buttons[i].second, [&ran](int tag) { ran = tag; });
+        EXPECT_TRUE(b->isEnabled());
+        b->click();
+        EXPECT_EQ(ran, 0);
+    }
+}
+
+TEST_F(Commands, ItemsThatShareAHandlerRunItWithTheirOwnTag)
+{
+    TfmMain &w = *main;
+    struct Group
+    {
+        QAction *lead;
+        QList<QAction *> members;
+        QList<int> tags;
+    };
+    const Group groups[] = {
+        {w.ClientList1, {w.ClientList1, w.Birthdates1}, {0, 2}},
+        {w.ProductDates1,
+         {w.ProductDates1, w.AgentProduction1, w.CompanyReport1, w.InsurancePlans1, w.FixedAnnuity1, w.StocksFunds1,
+          w.VariableAnnuity1, w.VariableLife1},
+         {0, 1, 2, 3, 4, 5, 6, 7}},
+        {w.EditCompanyNames1,
+         {w.EditCompanyNames1, w.ProductTypes1, w.CommissionAgentNames1, w.InvestmentClassNames1, w.Tags1,
+          w.ActivityDescriptions1, w.AnnuityIndexAllocations1},
+         {1, 2, 3, 4, 9, 10, 11}},
+        {w.InterestRates1, {w.InterestRates1, w.PriceShare1, w.Dividends1}, {1, 2, 3}},
+    };
+    for (const Group &g : groups) {
+        SCOPED_TRACE(g.lead->text().toStdString());
+        for (QAction *member : g.members)
+            EXPECT_FALSE(member->isEnabled());
+        QList<int> tags;
+        w.setCommand(g.lead, [&tags](int t) { tags << t; });
+        for (QAction *member : g.members) {
+            EXPECT_TRUE(member->isEnabled());
+            member->trigger();
+        }
+        EXPECT_EQ(tags, g.tags);
+    }
+    // The handlers others call pass the Tag they are given.
+    QList<int> tags;
+    w.setCommand(w.ProductDates1, [&tags](int t) { tags << t; });
+    w.ProductDates1Click(6);
+    EXPECT_EQ(tags, QList<int>{6});
+    // The client list's button is Tag 0.
+    w.setCommand(w.ClientList1, [&tags](int t) { tags << t; });
+    w.ClientListSBtn->click();
+    EXPECT_EQ(tags, (QList<int>{6, 0}));
+}
+
+TEST_F(Commands, ItemWithoutAWindowStaysDisabledUntilOneIsWired)
+{
+    EXPECT_FALSE(main->ClientsEdit->isEnabled());
+    EXPECT_FALSE(main->ClientSBtn->isEnabled());
+    main->ClientsEditClick(); // nothing to open: nothing happens
+    EXPECT_TRUE(main->MdiArea->subWindowList().isEmpty());
+    wireWindow(main->ClientsEdit, "Client");
+    EXPECT_TRUE(main->ClientsEdit->isEnabled());
+    EXPECT_TRUE(main->ClientSBtn->isEnabled());
+    // Wired before the menus are enabled: enabled with them.
+    auto fresh = m.start();
+    fresh->setCommand(fresh->AgentsEdit1, [](int) {});
+    EXPECT_FALSE(fresh->AgentsEdit1->isEnabled());
+    fresh->EnableMenus(true);
+    EXPECT_TRUE(fresh->AgentsEdit1->isEnabled());
+    fresh->EnableMenus(false);
+    EXPECT_FALSE(fresh->AgentsEdit1->isEnabled());
+    EXPECT_FALSE(fresh->ToolPanel->isVisibleTo(fresh.get()));
+}
+
+TEST_F(Commands, ToolWindowDisablesItsCommandWhileOpenAndEnablesItWhenItCloses)
+{
+    wireWindow(main->ClientsEdit, "Client");
+    wireWindow(main->BookofBusiness1, "Book");
+    main->show();
+    struct Case
+    {
+        const char *name;
+        std::function<void(QMdiSubWindow *)> close;
+    };
+    const Case closings[] = {
+        {"its own close", [](QMdiSubWindow *sub) { sub->widget()->close(); }},
+        {"the frame's close box", [](QMdiSubWindow *sub) { sub->close(); }},
+    };
+    for (const Case &c : closings) {
+        SCOPED_TRACE(c.name);
+        made.clear();
+        main->ClientSBtn->click();
+        ASSERT_EQ(main->MdiArea->subWindowList().size(), 1);
+        EXPECT_FALSE(main->ClientsEdit->isEnabled());
+        EXPECT_FALSE(main->ClientSBtn->isEnabled());
+        // A second command, by menu, by button or by another window's call, opens nothing.
+        main->ClientsEdit->trigger();
+        main->ClientsEditClick();
+        EXPECT_EQ(made["Client"], 1);
+        EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+        // Another window is not affected.
+        main->BookofBusiness1Click();
+        EXPECT_FALSE(main->BookofBusiness1->isEnabled());
+        EXPECT_TRUE(main->Reports1->menuAction()->isEnabled());
+
+        for (QMdiSubWindow *sub : main->MdiArea->subWindowList())
+            c.close(sub);
+        QApplication::processEvents();
+        EXPECT_TRUE(waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
+        EXPECT_TRUE(main->ClientsEdit->isEnabled());
+        EXPECT_TRUE(main->ClientSBtn->isEnabled());
+        EXPECT_TRUE(main->BookofBusiness1->isEnabled());
+    }
+    // Menus enabled again while a window is open leave its item disabled.
+    main->ClientsEditClick();
+    main->EnableMenus(true);
+    EXPECT_FALSE(main->ClientsEdit->isEnabled());
+}
+
+TEST_F(Commands, WindowOpenedElsewhereUnderTheRuleDisablesTheMainWindowsItem)
+{
+    wireWindow(main->Products1, "Products");
+    auto *w = new QWidget;
+    main->ShowToolWindow(w, main->Products1);
+    EXPECT_FALSE(main->Products1->isEnabled());
+    EXPECT_FALSE(main->ProductSBtn->isEnabled());
+    delete main->MdiArea->subWindowList().first();
+    EXPECT_TRUE(main->Products1->isEnabled());
+    EXPECT_TRUE(main->ProductSBtn->isEnabled());
+}
+
+TEST_F(Commands, GuardRefusesTheWholeDatabaseCommandsWhileAChildWindowIsOpen)
+{
+    TfmMain &w = *main;
+    QList<QAction *> guarded = {w.BackupData1,   w.AgentSetup2,   w.CreateTables1,  w.RebuildIndexes1,
+                                w.ExportData1,   w.FTPToQuorvin1, w.ZIPBackupTool1, w.ChangeDatabase1};
+    QStringList ran;
+    for (QAction *item : guarded)
+        w.setCommand(item, [&ran, item](int) { ran << item->text(); });
+    w.setCommand(w.AgentsEdit1, [&ran](int) { ran << "agents"; });
+    wireWindow(w.ClientsEdit, "Client");
+
+    EXPECT_FALSE(w.ChildWindowsOpen());
+    EXPECT_EQ(msgs.count(), 0);
+    w.ClientsEditClick();
+    for (QAction *item : guarded)
+        w.runCommand(item);
+    w.AgentsEdit1Click();
+    EXPECT_EQ(ran, QStringList{"agents"});
+    EXPECT_EQ(msgs.texts(), QStringList(guarded.size(), "Close all open windows first then retry"));
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Warning);
+    EXPECT_TRUE(w.ChildWindowsOpen());
+
+    delete w.MdiArea->subWindowList().first();
+    msgs.clear();
+    ran.clear();
+    for (QAction *item : guarded)
+        w.runCommand(item);
+    EXPECT_EQ(ran.size(), guarded.size());
+    EXPECT_EQ(msgs.count(), 0);
+}
+
+TEST_F(Commands, ChangeOfConfigurationIsGuardedBeforeItsDialogShows)
+{
+    wireWindow(main->ClientsEdit, "Client");
+    main->ClientsEditClick();
+    ModalAnswer<TfmUserIniSelect> select([](TfmUserIniSelect &dlg) { dlg.CancelBtn->click(); });
+    main->ChangeDatabase1->trigger();
+    EXPECT_EQ(select.shown, 0);
+    EXPECT_EQ(msgs.lastText(), "Close all open windows first then retry");
+}
+
+TEST_F(Commands, WindowMenuListsTheOpenChildWindows)
+{
+    wireWindow(main->ClientsEdit, "Client Information");
+    wireWindow(main->ReportCenter1, "Report Center");
+    main->show();
+    main->ClientsEditClick();
+    main->ReportCenter1Click();
+    emit main->Window1->aboutToShow();
+    QStringList texts;
+    for (const QAction *a : main->Window1->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Arrange Icons", "&1 Client Information", "&2 Report Center"}));
+    // Choosing one makes it the active window.
+    main->Window1->actions().at(2)->trigger();
+    EXPECT_EQ(main->MdiArea->activeSubWindow()->widget()->windowTitle(), "Client Information");
+
+    delete main->MdiArea->subWindowList().first();
+    emit main->Window1->aboutToShow();
+    texts.clear();
+    for (const QAction *a : main->Window1->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"&Arrange Icons", "&1 Report Center"}));
+}
+
+TEST_F(Commands, ArrangeIconsLinesMinimisedWindowsUpAlongTheBottom)
+{
+    wireWindow(main->ClientsEdit, "A");
+    wireWindow(main->ReportCenter1, "B");
+    wireWindow(main->AgentNotes1, "C");
+    main->show();
+    main->ClientsEditClick();
+    main->ReportCenter1Click();
+    main->AgentNotes1Click();
+    const QList<QMdiSubWindow *> subs = main->MdiArea->subWindowList(QMdiArea::CreationOrder);
+    subs[0]->showMinimized();
+    subs[2]->showMinimized();
+    subs[0]->move(300, 10);
+    subs[2]->move(10, 50);
+    main->ArrangeIcons1->trigger();
+    const int bottom = main->MdiArea->viewport()->height();
+    EXPECT_EQ(subs[0]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(subs[0]->x(), 0);
+    EXPECT_EQ(subs[2]->geometry().bottom() + 1, bottom);
+    EXPECT_EQ(subs[2]->x(), subs[0]->width());
+}
+
+TEST_F(Commands, FailureInsideTheLinearTableRebuildIsDropped)
+{
+    main->setCommand(main->CreateLinearClienTAbsTable1, [](int) { throw std::runtime_error("disk full"); });
+    EXPECT_NO_THROW(main->CreateLinearClienTAbsTable1Click());
+    EXPECT_EQ(msgs.count(), 0);
+    // Elsewhere a failure goes on to the application's report.
+    main->setCommand(main->AgentsEdit1, [](int) { throw std::runtime_error("broken"); });
+    EXPECT_THROW(main->AgentsEdit1Click(), std::runtime_error);
+}
+
+TEST_F(Commands, HelpItemsSayWhatThisSystemCannotShowAndOpenTheWebPages)
+{
+    main->HelpSBtn->click();
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Information);
+    EXPECT_TRUE(msgs.lastText().contains("PELKW1.HLP")) << msgs.lastText().toStdString();
+    main->HowToUseHelp1->trigger();
+    EXPECT_EQ(msgs.count(), 1);
+    main->QuorvinHomePage1->trigger();
+    main->ReportCenterOnlineHelp1->trigger();
+    EXPECT_EQ(m.openedUrls, (QList<QUrl>{TfmMain::HomePageUrl(), TfmMain::ReportCenterHelpUrl()}));
+}
+
+TEST_F(Commands, CalculatorOpensAsADialogAndIsFreedAfterwards)
+{
+    bool shown = false;
+    ModalAnswer<ui::CalculatorDialog> answer([&shown](ui::CalculatorDialog &dlg) {
+        shown = true;
+        dlg.button('7')->click();
+        dlg.button('*')->click();
+        dlg.button('6')->click();
+        dlg.button('=')->click();
+        EXPECT_EQ(dlg.displayLabel()->text(), "42");
+        dlg.accept();
+    });
+    main->CalculatorSBtn->click();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(main->findChildren<ui::CalculatorDialog *>().isEmpty());
+}
