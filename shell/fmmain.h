@@ -48,7 +48,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
-#include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "shell/dbconnection.h"
 
 class QAbstractButton;
@@ -156,11 +156,11 @@ public:
     DatabaseConnection dbMM{schema::DatabaseId::MassMail};       // [MMDB] mass-mailing lists
     DatabaseConnection dbVYK{schema::DatabaseId::FundData};      // [VYKDB] fund-data staging and tracking
     DatabaseConnection dbShared{schema::DatabaseId::Shared};     // [SHDB]
-    // The main window's datasets on the System database, read only: the agency record (open on
-    // its first row for the whole run: reports print its Name), the users and the key row.
-    std::unique_ptr<db::Query> DBagent;
-    std::unique_ptr<db::Query> DBsystema;
-    std::unique_ptr<db::Query> DBsystemae;
+    // The main window's tables on the System database: the agency record (read only, open on its
+    // first row for the whole run: reports print its Name), the users (read only) and the key row.
+    std::unique_ptr<db::Table> DBagent;
+    std::unique_ptr<db::Table> DBsystema;
+    std::unique_ptr<db::Table> DBsystemae;
     // AGENT.Name of the agency record; empty while it is not open.
     QString DBagentName() const;
 
@@ -408,6 +408,8 @@ private:
     void SystemInitializationTimerTimer();
     void StartupCancelClick();
     void updateCaption();
+    // Opens one of the main window's System tables on its first row.
+    void openSystemTable(std::unique_ptr<db::Table> &table, const QString &name, bool readOnly);
     bool openConfiguration(const QString &iniPath);
 
     StartupEnvironment m_env;

@@ -13,7 +13,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-#include "platform/db/query.h"
 #include "platform/os/paths.h"
 #include "platform/ui/calculator.h"
 #include "platform/ui/messages.h"

@@ -18,8 +18,6 @@
 #include <QVBoxLayout>
 
 #include "platform/db/errors.h"
-#include "platform/db/query.h"
-#include "platform/db/transaction.h"
 #include "platform/os/paths.h"
 #include "platform/ui/application.h"
 #include "platform/ui/formstorage.h"
@@ -30,6 +28,7 @@
 #include "shell/fmmain.h"
 #include "shell/program.h"
 #include "shell/schema/catalogue.h"
+#include "shell/schema/systemdatabase.h"
 
 namespace {
 
@@ -167,11 +166,7 @@ bool TfmMain::OpenSystemDatabase()
         if (!dbSYS.tableExists(QStringLiteral("SYSTEMAE")))
             CreateSystemAETable();
         if (dbSYS.tableExists(QStringLiteral("SYSTEMA"))) {
-            if (!DBsystema)
-                DBsystema = std::make_unique<db::Query>(dbSYS);
-            DBsystema->setSql(QStringLiteral("SELECT * FROM SYSTEMA"));
-            DBsystema->setReadOnly(true);
-            DBsystema->open();
+            openSystemTable(DBsystema, QStringLiteral("SYSTEMA"), true);
             LoginRequired = !DBsystema->isEmpty();
         }
         return true;
@@ -183,14 +178,17 @@ bool TfmMain::OpenSystemDatabase()
 
 void TfmMain::CreateSystemAETable()
 {
-    const db::TableDef *def = schema::findTable(schema::DatabaseId::System, QStringLiteral("SYSTEMAE"));
-    if (!def)
-        return;
-    // The table and its one row of empty keys, together or not at all.
-    db::Transaction tx(dbSYS);
-    dbSYS.createTable(*def);
-    dbSYS.execute(QStringLiteral("INSERT INTO SYSTEMAE (Key1, Key2, Key3, Key4, Key5) VALUES (NULL, NULL, NULL, NULL, NULL)"));
-    tx.commit();
+    schema::CreateSystemAETable(dbSYS);
+}
+
+void TfmMain::openSystemTable(std::unique_ptr<db::Table> &table, const QString &name, bool readOnly)
+{
+    if (!table)
+        table = std::make_unique<db::Table>(dbSYS, name);
+    table->close();
+    table->setReadOnly(readOnly);
+    table->open();
+    table->first();
 }
 
 bool TfmMain::ReadSystemRecord()
@@ -199,20 +197,10 @@ bool TfmMain::ReadSystemRecord()
         if (FlashDriveMode)
             m_flashInCaption = true;
         updateCaption();
-        if (!DBsystemae)
-            DBsystemae = std::make_unique<db::Query>(dbSYS);
-        DBsystemae->setSql(QStringLiteral("SELECT * FROM SYSTEMAE"));
-        DBsystemae->setReadOnly(true);
-        DBsystemae->open();
-        DBsystemae->first();
+        openSystemTable(DBsystemae, QStringLiteral("SYSTEMAE"), false);
         EncryptionKey = DBsystemae->isEmpty() ? QString() : DBsystemae->field(QStringLiteral("Key1")).asString().left(64);
         DBsystemae->close();
-        if (!DBsystema)
-            DBsystema = std::make_unique<db::Query>(dbSYS);
-        DBsystema->setSql(QStringLiteral("SELECT * FROM SYSTEMA"));
-        DBsystema->setReadOnly(true);
-        DBsystema->open();
-        DBsystema->first();
+        openSystemTable(DBsystema, QStringLiteral("SYSTEMA"), true);
         return true;
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
@@ -223,13 +211,7 @@ bool TfmMain::ReadSystemRecord()
 bool TfmMain::OpenAgentRecord()
 {
     try {
-        if (!DBagent)
-            DBagent = std::make_unique<db::Query>(dbSYS);
-        DBagent->close();
-        DBagent->setSql(QStringLiteral("SELECT * FROM AGENT ORDER BY AgentID"));
-        DBagent->setReadOnly(true);
-        DBagent->open();
-        DBagent->first();
+        openSystemTable(DBagent, QStringLiteral("AGENT"), true);
         return true;
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
@@ -304,11 +286,7 @@ bool TfmMain::OpenDataDatabases()
 
 void TfmMain::CreateFundDataTables()
 {
-    // All seven or none, so that a failure cannot leave half a fund-data database.
-    db::Transaction tx(dbVYK);
-    for (const db::TableDef &def : schema::tables(schema::DatabaseId::FundData))
-        dbVYK.createTable(def);
-    tx.commit();
+    schema::CreateFundDataTables(dbVYK);
 }
 
 void TfmMain::EnableMenus(bool enabled)

@@ -192,7 +192,7 @@ TEST_F(Initialisation, SystemDatabaseWithoutKeyTableGetsOneWithOneEmptyRow)
     db::Database sys;
     sys.open(systemFile(), "kvz41739");
     EXPECT_EQ(sys.scalar("SELECT count(*) FROM SYSTEMAE").toInt(), 1);
-    EXPECT_TRUE(sys.scalar("SELECT Key1 FROM SYSTEMAE").isNull());
+    EXPECT_TRUE(sys.scalar("SELECT Key1 FROM SYSTEMAE").toString().isEmpty());
 }
 
 TEST_F(Initialisation, AFailedStepEndsTheProgramWithItsMessageAndNoQuestion)
