@@ -147,6 +147,24 @@ TEST_F(Initialisation, FirstStartCreatesTheDataFilesAndFundDataTablesOnlyInTheFu
     EXPECT_TRUE(main->DBagent->isActive());
 }
 
+TEST_F(Initialisation, ShippedSystemDatabaseBesideTheProgramTakesTheProgramToRunning)
+{
+    // As an installation leaves it: the System database beside the program, no STARTUP.INI, and a
+    // user configuration that names the data files.
+    ASSERT_TRUE(QFile::copy(PELK_SHIPPED_SYSTEM_DB, systemFile()));
+    m.userIni(kStandardIni);
+    auto main = startRunning();
+    ASSERT_TRUE(main->IsRunning()) << msgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_EQ(main->SystemDir, m.program());
+    EXPECT_FALSE(main->LoginRequired);
+    EXPECT_TRUE(main->EncryptionKey.isEmpty());
+    EXPECT_TRUE(main->File1->menuAction()->isEnabled());
+    EXPECT_TRUE(main->ToolPanel->isVisible());
+    for (DatabaseConnection *c : {&main->dbSYS, &main->dbPELK, &main->dbMM, &main->dbVYK, &main->dbShared})
+        EXPECT_TRUE(c->connected()) << c->alias().toStdString();
+}
+
 TEST_F(Initialisation, ExistingFundDataFileIsNeverChanged)
 {
     makeSystemDatabase(systemFile());
