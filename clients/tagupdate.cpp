@@ -1,0 +1,99 @@
+#include "clients/tagupdate.h"
+
+#include "clients/linearclient.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "shell/utils.h"
+
+namespace {
+
+constexpr int TagWidth = 40;
+
+QStringList splitTags(const QString &tags)
+{
+    return tags.split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+
+void updateTable(db::Database &db, const QString &table, const QString &from, const QString &to,
+                 const std::function<void()> &afterRow, TagUpdateResult &result)
+{
+    db::Table t(db, table);
+    t.setIndexName(QStringLiteral("idxPrimaryKey"));
+    t.open();
+    for (t.first(); !t.eof(); t.next()) {
+        const QString tags = t.field(QStringLiteral("Tag")).asString();
+        if (!tags.isEmpty() && HasTag(tags, from)) {
+            const PersonKey person{t.field(QStringLiteral("ClientID")).asInteger(),
+                                   t.field(QStringLiteral("DependentID")).asInteger()};
+            try {
+                t.edit();
+                // Another user may have changed the tags since the row was read.
+                t.field(QStringLiteral("Tag")).setString(ReplaceTag(t.field(QStringLiteral("Tag")).asString(), from, to));
+                t.post();
+                ++result.changed;
+                UpdateLinearClient(t, lcUpdate);
+            } catch (const db::Error &e) {
+                if (t.isEditing())
+                    t.cancel();
+                result.failures.append({table, person, e.message()});
+            }
+        }
+        if (afterRow)
+            afterRow();
+    }
+}
+
+} // namespace
+
+QString ReplaceTag(const QString &tags, const QString &from, const QString &to)
+{
+    QStringList out;
+    for (const QString &tag : splitTags(tags)) {
+        if (tag.compare(from, Qt::CaseInsensitive) != 0)
+            out << tag;
+        else if (!to.isEmpty())
+            out << to;
+    }
+    return out.join(QLatin1Char(',')).left(TagWidth);
+}
+
+bool HasTag(const QString &tags, const QString &tag)
+{
+    for (const QString &t : splitTags(tags))
+        if (t.compare(tag, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+TagUpdateResult GlobalTagUpdate(db::Database &db, const QString &from, const QString &to,
+                                const std::function<void()> &afterRow)
+{
+    TagUpdateResult result;
+    for (const QString &table : {QStringLiteral("CLIENT"), QStringLiteral("DEPEND")})
+        updateTable(db, table, from, to, afterRow, result);
+    return result;
+}
+
+QList<TaggedClient> ListTaggedClients(db::Database &db, const QString &tags)
+{
+    db::Query q(db, QStringLiteral("SELECT Tag, PreferredPhone, FirstName, MI, LastName, Company, ClientID FROM CLIENT "
+                                   "WHERE Tag IS NOT NULL AND Tag <> '' ORDER BY Tag, PreferredPhone"));
+    q.open();
+    QList<TaggedClient> out;
+    for (q.first(); !q.eof(); q.next()) {
+        const QString rowTags = q.field(QStringLiteral("Tag")).asString();
+        if (!AllInCommaList(tags, rowTags))
+            continue;
+        QStringList name;
+        for (const char *part : {"FirstName", "MI", "LastName"}) {
+            const QString text = q.field(QLatin1String(part)).asString();
+            if (!text.isEmpty())
+                name << text;
+        }
+        out.append({rowTags, q.field(QStringLiteral("PreferredPhone")).asString(), name.join(QLatin1Char(' ')),
+                    q.field(QStringLiteral("Company")).asString(), q.field(QStringLiteral("ClientID")).asInteger()});
+    }
+    return out;
+}
