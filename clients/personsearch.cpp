@@ -116,7 +116,8 @@ void ClientLookupList::load(db::Database &db, LookupOrder order, const LookupRes
 
 bool ClientLookupList::isValidSearch(const QString &text) const
 {
-    if (m_order != LookupOrder::ClientID)
+    // An emptied box is no search: it goes back to the first row without a complaint.
+    if (m_order != LookupOrder::ClientID || text.trimmed().isEmpty())
         return true;
     bool ok = false;
     text.trimmed().toInt(&ok);
@@ -125,8 +126,10 @@ bool ClientLookupList::isValidSearch(const QString &text) const
 
 int ClientLookupList::find(const QString &text) const
 {
-    if (!isValidSearch(text))
+    if (!isValidSearch(text) || m_rows.empty())
         return -1;
+    if (text.trimmed().isEmpty())
+        return 0;
     const QString wanted = m_order == LookupOrder::ClientID ? QString::number(text.trimmed().toInt())
                                                             : text.toCaseFolded();
     for (size_t i = 0; i < m_folded.size(); ++i)

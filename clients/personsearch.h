@@ -72,10 +72,10 @@ public:
     const LookupRow &at(int row) const { return m_rows[size_t(row)]; }
 
     // Whether `text` can be searched for in the current order (the Client ID order takes whole
-    // numbers only).
+    // numbers only; an empty text is always valid).
     bool isValidSearch(const QString &text) const;
     // The first row, in order, whose search column starts with `text` (letter case ignored); -1
-    // when there is none or the text is not valid for the order.
+    // when there is none or the text is not valid for the order. An empty text finds the first row.
     int find(const QString &text) const;
 
 private:

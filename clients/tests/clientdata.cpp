@@ -55,6 +55,8 @@ void ClientData::addEverything(PersonKey key, const QString &number, int sequenc
         v.insert(extra);
         return v;
     };
+    // Keys of their own for rows keyed by account number and dates.
+    const QDateTime entered(QDate(2020, 3, 1), QTime(key.DependentID, key.ClientID % 60));
     const QVariantMap product = with({{"SequenceNo", sequence}, {"Number", number}});
     for (const char *t : {"POLICY", "ANNUITY", "STOCK", "VANN", "VLIFE", "OASSETS", "AGENTAPP"})
         addRow(t, product);
@@ -64,9 +66,9 @@ void ClientData::addEverything(PersonKey key, const QString &number, int sequenc
     addRow("ADEPOSIT", with({{"SequenceNo", sequence}, {"DepositDate", QDate(2020, 1, 2)}, {"UniqueID", 1}}));
     addRow("SDEPOSIT", with({{"SequenceNo", sequence}, {"DepositDate", QDate(2020, 1, 3)}, {"UniqueID", 1}}));
     addRow("PCRD", with({{"SequenceNo", sequence}, {"DateRecv", QDate(2020, 2, 1)}, {"DateEntered", QDateTime(QDate(2020, 2, 1), QTime(9, 0))}, {"Number", number}}));
-    addRow("PPAY", with({{"SequenceNo", sequence}, {"Number", number}, {"DateRecv", QDate(2020, 3, 1)}, {"DateEntered", QDateTime(QDate(2020, 3, 1), QTime(9, 0))}}));
+    addRow("PPAY", with({{"SequenceNo", sequence}, {"Number", number}, {"DateRecv", QDate(2020, 3, 1)}, {"DateEntered", entered}}));
     addRow("UNDERW", with({{"SequenceNo", sequence}, {"FileType", 1}, {"UWType", "MED"}}));
-    addRow("PRBALHST", with({{"SequenceNo", sequence}, {"FileType", 4}, {"Number", number}, {"CUSIP", "123456789"}, {"FundCode", "F1"}, {"YearNo", 2020}, {"MonthNo", 1}, {"DayNo", 31}}));
+    addRow("PRBALHST", with({{"SequenceNo", sequence}, {"FileType", 4}, {"Number", number}, {"CUSIP", "123456789"}, {"FundCode", "F1"}, {"YearNo", 2000 + key.ClientID}, {"MonthNo", 1}, {"DayNo", 1 + key.DependentID}}));
     addRow("CNOTE", with({{"NoteDesc", "Note of " + number}, {"NoteText", "text"}}));
     addRow("CIMAGE", with({{"SequenceNo", sequence}, {"FileType", key.isClient() ? 0 : 1}, {"ImageDesc", "Image " + number}}));
     addRow("ACTIVITY", with({{"ADate", QDate(2021, 5, 5)}, {"Description", "Call " + number}}));
@@ -74,6 +76,9 @@ void ClientData::addEverything(PersonKey key, const QString &number, int sequenc
     addRow("LETTERQ", with({{"DateToPrint", QDate(2021, 6, 1)}, {"LetterName", "Letter " + number}}));
     addRow("LABELQ", with({{"DateToPrint", QDate(2021, 6, 1)}}));
     addRow("ENVELOPQ", with({{"DateToPrint", QDate(2021, 6, 1)}}));
+    // Sub-accounts belong to the account number: a second product with the same number shares them.
+    if (count("SELECT count(*) FROM VANNSA WHERE Number = :n", {{"n", number}}) > 0)
+        return;
     for (const char *t : {"VANNSA", "VLIFESA"})
         addRow(t, {{"Number", number}, {"CUSIP", "123456789"}, {"FundCode", "F1"}});
     for (const char *t : {"VANNTX", "VLIFETX"})

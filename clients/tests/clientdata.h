@@ -28,7 +28,7 @@ public:
     // A row of any table: column names and values.
     void addRow(const QString &table, const QVariantMap &values);
     // One row for `key` in every table that the move re-keys and the purge deletes (products with
-    // `sequence` and account number `number`, their sub-accounts and transactions included).
+    // `sequence` and account number `number`, their sub-accounts and transactions included, unless the number already has them).
     void addEverything(PersonKey key, const QString &number, int sequence = 1);
 
     qint64 count(const QString &sql, const QVariantMap &params = {});
