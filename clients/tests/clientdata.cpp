@@ -5,6 +5,7 @@
 #include "clients/linearclient.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"
 
 namespace clienttest {
@@ -13,9 +14,11 @@ ClientData::ClientData()
 {
     m_file = m_dir.file(QStringLiteral("clients.abs"));
     m_db.create(m_file, 4096);
+    db::Transaction tx(m_db); // one write of the file for all tables: the tests make many files
     for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
         m_db.createTable(t);
     m_db.execute(schema::clientIdSeedSql());
+    tx.commit();
 }
 
 void ClientData::addPerson(PersonKey key, const QString &last, const QString &first, const QVariantMap &more)

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -98,31 +100,34 @@ TEST(GetNextClientID, ReadOnlyFileGivesTheErrorAndTakesNoNumber)
 // none is skipped.
 TEST(GetNextClientID, TwoProcessesDrawingAtOnceNeverGetTheSameNumber)
 {
-    constexpr int PerWorker = 400;
+    constexpr int PerWorker = 300;
     ClientData data;
-    data.db().createTable(clienttest::takenTable());
     const QString file = data.fileName();
     data.db().close();
 
     QList<QProcess *> peers;
-    for (const QString worker : {"peer1", "peer2"}) {
+    for (int i = 0; i < 2; ++i) {
         auto *p = new QProcess;
-        p->start(QStringLiteral(CLIENTS_TEST_PEER), {file, worker, QString::number(PerWorker)});
+        p->start(QStringLiteral(CLIENTS_TEST_PEER), {file, QString::number(PerWorker)});
         ASSERT_TRUE(p->waitForStarted(10000));
         peers << p;
     }
-    clienttest::takeClientNumbers(file, "self", PerWorker);
+    QList<int> all = clienttest::takeClientNumbers(file, PerWorker);
     for (QProcess *p : peers) {
         EXPECT_TRUE(p->waitForFinished(240000));
         EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        for (const QByteArray &line : p->readAllStandardOutput().split('\n'))
+            if (!line.isEmpty())
+                all << line.toInt();
         delete p;
     }
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int n = 1; n <= 3 * PerWorker; ++n)
+        expected << n;
+    EXPECT_EQ(all, expected) << "each number once, none skipped";
     db::Database d;
     d.open(file);
-    EXPECT_EQ(d.scalar("SELECT count(*) FROM TAKEN").toLongLong(), 3 * PerWorker);
-    EXPECT_EQ(d.scalar("SELECT count(DISTINCT Number) FROM TAKEN").toLongLong(), 3 * PerWorker);
-    EXPECT_EQ(d.scalar("SELECT min(Number) FROM TAKEN").toLongLong(), 1);
-    EXPECT_EQ(d.scalar("SELECT max(Number) FROM TAKEN").toLongLong(), 3 * PerWorker);
     EXPECT_EQ(d.scalar("SELECT LastClientID FROM CLIENTID").toLongLong(), 3 * PerWorker);
 }

@@ -2,6 +2,7 @@
 
 #include "clients/personwork.h"
 #include "clients/tests/clientdata.h"
+#include "platform/db/transaction.h"
 
 using clienttest::ClientData;
 
@@ -29,6 +30,7 @@ struct Recorder
 // products carry client 10's account number.
 void fill(ClientData &data)
 {
+    db::Transaction tx(data.db());
     data.addPerson({10, 0}, "Moved", "Mary", {{"Company", "Acme"}, {"DOB", QDate(1950, 1, 1)}, {"Tag", "VIP"},
                                               {"PrintAltAddress", true}, {"GrossIncome", 5000}});
     data.addEverything({10, 0}, "ACC-10");
@@ -48,6 +50,7 @@ void fill(ClientData &data)
     data.addPerson({50, 0}, "Sharer", "Sam");
     data.addEverything({50, 0}, "ACC-10");
     data.db().execute("UPDATE CLIENTID SET LastClientID = 50");
+    tx.commit();
 }
 
 class PersonWorkTest : public ::testing::Test

@@ -1,7 +1,7 @@
 // A second user of a client-data file for the client-number tests: takes client numbers with
-// GetNextClientID and records each in TAKEN, whose unique key refuses a number given out twice.
-//   clients_test_peer <file> <worker> <count>
-// Exits 0 when all its numbers are taken and recorded, 1 with the error on stderr otherwise.
+// GetNextClientID and writes them to standard output, one per line.
+//   clients_test_peer <file> <count>
+// Exits 0 when all its numbers are taken, 1 with the error on stderr otherwise.
 
 #include <cstdio>
 #include <cstdlib>
@@ -9,16 +9,18 @@
 #include <QCoreApplication>
 
 #include "clients/tests/numbertaker.h"
+#include "platform/db/errors.h"
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: clients_test_peer <file> <worker> <count>\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: clients_test_peer <file> <count>\n");
         return 2;
     }
     try {
-        clienttest::takeClientNumbers(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]), std::atoi(argv[3]));
+        for (int n : clienttest::takeClientNumbers(QString::fromLocal8Bit(argv[1]), std::atoi(argv[2])))
+            std::printf("%d\n", n);
     } catch (const db::Error &e) {
         std::fprintf(stderr, "%s\n", e.message().toLocal8Bit().constData());
         return 1;
