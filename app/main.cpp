@@ -2,6 +2,7 @@
 #include "platform/ui/application.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
+#include "shell/sharedwindows.h"
 
 int main(int argc, char **argv)
 {
@@ -10,6 +11,6 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // Each subsystem that opens windows from the main window's menu adds its wiring here
     // (see TfmMain::setCommand and setToolWindowCommand in shell/fmmain.h).
-    const QList<CommandWiring> wiring = {};
+    const QList<CommandWiring> wiring = {WireSharedWindows};
     return RunProgram(StartupEnvironment{}, wiring);
 }

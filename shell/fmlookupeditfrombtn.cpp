@@ -269,6 +269,8 @@ void TfmLookupEditFromBtn::PrintBtnClick()
     const QString title = m_list ? m_list->printTitle : QString();
     const QString column = m_list ? m_list->column : QStringLiteral("Name");
     QString agency = AgencyName;
+    if (agency.isEmpty() && fmMain)
+        agency = fmMain->DBagentName();
     const QDate today = os::today();
 
     report::PrintOptions options = PrintSettings;
