@@ -1,0 +1,271 @@
+#include "shell/fmexport.h"
+
+#include <stdexcept>
+
+#include <QButtonGroup>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "platform/config/inifile.h"
+#include "platform/db/database.h"
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "platform/os/paths.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
+#include "shell/csvtext.h"
+#include "shell/fmmain.h"
+
+namespace {
+
+bool isBareNumber(db::FieldType type)
+{
+    switch (type) {
+    case db::FieldType::SmallInt:
+    case db::FieldType::Integer:
+    case db::FieldType::LargeInt:
+    case db::FieldType::Float:
+    case db::FieldType::Currency:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isLeftOut(db::FieldType type)
+{
+    return type == db::FieldType::Memo || type == db::FieldType::Blob;
+}
+
+// The text of one value, the same on every machine: never the regional formats, which would make
+// the file read differently on another desk.
+QString valueText(db::Field field)
+{
+    if (field.isNull())
+        return {};
+    switch (field.type()) {
+    case db::FieldType::Float:
+        return config::ini::formatFloat(field.asFloat());
+    case db::FieldType::Currency:
+        return field.asCurrency().toString();
+    case db::FieldType::Date:
+        return config::ini::formatDate(field.asDate());
+    case db::FieldType::Time:
+        return config::ini::formatTime(field.asTime());
+    case db::FieldType::DateTime:
+        return config::ini::formatDateTime(field.asDateTime());
+    case db::FieldType::Boolean:
+        return field.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        return field.asString();
+    }
+}
+
+void writeOut(QIODevice &out, const QString &line)
+{
+    const QByteArray bytes = line.toUtf8();
+    if (out.write(bytes) != bytes.size())
+        throw std::runtime_error(out.errorString().toStdString());
+}
+
+} // namespace
+
+void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar quote)
+{
+    const QString lineEnd = QStringLiteral("\r\n");
+    QList<int> columns;
+    QStringList names;
+    for (int i = 0; i < table.fieldCount(); ++i) {
+        if (isLeftOut(table.fieldDef(i).type))
+            continue;
+        columns << i;
+        names << table.fieldDef(i).name;
+    }
+    writeOut(out, names.join(delimiter) + lineEnd);
+
+    table.disableControls();
+    struct Enable
+    {
+        db::Table &t;
+        ~Enable() { t.enableControls(); }
+    } enable{table};
+    QString line;
+    for (table.first(); !table.eof(); table.next()) {
+        line.clear();
+        for (int n = 0; n < columns.size(); ++n) {
+            if (n > 0)
+                line += delimiter;
+            const db::Field field = table.field(columns[n]);
+            // A number column of a file made elsewhere may hold text; it is written as it stands,
+            // quoted, rather than as a number it is not.
+            const bool bare = isBareNumber(field.type()) && field.storedValue().typeId() != QMetaType::QString;
+            const QString text = bare || !isBareNumber(field.type()) ? valueText(field) : field.storedValue().toString();
+            line += bare ? text : CsvQuoted(text, quote);
+        }
+        line += lineEnd;
+        writeOut(out, line);
+    }
+}
+
+void ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName)
+{
+    // A name from a list or a file goes no further than the file's own table list.
+    const QString name = db.checkedTableName(tableName);
+    db::Table table(db, name);
+    table.setReadOnly(true);
+    table.setIndexName(QString());
+    table.open();
+
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        throw std::runtime_error(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
+                                     .toStdString());
+    // The mark tells every reader of the file (ours included) that it is UTF-8.
+    writeOut(file, QString(QChar(0xFEFF)));
+    WriteTableAsCsv(table, file);
+    if (!file.commit())
+        throw std::runtime_error(QStringLiteral("The file \"%1\" cannot be written: %2")
+                                     .arg(QDir::toNativeSeparators(fileName), file.errorString())
+                                     .toStdString());
+}
+
+TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
+    : QDialog(parent), m_dbPELK(dbPELK), m_dbMM(dbMM)
+{
+    setWindowTitle(QStringLiteral("Data Export"));
+    auto *layout = new QVBoxLayout(this);
+
+    DatabaseRadioGroup = new QGroupBox(QStringLiteral("Select &Database"), this);
+    auto *radios = new QHBoxLayout(DatabaseRadioGroup);
+    ClientBaseButton = new QRadioButton(QStringLiteral("C&lient Base"), DatabaseRadioGroup);
+    MassMailButton = new QRadioButton(QStringLiteral("&Mass Mailing"), DatabaseRadioGroup);
+    radios->addWidget(ClientBaseButton);
+    radios->addWidget(MassMailButton);
+    m_choice = new QButtonGroup(this);
+    m_choice->addButton(ClientBaseButton, ClientBase);
+    m_choice->addButton(MassMailButton, MassMailing);
+    ClientBaseButton->setChecked(true);
+    layout->addWidget(DatabaseRadioGroup);
+
+    TableGroup = new QGroupBox(QStringLiteral("Select &Table"), this);
+    auto *tables = new QVBoxLayout(TableGroup);
+    TableList = new QListWidget(TableGroup);
+    TableList->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tables->addWidget(TableList);
+    layout->addWidget(TableGroup, 1);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setDefault(true);
+    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CloseBtn);
+    layout->addLayout(buttons);
+
+    askFileName = [this](const QString &table) { return askSaveFileName(table); };
+
+    connect(m_choice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            FillTableList();
+    });
+    connect(OKBtn, &QPushButton::clicked, this, &TfmExport::OKBtnClick);
+    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
+    resize(360, 420);
+    FillTableList();
+}
+
+TfmExport::~TfmExport() = default;
+
+int TfmExport::itemIndex() const
+{
+    return MassMailButton->isChecked() ? MassMailing : ClientBase;
+}
+
+void TfmExport::setItemIndex(int index)
+{
+    (index == MassMailing ? MassMailButton : ClientBaseButton)->setChecked(true);
+}
+
+db::Database &TfmExport::database() const
+{
+    return itemIndex() == MassMailing ? m_dbMM : m_dbPELK;
+}
+
+void TfmExport::FillTableList()
+{
+    TableList->clear();
+    db::Database &db = database();
+    if (!db.isOpen())
+        return;
+    QStringList names = db.tableNames();
+    names.sort(Qt::CaseInsensitive);
+    TableList->addItems(names);
+    TableList->clearSelection();
+    TableList->setCurrentRow(-1);
+}
+
+QString TfmExport::askSaveFileName(const QString &)
+{
+    QString folder;
+    if (fmMain && fmMain->UserIni)
+        folder = os::toLocalPath(fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document")),
+                                 fmMain->ProgramFolder());
+    QFileDialog dlg(this, QStringLiteral("Save As"), folder, QStringLiteral("Comma Separated Values (*.CSV *.csv)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("CSV"));
+    dlg.selectFile(QString());
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return {};
+    return dlg.selectedFiles().first();
+}
+
+void TfmExport::OKBtnClick()
+{
+    m_written.clear();
+    if (!ui::askYesNo(QStringLiteral("About to export selected table(s)\r\rContinue?"), this))
+        return;
+    QStringList selected;
+    for (int i = 0; i < TableList->count(); ++i)
+        if (TableList->item(i)->isSelected())
+            selected << TableList->item(i)->text();
+
+    OKBtn->setEnabled(false);
+    CloseBtn->setEnabled(false);
+    struct Restore
+    {
+        TfmExport *w;
+        ~Restore()
+        {
+            w->OKBtn->setEnabled(true);
+            w->CloseBtn->setEnabled(true);
+        }
+    } restore{this};
+
+    db::Database &db = database();
+    for (const QString &table : std::as_const(selected)) {
+        const QString file = askFileName(table);
+        if (file.isEmpty())
+            continue;
+        try {
+            ui::WaitCursor hourglass;
+            ExportTableToCsvFile(db, table, file);
+            m_written << file;
+        } catch (const db::Error &e) {
+            // The remaining tables are not exported: the user sees why and starts again.
+            ui::showError(e.message(), this);
+            return;
+        } catch (const std::exception &e) {
+            ui::showError(QString::fromStdString(e.what()), this);
+            return;
+        }
+    }
+}
