@@ -481,6 +481,15 @@ void Database::setBusyTimeout(int milliseconds)
         sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
 }
 
+void Database::compact()
+{
+    requireOpen();
+    if (inTransaction())
+        throw Error(QStringLiteral("The database cannot be compacted inside a transaction."));
+    // VACUUM attaches its work file internally, which the authorizer lets through only here.
+    execInternal(m_handle, "VACUUM");
+}
+
 void Database::changeKey(const QString &newKey, const ProgressCallback &progress)
 {
     requireOpen();

@@ -128,6 +128,12 @@ public:
     static void changeFileKey(const QString &fileName, const QString &oldKey, const QString &newKey,
                               int pageSize = 0, const ProgressCallback &progress = {});
 
+    // Rewrites the file in place without its free pages, every table and index copied afresh
+    // (VACUUM). It needs the write lock and that no other connection is reading: when another
+    // user holds the file for longer than the busy time-out it throws BusyError and nothing
+    // changes. Other users' connections stay valid. Refused inside a transaction.
+    void compact();
+
     void setBusyTimeout(int milliseconds);
     int busyTimeout() const { return m_busyTimeoutMs; }
 

@@ -522,3 +522,50 @@ TEST_F(DatabaseTest, InMemoryDatabaseTakesTablesWithCaseInsensitiveIndexes)
     mem.openInMemory();
     EXPECT_FALSE(mem.tableExists(QStringLiteral("PERSON"))); // gone with the connection
 }
+
+TEST_F(DatabaseTest, CompactShrinksPlainAndKeyedFilesAndKeepsOtherUsersWorking)
+{
+    for (const QString &key : {QString(), QString("compact key")}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString file = path(key.isEmpty() ? "plain.abs" : "keyed.abs");
+        db::Database d;
+        d.create(file, 16384, key);
+        fillPeople(d, 400);
+        db::Database idle;
+        idle.open(file, key);
+        d.execute("DELETE FROM PERSON WHERE ClientID > 10");
+        const qint64 before = QFileInfo(file).size();
+
+        d.compact();
+        EXPECT_LT(QFileInfo(file).size(), before / 4);
+        // Another user's connection, open all along, sees the compacted file and writes on.
+        EXPECT_EQ(idle.scalar("SELECT count(*) FROM PERSON").toLongLong(), 10);
+        idle.execute("INSERT INTO PERSON (ClientID, DependentID, LastName) VALUES (500, 0, 'Late')");
+        d.close();
+        idle.close();
+
+        d.open(file, key, key.isEmpty() ? 0 : 16384);
+        EXPECT_EQ(d.pageSize(), 16384);
+        EXPECT_EQ(d.scalar("PRAGMA integrity_check").toString(), "ok");
+        EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON").toLongLong(), 11);
+    }
+}
+
+TEST_F(DatabaseTest, CompactIsRefusedWhileAnotherUserReadsOrInsideATransaction)
+{
+    db::Database d;
+    d.create(path(), 8192);
+    fillPeople(d, 20);
+    {
+        db::Transaction tx(d);
+        EXPECT_THROW(d.compact(), db::Error);
+    }
+    db::Database reader;
+    reader.open(path());
+    db::Transaction reading(reader, db::Transaction::Mode::Deferred);
+    reader.scalar("SELECT count(*) FROM PERSON");
+    d.setBusyTimeout(50);
+    EXPECT_THROW(d.compact(), db::BusyError);
+    reading.rollback();
+    EXPECT_NO_THROW(d.compact());
+}
