@@ -518,19 +518,44 @@ void Database::changeFileKey(const QString &fileName, const QString &oldKey, con
     if (!QFileInfo::exists(fileName))
         throw Error(QStringLiteral("The database file \"%1\" does not exist.").arg(nativePath(fileName)));
 
+    // A second connection holds the write lock for the whole copy, so that no other user writes
+    // into the old file while it is copied.
+    Database lock;
+    lock.open(fileName, oldKey, oldKey.isEmpty() ? 0 : pageSize);
+    execInternal(lock.handle(), "BEGIN IMMEDIATE");
+
+    const QString target = fileName + QStringLiteral(".rekey");
+    exportFileWithKey(fileName, oldKey, newKey, target, pageSize, progress);
+    try {
+        if (progress && !progress(100))
+            throw CancelledError(QStringLiteral("The key change was cancelled; the file is unchanged."));
+        replaceFile(target, fileName);
+    } catch (...) {
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+        throw;
+    }
+    try {
+        execInternal(lock.handle(), "ROLLBACK");
+    } catch (...) {
+    }
+    lock.close();
+}
+
+void Database::exportFileWithKey(const QString &fileName, const QString &oldKey, const QString &newKey,
+                                 const QString &target, int pageSize, const ProgressCallback &progress)
+{
+    if (fileName.trimmed().isEmpty())
+        throw Error(QStringLiteral("No database file name was given."));
+    if (!QFileInfo::exists(fileName))
+        throw Error(QStringLiteral("The database file \"%1\" does not exist.").arg(nativePath(fileName)));
+
     // The source: opened (and checked) under the old key.
     Database source;
     source.open(fileName, oldKey, oldKey.isEmpty() ? 0 : pageSize);
     const int size = source.pageSize() > 0 ? source.pageSize() : 4096;
     sqlite3 *h = source.handle();
 
-    // A second connection holds the write lock for the whole copy, so that no other user writes
-    // into the old file while it is copied.
-    Database lock;
-    lock.open(fileName, oldKey, oldKey.isEmpty() ? 0 : size);
-    execInternal(lock.handle(), "BEGIN IMMEDIATE");
-
-    const QString target = fileName + QStringLiteral(".rekey");
     QFile::remove(target);
     QFile::remove(target + QStringLiteral("-journal"));
 
@@ -543,11 +568,6 @@ void Database::changeFileKey(const QString &fileName, const QString &oldKey, con
         int ticks;
         bool cancelled;
     } state{&progress, target, std::max<qint64>(1, QFileInfo(fileName).size()), -1, 0, false};
-
-    auto removeTarget = [&] {
-        QFile::remove(target);
-        QFile::remove(target + QStringLiteral("-journal"));
-    };
 
     try {
         {
@@ -609,13 +629,7 @@ void Database::changeFileKey(const QString &fileName, const QString &oldKey, con
                 throw Error(QStringLiteral("The copy of \"%1\" under the new key is incomplete; the file is unchanged.")
                                 .arg(nativePath(fileName)));
         }
-        if (progress && !progress(100))
-            throw CancelledError(QStringLiteral("The key change was cancelled; the file is unchanged."));
         syncFile(target);
-        if (::rename(QFile::encodeName(target).constData(), QFile::encodeName(fileName).constData()) != 0)
-            throw Error(QStringLiteral("The database file \"%1\" cannot be replaced; the file is unchanged.")
-                            .arg(nativePath(fileName)));
-        syncFile(QFileInfo(fileName).absolutePath());
     } catch (...) {
         if (source.isOpen()) {
             sqlite3_progress_handler(source.handle(), 0, nullptr, nullptr);
@@ -625,14 +639,18 @@ void Database::changeFileKey(const QString &fileName, const QString &oldKey, con
             }
             source.close();
         }
-        removeTarget();
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
         throw;
     }
-    try {
-        execInternal(lock.handle(), "ROLLBACK");
-    } catch (...) {
-    }
-    lock.close();
+}
+
+void Database::replaceFile(const QString &from, const QString &to)
+{
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        throw Error(QStringLiteral("The database file \"%1\" cannot be replaced; the file is unchanged.")
+                        .arg(nativePath(to)));
+    syncFile(QFileInfo(to).absolutePath());
 }
 
 void Database::attach(const QString &fileName, const QString &alias, const QString &key, int pageSize)

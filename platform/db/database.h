@@ -127,6 +127,16 @@ public:
     // The same for a file that is not open here.
     static void changeFileKey(const QString &fileName, const QString &oldKey, const QString &newKey,
                               int pageSize = 0, const ProgressCallback &progress = {});
+    // The first half of a key change, for work that must change several files all or none: writes
+    // a copy of `fileName` (read under `oldKey`) into `target` under `newKey` (empty: plain),
+    // checks that the copy opens under `newKey` with the same tables and flushes it to disk.
+    // Nothing is replaced; `target` is overwritten, and removed again on failure or cancel
+    // (CancelledError). Other users are not kept out: the caller holds the write lock it needs.
+    static void exportFileWithKey(const QString &fileName, const QString &oldKey, const QString &newKey,
+                                  const QString &target, int pageSize = 0, const ProgressCallback &progress = {});
+    // Puts `from` in the place of `to` in one rename (a file that is there is replaced) and flushes
+    // the folder, so that the change survives a crash. Both must be in one file system.
+    static void replaceFile(const QString &from, const QString &to);
 
     // Rewrites the file in place without its free pages, every table and index copied afresh
     // (VACUUM). It needs the write lock and that no other connection is reading: when another
