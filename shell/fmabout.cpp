@@ -1,0 +1,98 @@
+#include "shell/fmabout.h"
+
+#include <QDate>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLocale>
+#include <QPixmap>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "platform/os/paths.h"
+#include "platform/ui/messages.h"
+#include "shell/fmmain.h"
+#include "shell/program.h"
+
+namespace {
+
+constexpr const char *kVersion = "7.0";
+
+// The date the program was built, from the compiler's "Mmm dd yyyy".
+QDate buildDate()
+{
+    return QLocale::c().toDate(QString::fromLatin1(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+}
+
+} // namespace
+
+TfmAbout::TfmAbout(QWidget *parent, const QString &systemDir)
+    : QDialog(parent), m_systemDir(!systemDir.isEmpty() ? systemDir : (fmMain ? fmMain->SystemDir : QString()))
+{
+    setWindowTitle(QStringLiteral("About"));
+
+    Picture = new QLabel(this);
+    Picture->setFixedSize(400, 250);
+    Picture->setScaledContents(true); // stretched to its frame
+    ProductNameLabel = new QLabel(QString::fromLatin1(ProductName), this);
+    QFont big = ProductNameLabel->font();
+    big.setPointSize(big.pointSize() + 6);
+    big.setBold(true);
+    ProductNameLabel->setFont(big);
+    VersionLabel = new QLabel(VersionText(), this);
+    MakerLabel = new QLabel(QStringLiteral("Client management for independent insurance and investment agents, "
+                                           "made by Quorvin."),
+                            this);
+    MakerLabel->setWordWrap(true);
+    for (QLabel *l : {ProductNameLabel, VersionLabel, MakerLabel})
+        l->setAlignment(Qt::AlignCenter);
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setDefault(true);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(Picture, 0, Qt::AlignHCenter);
+    layout->addWidget(ProductNameLabel);
+    layout->addWidget(VersionLabel);
+    layout->addWidget(MakerLabel);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+}
+
+QString TfmAbout::VersionText()
+{
+    return QStringLiteral("Version %1, built %2")
+        .arg(QString::fromLatin1(kVersion), QLocale::c().toString(buildDate(), QStringLiteral("MMMM d, yyyy")));
+}
+
+QString TfmAbout::PicturePath() const
+{
+    return os::toLocalPath(os::joinPath(m_systemDir, QString::fromLatin1(PictureName)));
+}
+
+bool TfmAbout::LoadPicture()
+{
+    const QString path = PicturePath();
+    QImageReader reader(path);
+    const QImage image = reader.read();
+    if (image.isNull()) {
+        ui::showError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reader.errorString()),
+                      this);
+        return false;
+    }
+    Picture->setPixmap(QPixmap::fromImage(image));
+    m_loaded = true;
+    return true;
+}
+
+int TfmAbout::exec()
+{
+    if (!m_loaded && !LoadPicture())
+        return Rejected;
+    return QDialog::exec();
+}

@@ -1,0 +1,121 @@
+#include "shell/fmemailsetup.h"
+
+#include <QFileDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "platform/config/inifile.h"
+#include "platform/os/paths.h"
+#include "shell/settingsfile.h"
+#include "shell/storedpassword.h"
+
+TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
+    : QDialog(parent), m_ini(SettingsFile(userIni))
+{
+    setWindowTitle(QStringLiteral("E-Mail Settings"));
+
+    EditHostName = new QLineEdit(this);
+    EditUserID = new QLineEdit(this);
+    EditHostPassword = new QLineEdit(this);
+    EditHostPassword->setEchoMode(QLineEdit::Password);
+    EditName = new QLineEdit(this);
+    EditEmailAddress = new QLineEdit(this);
+    EditReplyTo = new QLineEdit(this);
+    EditPort = new QLineEdit(this);
+    EditSignatureFile = new QLineEdit(this);
+    SignatureFileBtn = new QToolButton(this);
+    SignatureFileBtn->setText(QStringLiteral("..."));
+    connect(SignatureFileBtn, &QToolButton::clicked, this, &TfmEmailSetup::SignatureFileBtnClick);
+
+    auto *signature = new QHBoxLayout;
+    signature->addWidget(EditSignatureFile);
+    signature->addWidget(SignatureFileBtn);
+
+    auto *form = new QFormLayout;
+    auto addRow = [&](const QString &caption, QWidget *field, QLayout *layout = nullptr) {
+        auto *label = new QLabel(caption, this);
+        label->setBuddy(field);
+        if (layout)
+            form->addRow(label, layout);
+        else
+            form->addRow(label, field);
+    };
+    addRow(QStringLiteral("SMTP Host Name"), EditHostName);
+    addRow(QStringLiteral("Host User ID"), EditUserID);
+    addRow(QStringLiteral("Host Password"), EditHostPassword);
+    addRow(QStringLiteral("Name to use"), EditName);
+    addRow(QStringLiteral("E-Mail Address"), EditEmailAddress);
+    addRow(QStringLiteral("&Reply To  Address"), EditReplyTo);
+    addRow(QStringLiteral("SMTP Port"), EditPort);
+    addRow(QStringLiteral("S&ignature File"), EditSignatureFile, signature);
+
+    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
+    OKBtn->setDefault(true);
+    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmEmailSetup::OKBtnClick);
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OKBtn);
+    buttons->addWidget(CancelBtn);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    load();
+}
+
+void TfmEmailSetup::load()
+{
+    if (!m_ini)
+        return;
+    const QString s = QString::fromLatin1(Section);
+    EditHostName->setText(m_ini->readString(s, QStringLiteral("HostName")));
+    EditUserID->setText(ReadStoredPassword(*m_ini, s, QStringLiteral("UserID")));
+    EditHostPassword->setText(ReadStoredPassword(*m_ini, s, QStringLiteral("HostAuth")));
+    EditName->setText(m_ini->readString(s, QStringLiteral("NameToUse")));
+    EditEmailAddress->setText(m_ini->readString(s, QStringLiteral("Email")));
+    EditReplyTo->setText(m_ini->readString(s, QStringLiteral("ReplyTo")));
+    EditPort->setText(m_ini->readString(s, QStringLiteral("SMTPPort"), QStringLiteral("25")));
+    EditSignatureFile->setText(m_ini->readString(s, QStringLiteral("SignatureFile")));
+}
+
+void TfmEmailSetup::OKBtnClick()
+{
+    if (!m_ini) {
+        reject();
+        return;
+    }
+    const QString s = QString::fromLatin1(Section);
+    bool ok = m_ini->writeString(s, QStringLiteral("HostName"), EditHostName->text());
+    ok = WriteStoredPassword(*m_ini, s, QStringLiteral("UserID"), EditUserID->text()) && ok;
+    ok = WriteStoredPassword(*m_ini, s, QStringLiteral("HostAuth"), EditHostPassword->text()) && ok;
+    ok = m_ini->writeString(s, QStringLiteral("NameToUse"), EditName->text()) && ok;
+    ok = m_ini->writeString(s, QStringLiteral("Email"), EditEmailAddress->text()) && ok;
+    ok = m_ini->writeString(s, QStringLiteral("ReplyTo"), EditReplyTo->text()) && ok;
+    ok = m_ini->writeString(s, QStringLiteral("SMTPPort"), EditPort->text()) && ok;
+    ok = m_ini->writeString(s, QStringLiteral("SignatureFile"), EditSignatureFile->text()) && ok;
+    if (!ok) {
+        ReportSettingsNotSaved(*m_ini, this);
+        return;
+    }
+    accept();
+}
+
+void TfmEmailSetup::SignatureFileBtnClick()
+{
+    QString start;
+    if (m_ini)
+        start = os::toLocalPath(m_ini->readString(QStringLiteral("Directories"), QStringLiteral("Document")));
+    const QString file = QFileDialog::getOpenFileName(this, QString(), start,
+                                                      QStringLiteral("Rich Text Files (*.RTF *.rtf);;"
+                                                                     "Text Files (*.TXT *.txt)"));
+    if (!file.isEmpty())
+        EditSignatureFile->setText(file);
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+// "E-Mail Settings": the SMTP account the program sends e-mail through, in the user configuration
+// file's section [EmailSetup]. The user ID and the password are kept as stored passwords
+// (protected for the user); everything else as typed. OK writes, Cancel writes nothing.
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QToolButton;
+
+namespace config {
+class IniFile;
+}
+
+class TfmEmailSetup : public QDialog
+{
+    Q_OBJECT
+public:
+    // `userIni`: the file to edit; nullptr: the main window's user configuration file.
+    explicit TfmEmailSetup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
+
+    static constexpr const char *Section = "EmailSetup";
+
+    QLineEdit *EditHostName = nullptr;
+    QLineEdit *EditUserID = nullptr;
+    QLineEdit *EditHostPassword = nullptr;
+    QLineEdit *EditName = nullptr;
+    QLineEdit *EditEmailAddress = nullptr;
+    QLineEdit *EditReplyTo = nullptr;
+    QLineEdit *EditPort = nullptr;
+    QLineEdit *EditSignatureFile = nullptr;
+    QToolButton *SignatureFileBtn = nullptr;
+    QPushButton *OKBtn = nullptr;
+    QPushButton *CancelBtn = nullptr;
+
+    // Writes the keys and closes with OK; a file that refuses the write keeps the dialog open.
+    void OKBtnClick();
+    // The file choice of the signature, starting in the documents folder.
+    void SignatureFileBtnClick();
+
+private:
+    void load();
+
+    config::IniFile *m_ini;
+};

@@ -1,0 +1,38 @@
+#include "shell/fmenvelopestyles.h"
+
+#include "platform/db/table.h"
+
+namespace {
+
+StyleListDialog::Setup envelopeSetup()
+{
+    using Column = db::DataSetModel::Column;
+    StyleListDialog::Setup s;
+    s.caption = QStringLiteral("Envelope Styles");
+    s.table = QStringLiteral("ENVELOPE");
+    s.keyField = QStringLiteral("Name");
+    s.section = QStringLiteral("Envelopes");
+    s.defaultStyle = QStringLiteral("Monarch");
+    s.placement = QStringLiteral("EnvelopeStylesWindow");
+    s.selectedText = [](db::Table &t) {
+        return QStringLiteral("Currently Selected Style") + QLatin1Char(' ') + t.field(QStringLiteral("Name")).asString();
+    };
+    s.columns = {
+        Column{QStringLiteral("Name"), QString()},
+        Column{QStringLiteral("Width"), QString()},
+        Column{QStringLiteral("Height"), QString()},
+        Column{QStringLiteral("DeliveryFromLeft"), QString()},
+        Column{QStringLiteral("DeliveryFromTop"), QString()},
+        Column{QStringLiteral("ReturnFromLeft"), QString()},
+        Column{QStringLiteral("ReturnFromTop"), QString()},
+    };
+    return s;
+}
+
+} // namespace
+
+TfmEnvelopestyles::TfmEnvelopestyles(QWidget *parent, db::Database *systemDb, config::IniFile *userIni)
+    : StyleListDialog(parent, systemDb, userIni, envelopeSetup())
+{
+    DBenvstyle = StyleTable;
+}

@@ -1,0 +1,20 @@
+#include "shell/settingsfile.h"
+
+#include <QDir>
+
+#include "platform/config/inifile.h"
+#include "platform/ui/messages.h"
+#include "shell/fmmain.h"
+
+config::IniFile *SettingsFile(config::IniFile *given)
+{
+    if (given)
+        return given;
+    return fmMain && fmMain->UserIni ? fmMain->UserIni.get() : nullptr;
+}
+
+void ReportSettingsNotSaved(const config::IniFile &ini, QWidget *parent)
+{
+    ui::showError(QStringLiteral("The settings could not be saved to \"%1\".").arg(QDir::toNativeSeparators(ini.fileName())),
+                  parent);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+// What the settings dialogs share: the user configuration file they read and write, and the one
+// message for a file that refuses the write (the folder is gone or read-only), so that a dialog
+// never closes as though its settings were kept when they were not.
+
+class QWidget;
+
+namespace config {
+class IniFile;
+}
+
+// `given`, or when it is nullptr the main window's user configuration file (nullptr when there is
+// no main window).
+config::IniFile *SettingsFile(config::IniFile *given);
+
+// Tells the user that `ini` could not be written; the dialog stays open with the user's input.
+void ReportSettingsNotSaved(const config::IniFile &ini, QWidget *parent);
