@@ -25,6 +25,15 @@ namespace {
 
 constexpr int kDefaultToolPanelHeight = 34;
 
+// The frame of a child window. When the window frees itself the frame follows; when the frame is
+// freed first it frees the window, and must not hear of that any more.
+class ChildWindowFrame : public QMdiSubWindow
+{
+public:
+    QMetaObject::Connection windowGone;
+    ~ChildWindowFrame() override { QObject::disconnect(windowGone); }
+};
+
 } // namespace
 
 // ---- tool panel ------------------------------------------------------------------------------
@@ -345,13 +354,11 @@ void TfmMain::ShowToolWindow(QWidget *window, QAction *item)
     // A window that closes itself (its own Close button) frees itself, and its frame goes with it;
     // closing the frame closes the window first, so the window's close handler runs either way.
     window->setAttribute(Qt::WA_DeleteOnClose);
-    QMdiSubWindow *sub = MdiArea->addSubWindow(window);
+    auto *sub = new ChildWindowFrame;
+    sub->setWidget(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<QMdiSubWindow> frame(sub);
-    connect(window, &QObject::destroyed, this, [frame] {
-        if (frame)
-            frame->deleteLater();
-    });
+    MdiArea->addSubWindow(sub);
+    sub->windowGone = connect(window, &QObject::destroyed, sub, [sub] { sub->deleteLater(); });
     if (item) {
         m_openWindowItems.insert(item);
         setCommandEnabled(item, false);
