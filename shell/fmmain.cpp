@@ -140,6 +140,10 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
     const int panelHeight = Placement->readInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
     if (panelHeight > 0)
         ToolPanel->setFixedHeight(panelHeight);
+    // The event reminder's two check marks are kept with the placement: "Enabled" is on at the
+    // first start, the audible notification off.
+    EventReminderEnabled1->setChecked(Placement->readBool(QString::fromLatin1(ReminderEnabledKey), true));
+    EnableAudibleNotification1->setChecked(Placement->readBool(QString::fromLatin1(ReminderAudibleKey), false));
 }
 
 void TfmMain::readSystemDir()

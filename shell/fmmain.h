@@ -242,6 +242,9 @@ public:
             *PrinterSetup1 = nullptr, *PrintDefaults1 = nullptr, *ReportTitles1 = nullptr, *LabelStyles1 = nullptr,
             *EnvelopeStyles1 = nullptr;
     QAction *ChangeRefreshInterval1 = nullptr, *EventReminderEnabled1 = nullptr, *EnableAudibleNotification1 = nullptr;
+    // The names under which the two check marks are kept with the main window's placement.
+    static constexpr const char *ReminderEnabledKey = "EventReminderEnabled1_Checked";
+    static constexpr const char *ReminderAudibleKey = "EnableAudibleNotification1_Checked";
     QAction *SetPopupHintDelay1 = nullptr, *SetPopupHintHidePause1 = nullptr;
     // Window
     QAction *ArrangeIcons1 = nullptr;

@@ -376,8 +376,11 @@ void TfmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (Placement)
+    if (Placement) {
         Placement->writeInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
+        Placement->writeBool(QString::fromLatin1(ReminderEnabledKey), EventReminderEnabled1->isChecked());
+        Placement->writeBool(QString::fromLatin1(ReminderAudibleKey), EnableAudibleNotification1->isChecked());
+    }
     FormClose();
     QMainWindow::closeEvent(event);
 }

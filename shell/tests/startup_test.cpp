@@ -348,6 +348,20 @@ TEST(PortableMode, InNormalModePlacementGoesToTheRegistry)
         main->close();
     }
     EXPECT_EQ(m.registry->readInteger("Software\\Pelkw7\\MainWindow", "Width"), 640);
+    // The tool panel's height and the event reminder's check marks go with the placement.
+    m.registry->writeInteger("Software\\Pelkw7\\MainWindow", "ToolPanelHeight", 48);
+    m.registry->writeInteger("Software\\Pelkw7\\MainWindow", "EventReminderEnabled1_Checked", 0);
+    {
+        auto main = m.start();
+        EXPECT_EQ(main->ToolPanel->height(), 48);
+        EXPECT_FALSE(main->EventReminderEnabled1->isChecked());
+        EXPECT_FALSE(main->EnableAudibleNotification1->isChecked());
+        main->EnableAudibleNotification1->setChecked(true);
+        main->show();
+        main->close();
+    }
+    EXPECT_EQ(m.registry->readInteger("Software\\Pelkw7\\MainWindow", "EnableAudibleNotification1_Checked"), 1);
+    EXPECT_EQ(m.registry->readInteger("Software\\Pelkw7\\MainWindow", "ToolPanelHeight"), 48);
     EXPECT_FALSE(config::IniFile(m.home() + "/QUORVIN7/PELKW.INI").sectionExists("MainWindow"));
 }
 
