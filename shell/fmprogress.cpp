@@ -7,10 +7,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
 
 namespace {
 
@@ -126,12 +126,7 @@ bool TfmProgress::eventFilter(QObject *watched, QEvent *event)
 void TfmProgress::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    const QScreen *screen = this->screen() ? this->screen() : QApplication::primaryScreen();
-    if (screen) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
 }
 
 void TfmProgress::reject()

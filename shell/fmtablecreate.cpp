@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "platform/config/inifile.h"
@@ -18,6 +17,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/fmprogress.h"
 #include "shell/schema/catalogue.h"
@@ -126,11 +126,7 @@ void TfmTableCreate::showPath()
 void TfmTableCreate::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     showPath();
     (itemIndex() == MassMailing ? MassMailButton : ClientDataButton)->setFocus();
 }

@@ -1,7 +1,5 @@
 #include "shell/frmprintstatus.h"
 
-#include <algorithm>
-
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,9 +7,10 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "platform/ui/screen.h"
 
 TfrmPrintStatus *frmPrintStatus = nullptr;
 
@@ -55,8 +54,7 @@ TfrmPrintStatus::TfrmPrintStatus(QWidget *parent) : QDialog(parent)
     lblPageGen = new QLabel(this);
     proGauge = new QProgressBar(this);
     proGauge->setTextVisible(false);
-    // The bar works in thousandths of the report's range, so that any 64-bit count fits.
-    proGauge->setRange(0, 1000);
+    proGauge->setRange(0, report::StatusGauge::Steps);
     lblAdditionalInfo = new QLabel(this);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
     right->addWidget(lblPageGen);
@@ -90,27 +88,25 @@ TfrmPrintStatus::~TfrmPrintStatus()
 
 void TfrmPrintStatus::SetGaugeMin(qint64 n)
 {
-    m_min = n;
+    m_gauge.min = n;
     updateGauge();
 }
 
 void TfrmPrintStatus::SetGaugeMax(qint64 n)
 {
-    if (n <= 0)
-        return;
-    m_max = n;
+    m_gauge.setMax(n);
     updateGauge();
 }
 
 void TfrmPrintStatus::SetGaugeProgress(qint64 n)
 {
-    m_pos = n;
+    m_gauge.pos = n;
     updateGauge();
 }
 
 void TfrmPrintStatus::StepGauge(qint64 n)
 {
-    m_pos += n;
+    m_gauge.pos += n;
     updateGauge();
     proGauge->repaint();
 }
@@ -155,11 +151,7 @@ void TfrmPrintStatus::reportStarted(const QString &)
 {
     m_running = true;
     show();
-    if (const QScreen *screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     StartAnimation();
     QApplication::processEvents();
 }
@@ -191,11 +183,7 @@ void TfrmPrintStatus::reject()
 
 void TfrmPrintStatus::updateGauge()
 {
-    const qint64 span = m_max - m_min;
-    int value = 0;
-    if (span > 0)
-        value = int(std::clamp<qint64>((m_pos - m_min) * 1000 / span, 0, 1000));
-    proGauge->setValue(value);
+    proGauge->setValue(m_gauge.thousandths());
 }
 
 void TfrmPrintStatus::nextFrame()

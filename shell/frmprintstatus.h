@@ -43,7 +43,7 @@ public:
     QLabel *lblAdditionalInfo = nullptr;
     QPushButton *cmdCancel = nullptr;     // "Cancel": sets the cancel flag and closes the window
 
-    static constexpr qint64 InitialGaugeMax = 400000000;
+    static constexpr qint64 InitialGaugeMax = report::StatusGauge::InitialMax;
     static constexpr int AnimationFrames = 4;
     static constexpr int AnimationIntervalMs = 250;
 
@@ -61,9 +61,9 @@ public:
 
     int PageNumber() const { return m_page; }
     bool Cancelled() const { return m_cancel; }
-    qint64 GaugeMin() const { return m_min; }
-    qint64 GaugeMax() const { return m_max; }
-    qint64 GaugePosition() const { return m_pos; }
+    qint64 GaugeMin() const { return m_gauge.min; }
+    qint64 GaugeMax() const { return m_gauge.max; }
+    qint64 GaugePosition() const { return m_gauge.pos; }
     bool AnimationRunning() const;
     int AnimationFrame() const { return m_frame; }
     // Whether a report is between its start and its end.
@@ -98,9 +98,7 @@ private:
     int m_page = 1;
     bool m_cancel = false;
     bool m_running = false;
-    qint64 m_min = 0;
-    qint64 m_max = InitialGaugeMax;
-    qint64 m_pos = 0;
+    report::StatusGauge m_gauge;
 };
 
 extern TfrmPrintStatus *frmPrintStatus;

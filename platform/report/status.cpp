@@ -1,5 +1,8 @@
 #include "platform/report/status.h"
 
+#include <algorithm>
+#include <limits>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -29,6 +32,16 @@ std::unique_ptr<StatusObserver> createStatusObserver(QWidget *parent)
     return std::make_unique<StatusWindow>(parent);
 }
 
+int StatusGauge::thousandths() const
+{
+    const qint64 span = max - min;
+    if (span <= 0)
+        return 0;
+    // Divided before multiplying where the counts are large, so that nothing overflows.
+    const qint64 done = std::clamp<qint64>(pos - min, 0, span);
+    return int(span > std::numeric_limits<qint64>::max() / Steps ? done / (span / Steps) : done * Steps / span);
+}
+
 StatusWindow::StatusWindow(QWidget *parent, const QString &caption) : QDialog(parent)
 {
     setWindowTitle(caption);
@@ -36,13 +49,13 @@ StatusWindow::StatusWindow(QWidget *parent, const QString &caption) : QDialog(pa
     auto *layout = new QVBoxLayout(this);
     m_status = new QLabel(this);
     m_info = new QLabel(this);
-    m_gauge = new QProgressBar(this);
-    m_gauge->setRange(0, 1000);
-    m_gauge->setTextVisible(false);
+    m_bar = new QProgressBar(this);
+    m_bar->setRange(0, StatusGauge::Steps);
+    m_bar->setTextVisible(false);
     m_cancel = new QPushButton(tr("Cancel"), this);
     layout->addWidget(m_status);
     layout->addWidget(m_info);
-    layout->addWidget(m_gauge);
+    layout->addWidget(m_bar);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cancel);
@@ -71,33 +84,31 @@ void StatusWindow::kitStatus(const QString &text, int)
 
 void StatusWindow::setGaugeMin(qint64 n)
 {
-    m_min = n;
+    m_gauge.min = n;
     updateGauge();
 }
 
 void StatusWindow::setGaugeMax(qint64 n)
 {
-    if (n <= 0)
-        return;
-    m_max = n;
+    m_gauge.setMax(n);
     updateGauge();
 }
 
 void StatusWindow::setGaugeProgress(qint64 n)
 {
-    m_pos = n;
+    m_gauge.pos = n;
     updateGauge();
 }
 
 void StatusWindow::stepGauge(qint64 n)
 {
-    m_pos += n;
+    m_gauge.pos += n;
     updateGauge();
 }
 
 void StatusWindow::hideGauge()
 {
-    m_gauge->hide();
+    m_bar->hide();
 }
 
 void StatusWindow::setInfoText(const QString &text)
@@ -123,12 +134,7 @@ void StatusWindow::reject()
 
 void StatusWindow::updateGauge()
 {
-    // The bar works in thousandths of the range, so that 64-bit counts fit its int range.
-    const qint64 span = m_max - m_min;
-    int value = 0;
-    if (span > 0)
-        value = int(std::clamp<qint64>((m_pos - m_min) * 1000 / span, 0, 1000));
-    m_gauge->setValue(value);
+    m_bar->setValue(m_gauge.thousandths());
 }
 
 } // namespace report

@@ -48,6 +48,27 @@ public:
     virtual void stopAnimation() {}
 };
 
+// The bar of a status window: a range of 64-bit counts (rows, bytes) shown on a bar of
+// thousandths, so that any count fits the bar's int range.
+struct StatusGauge
+{
+    static constexpr qint64 InitialMax = 400000000;
+    static constexpr int Steps = 1000;
+
+    qint64 min = 0;
+    qint64 max = InitialMax;
+    qint64 pos = 0;
+
+    // n <= 0 is ignored: a report over an empty table keeps the maximum it had.
+    void setMax(qint64 n)
+    {
+        if (n > 0)
+            max = n;
+    }
+    // The position in thousandths of the range, 0 to Steps.
+    int thousandths() const;
+};
+
 // A status observer for one report: created when the report starts.
 using StatusFactory = std::function<std::unique_ptr<StatusObserver>(QWidget *parent)>;
 
@@ -85,11 +106,9 @@ protected:
 private:
     QLabel *m_status = nullptr;
     QLabel *m_info = nullptr;
-    QProgressBar *m_gauge = nullptr;
+    QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
-    qint64 m_min = 0;
-    qint64 m_max = 400000000;
-    qint64 m_pos = 0;
+    StatusGauge m_gauge;
     bool m_cancelled = false;
     void updateGauge();
 };

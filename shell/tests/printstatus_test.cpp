@@ -1,5 +1,7 @@
 // The report status window: its operations, and the window every report of the kit gets.
 
+#include <limits>
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -80,6 +82,31 @@ TEST(PrintStatusWindow, MaximumOfAnEmptyTableKeepsThePreviousMaximum)
         w.SetGaugeMin(0);
         w.SetGaugeMax(c.max);
         EXPECT_EQ(w.GaugeMax(), c.expected);
+    }
+}
+
+TEST(PrintStatusWindow, BarShowsAnyCountInProportion)
+{
+    struct Case
+    {
+        const char *name;
+        qint64 min, max, pos;
+        int thousandths;
+    } cases[] = {
+        {"half of ten rows", 0, 10, 5, 500},
+        {"before the start", 10, 20, 5, 0},
+        {"past the end", 0, 10, 15, 1000},
+        {"counts near the 64-bit limit", 0, std::numeric_limits<qint64>::max() - 1, std::numeric_limits<qint64>::max() / 2,
+         500},
+        {"empty range", 5, 5, 5, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        report::StatusGauge g;
+        g.min = c.min;
+        g.setMax(c.max);
+        g.pos = c.pos;
+        EXPECT_EQ(g.thousandths(), c.thousandths);
     }
 }
 
