@@ -4,7 +4,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 
-#include "platform/ui/formstorage.h"
 #include "shell/applock.h"
 #include "shell/eventreminder.h"
 #include "shell/fmlogindlg.h"
@@ -12,14 +11,6 @@
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/hintsettings.h"
-
-namespace {
-
-// The check marks of the two reminder items, kept with the main window's placement.
-const QString kEnabledKey = QStringLiteral("EventReminderEnabled1.Checked");
-const QString kAudibleKey = QStringLiteral("EnableAudibleNotification1.Checked");
-
-} // namespace
 
 TEventReminder *EventReminderOf(const TfmMain &main)
 {
@@ -59,21 +50,12 @@ void WireSharedWindows(TfmMain &main)
     rc.userIni = [m] { return m->UserIni.get(); };
     rc.enabledItem = main.EventReminderEnabled1;
     rc.audibleItem = main.EnableAudibleNotification1;
+    // The main window keeps the two check marks with its placement.
     auto *reminder = new TEventReminder(rc, &main);
-    if (main.Placement) {
-        main.EventReminderEnabled1->setChecked(main.Placement->readBool(kEnabledKey, true));
-        main.EnableAudibleNotification1->setChecked(main.Placement->readBool(kAudibleKey, false));
-    }
     main.setCommand(main.ChangeRefreshInterval1, [reminder](int) { reminder->ChangeRefreshInterval1Click(); });
-    main.setCommand(main.EventReminderEnabled1, [m, reminder](int) {
-        reminder->EnableEventReminder1Click();
-        if (m->Placement)
-            m->Placement->writeBool(kEnabledKey, m->EventReminderEnabled1->isChecked());
-    });
-    main.setCommand(main.EnableAudibleNotification1, [m](int) {
-        if (m->Placement)
-            m->Placement->writeBool(kAudibleKey, m->EnableAudibleNotification1->isChecked());
-    });
+    main.setCommand(main.EventReminderEnabled1, [reminder](int) { reminder->EnableEventReminder1Click(); });
+    // The check mark is the setting: the item turns it over itself.
+    main.setCommand(main.EnableAudibleNotification1, [](int) {});
 
     AppLockContext lc;
     lc.mainWindow = &main;

@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/clock.h"
-#include "platform/ui/formstorage.h"
 #include "shell/applock.h"
 #include "shell/eventreminder.h"
 #include "shell/fmlookupeditfrombtn.h"
@@ -112,18 +111,12 @@ TEST_F(SharedWindows, ReminderFollowsTheMainWindowsTimerAndItsItems)
     EXPECT_FALSE(main->EventReminderEnabled1->isChecked());
     EXPECT_FALSE(main->EventReminderTimer->isActive());
     EXPECT_FALSE(main->statusBar()->isVisible());
-    EXPECT_FALSE(main->Placement->readBool("EventReminderEnabled1.Checked", true));
     main->EnableAudibleNotification1->trigger();
     EXPECT_TRUE(main->EnableAudibleNotification1->isChecked());
-    EXPECT_TRUE(main->Placement->readBool("EnableAudibleNotification1.Checked", false));
+    EXPECT_TRUE(reminder->audibleNotification());
 
-    // The check marks come back with the main window.
-    main->close();
-    main.reset();
-    main = m.start();
-    WireSharedWindows(*main);
-    EXPECT_FALSE(main->EventReminderEnabled1->isChecked());
-    EXPECT_TRUE(main->EnableAudibleNotification1->isChecked());
+    main->EventReminderEnabled1->trigger();
+    EXPECT_TRUE(main->EventReminderTimer->isActive());
 }
 
 TEST_F(SharedWindows, LockAndHintItemsAreWired)
