@@ -66,8 +66,10 @@ TfmLookupEditFromBtn::TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent
     PrintSettings.showSetupDialog = true;
     PrintSettings.parent = this;
 
-    if (fmMain)
-        fmMain->attachFormStorage(this, QStringLiteral("LookupFilesWindow"))->activate();
+    if (fmMain) {
+        m_storage = fmMain->attachFormStorage(this, QStringLiteral("LookupFilesWindow"));
+        m_storage->activate();
+    }
 }
 
 TfmLookupEditFromBtn::~TfmLookupEditFromBtn() = default;
@@ -99,6 +101,14 @@ void TfmLookupEditFromBtn::showEvent(QShowEvent *event)
         m_loaded = true;
         loadList();
     }
+}
+
+void TfmLookupEditFromBtn::done(int result)
+{
+    // A dialog that ends with a result does not pass a close event on to its storage.
+    if (m_storage)
+        m_storage->savePlacement();
+    QDialog::done(result);
 }
 
 void TfmLookupEditFromBtn::loadList()

@@ -32,6 +32,10 @@ class Table;
 
 struct LookupList;
 
+namespace ui {
+class FormStorage;
+}
+
 class TfmLookupEditFromBtn : public QDialog
 {
     Q_OBJECT
@@ -73,6 +77,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void done(int result) override;
 
 private:
     void loadList();
@@ -89,4 +94,5 @@ private:
     int m_tag = 0;
     bool m_loaded = false;
     std::unique_ptr<report::PrintJob> m_lastPrint;
+    ui::FormStorage *m_storage = nullptr;
 };

@@ -72,6 +72,22 @@ TEST_F(SharedWindows, EveryLookupListItemOpensTheEditorOnItsList)
     EXPECT_EQ(answer.shown, 7);
 }
 
+TEST_F(SharedWindows, LookupEditorKeepsItsPlacement)
+{
+    CreateClientDataTables(main->dbPELK);
+    QList<QSize> sizes;
+    ModalAnswer<TfmLookupEditFromBtn> answer([&](TfmLookupEditFromBtn &dlg) {
+        sizes << dlg.size();
+        dlg.resize(520, 430);
+        dlg.SelectBtn->click();
+    });
+    main->Tags1->trigger();
+    main->Tags1->trigger();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_EQ(sizes[1], QSize(520, 430));
+    EXPECT_EQ(m.registry->readInteger("Software\\Pelkw7\\LookupFilesWindow", "Width"), 520);
+}
+
 TEST_F(SharedWindows, CreateTablesIsGuardedAndCreatesTheTables)
 {
     auto *child = new QWidget;
