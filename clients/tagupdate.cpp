@@ -16,8 +16,16 @@ QStringList splitTags(const QString &tags)
     return tags.split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-void updateTable(db::Database &db, const QString &table, const QString &from, const QString &to,
-                 const std::function<void()> &afterRow, TagUpdateResult &result)
+struct Walk
+{
+    const TagUpdateProgress &progress;
+    qint64 done = 0;
+    qint64 total = 0;
+};
+
+// False when the walk was cancelled.
+bool updateTable(db::Database &db, const QString &table, const QString &from, const QString &to, Walk &walk,
+                 TagUpdateResult &result)
 {
     db::Table t(db, table);
     t.setIndexName(QStringLiteral("idxPrimaryKey"));
@@ -40,9 +48,13 @@ void updateTable(db::Database &db, const QString &table, const QString &from, co
                 result.failures.append({table, person, e.message()});
             }
         }
-        if (afterRow)
-            afterRow();
+        ++walk.done;
+        if (walk.progress && !walk.progress(walk.done, walk.total)) {
+            result.cancelled = true;
+            return false;
+        }
     }
+    return true;
 }
 
 } // namespace
@@ -68,11 +80,14 @@ bool HasTag(const QString &tags, const QString &tag)
 }
 
 TagUpdateResult GlobalTagUpdate(db::Database &db, const QString &from, const QString &to,
-                                const std::function<void()> &afterRow)
+                                const TagUpdateProgress &progress)
 {
     TagUpdateResult result;
+    Walk walk{progress};
+    walk.total = db.scalar(QStringLiteral("SELECT (SELECT count(*) FROM CLIENT) + (SELECT count(*) FROM DEPEND)")).toLongLong();
     for (const QString &table : {QStringLiteral("CLIENT"), QStringLiteral("DEPEND")})
-        updateTable(db, table, from, to, afterRow, result);
+        if (!updateTable(db, table, from, to, walk, result))
+            break;
     return result;
 }
 

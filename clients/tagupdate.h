@@ -35,15 +35,19 @@ struct TagUpdateResult
 {
     int changed = 0;
     QList<TagUpdateFailure> failures;
+    bool cancelled = false;
 };
+
+// Called after every row walked with the rows walked so far and the rows of both tables; false
+// stops the walk (the rows already saved stay saved).
+using TagUpdateProgress = std::function<bool(qint64 done, qint64 total)>;
 
 // Walks every CLIENT row and then every DEPEND row; each row whose tags include `from` gets
 // ReplaceTag(from, to) (`to` empty: the tag is removed), is saved and mirrored into LCLIENT. Rows
 // are saved one by one without a transaction: a row that cannot be saved (locked or changed by
-// another user) is recorded with the engine's message and the walk goes on. `afterRow` runs after
-// every row walked (the window repaints there).
+// another user) is recorded with the engine's message and the walk goes on.
 TagUpdateResult GlobalTagUpdate(db::Database &db, const QString &from, const QString &to,
-                                const std::function<void()> &afterRow = {});
+                                const TagUpdateProgress &progress = {});
 
 struct TaggedClient
 {

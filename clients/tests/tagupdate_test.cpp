@@ -63,9 +63,14 @@ TEST(GlobalTagUpdate, RowThatCannotBeSavedIsReportedAndTheOthersAreStillUpdated)
     data.addPerson({3, 1}, "D", "", {{"Tag", "VIP"}});
     data.db().execute("CREATE TRIGGER locked BEFORE UPDATE ON CLIENT WHEN NEW.ClientID = 2 "
                       "BEGIN SELECT RAISE(ABORT, 'row is locked'); END");
-    int walked = 0;
-    const TagUpdateResult r = GlobalTagUpdate(data.db(), "VIP", "", [&] { ++walked; });
+    qint64 walked = 0;
+    const TagUpdateResult r = GlobalTagUpdate(data.db(), "VIP", "", [&](qint64 done, qint64 total) {
+        walked = done;
+        EXPECT_EQ(total, 4);
+        return true;
+    });
     EXPECT_EQ(walked, 4);
+    EXPECT_FALSE(r.cancelled);
     EXPECT_EQ(r.changed, 3);
     ASSERT_EQ(r.failures.size(), 1);
     EXPECT_EQ(r.failures[0].table, "CLIENT");
@@ -74,6 +79,18 @@ TEST(GlobalTagUpdate, RowThatCannotBeSavedIsReportedAndTheOthersAreStillUpdated)
     EXPECT_EQ(data.count("SELECT count(*) FROM CLIENT WHERE Tag = 'VIP'"), 1);
     EXPECT_EQ(data.count("SELECT count(*) FROM DEPEND WHERE Tag = 'VIP'"), 0);
     EXPECT_EQ(data.mirrorDifferences(), QStringList());
+}
+
+TEST(GlobalTagUpdate, CancelKeepsTheRowsAlreadyDone)
+{
+    ClientData data;
+    for (int id = 1; id <= 3; ++id)
+        data.addPerson({id, 0}, "P", "", {{"Tag", "VIP"}});
+    const TagUpdateResult r = GlobalTagUpdate(data.db(), "VIP", "GOLD", [](qint64 done, qint64) { return done < 2; });
+    EXPECT_TRUE(r.cancelled);
+    EXPECT_EQ(r.changed, 2);
+    EXPECT_EQ(data.count("SELECT count(*) FROM CLIENT WHERE Tag = 'GOLD'"), 2);
+    EXPECT_EQ(data.count("SELECT count(*) FROM LCLIENT WHERE Tag = 'GOLD'"), 2);
 }
 
 TEST(ListTaggedClients, ListsClientsCarryingEveryTypedTagInTagThenPhoneOrder)

@@ -1,0 +1,107 @@
+#include "clients/fmclientsoundex.h"
+
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "clients/personsearch.h"
+#include "clients/windowsupport.h"
+#include "platform/ui/waitcursor.h"
+
+namespace {
+
+constexpr int PersonRole = Qt::UserRole;
+constexpr int SearchValueWidth = 40;
+constexpr int HelpContext = 1;
+
+} // namespace
+
+TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+{
+    setWindowTitle(QStringLiteral("Phonetic Search"));
+    resize(420, 380);
+    auto *layout = new QVBoxLayout(this);
+
+    auto *searchRow = new QHBoxLayout;
+    auto *label = new QLabel(QStringLiteral("&Search Value"), this);
+    EditSearch = new QLineEdit(this);
+    EditSearch->setMaxLength(SearchValueWidth);
+    EditSearch->setToolTip(QStringLiteral("Enter the value to search, then press the Tab Key"));
+    label->setBuddy(EditSearch);
+    ShowBtn = new QToolButton(this);
+    ShowBtn->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
+    ShowBtn->setToolTip(QStringLiteral("Display Matching Names"));
+    searchRow->addWidget(label);
+    searchRow->addWidget(EditSearch, 1);
+    searchRow->addWidget(ShowBtn);
+    layout->addLayout(searchRow);
+
+    auto *by = new QGroupBox(QStringLiteral("Search &By"), this);
+    auto *byLayout = new QHBoxLayout(by);
+    ByName = new QRadioButton(QStringLiteral("&Name"), by);
+    ByCompany = new QRadioButton(QStringLiteral("C&ompany"), by);
+    ByName->setChecked(true);
+    byLayout->addWidget(ByName);
+    byLayout->addWidget(ByCompany);
+    layout->addWidget(by);
+
+    ResultList = new QListWidget(this);
+    ResultList->setEnabled(false);
+    layout->addWidget(ResultList, 1);
+
+    auto *buttons = new QDialogButtonBox(this);
+    GoToBtn = buttons->addButton(QStringLiteral("&Go To"), QDialogButtonBox::AcceptRole);
+    CancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
+    HelpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    GoToBtn->setEnabled(false);
+    GoToBtn->setAutoDefault(false);
+    layout->addWidget(buttons);
+    // Tab from the value reaches the show button first.
+    setTabOrder(EditSearch, ShowBtn);
+
+    connect(ShowBtn, &QToolButton::clicked, this, [this] { ShowBtnClick(); });
+    connect(EditSearch, &QLineEdit::returnPressed, this, [this] { ShowBtnClick(); });
+    connect(GoToBtn, &QPushButton::clicked, this, [this] { goTo(); });
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { showHelpContext(this, HelpContext); });
+    connect(ResultList, &QListWidget::itemDoubleClicked, this, [this] { goTo(); });
+}
+
+void TfmClientSoundex::ShowBtnClick()
+{
+    ResultList->clear();
+    {
+        ui::WaitCursor hourglass;
+        const SoundexSearchBy by = ByCompany->isChecked() ? SoundexSearchBy::Company : SoundexSearchBy::Name;
+        for (const SoundexMatch &m : SoundexSearch(m_db, EditSearch->text(), by)) {
+            auto *item = new QListWidgetItem(m.text, ResultList);
+            item->setData(PersonRole, QVariantList{m.person.ClientID, m.person.DependentID});
+        }
+    }
+    const bool found = ResultList->count() > 0;
+    ResultList->setEnabled(found);
+    GoToBtn->setEnabled(found);
+    if (found) {
+        ResultList->setCurrentRow(0);
+        ResultList->setFocus();
+    }
+}
+
+void TfmClientSoundex::goTo()
+{
+    QListWidgetItem *item = ResultList->currentItem();
+    if (!item)
+        return;
+    const QVariantList key = item->data(PersonRole).toList();
+    ClientID = key.value(0).toInt();
+    DependentID = key.value(1).toInt();
+    accept();
+}
