@@ -6,30 +6,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"
-#include "shell/schema/catalogue.h"
-
-namespace {
-
-const QString Relationship = QStringLiteral("Relationship");
-const QString Profile = QStringLiteral("Profile");
-const QString PrintAltAddress = QStringLiteral("PrintAltAddress");
-
-// The LCLIENT columns a person row gives its mirror: all of them, except that a client has no
-// relationship or profile and a dependent no alternate-address flag.
-QStringList mirroredColumns(bool dependent)
-{
-    QStringList out;
-    for (const db::ColumnDef &c : schema::findTable(schema::DatabaseId::ClientData, QStringLiteral("LCLIENT"))->columns) {
-        if (!dependent && (c.name == Relationship || c.name == Profile))
-            continue;
-        if (dependent && c.name == PrintAltAddress)
-            continue;
-        out << c.name;
-    }
-    return out;
-}
-
-} // namespace
+#include "shell/linearclientmap.h"
 
 void MirrorLinearClient(db::DataSet &source, int mode)
 {
@@ -52,16 +29,16 @@ void MirrorLinearClient(db::DataSet &source, int mode)
         break;
     default:
         mirror.insert();
-        // A dependent's mirror row says plainly that it prints no alternate address.
-        if (dependentId > 0)
-            mirror.field(PrintAltAddress).setBoolean(false);
         break;
     }
-    for (const QString &name : mirroredColumns(dependentId > 0)) {
+    const LinearClientMapping &mapping = LinearClientMappingFor(dependentId > 0);
+    for (const QString &name : mapping.copied) {
         const db::Field from = source.findField(name);
         if (from.isValid())
             mirror.field(name).setValue(from.value());
     }
+    for (auto it = mapping.fixed.cbegin(); it != mapping.fixed.cend(); ++it)
+        mirror.field(it.key()).setValue(it.value());
     mirror.post();
 }
 
