@@ -1,5 +1,6 @@
 #include "platform/os/crashreport.h"
 #include "platform/ui/application.h"
+#include "shell/admintools.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
 #include "shell/sharedwindows.h"
@@ -11,6 +12,6 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // Each subsystem that opens windows from the main window's menu adds its wiring here
     // (see TfmMain::setCommand and setToolWindowCommand in shell/fmmain.h).
-    const QList<CommandWiring> wiring = {WireSharedWindows};
+    const QList<CommandWiring> wiring = {WireSharedWindows, WireAdminTools};
     return RunProgram(StartupEnvironment{}, wiring);
 }

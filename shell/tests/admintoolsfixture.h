@@ -1,21 +1,20 @@
 #pragma once
 
-// What the tests of the administration tools share: a fresh folder, a main window with its
-// configuration files (the program folder, STARTUP.INI and PELKW.INI inside the folder), and the
+// What the tests of the administration tools share: a workstation in a fresh folder with its
+// main window (the program folder, STARTUP.INI and PELKW.INI inside the folder), and the
 // client-data database with every table of the catalogue.
 
 #include <memory>
 
-#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
 
-#include "platform/config/registry.h"
 #include "platform/db/database.h"
 #include "platform/os/paths.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
+#include "shell/tests/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 
@@ -26,27 +25,24 @@ class AdminToolsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QDir().mkpath(dir.file("program"));
-        QDir().mkpath(dir.file("home"));
-        os::setDriveLetterRoot(dir.file("home"));
-        os::setProgramFolder(dir.file("program"));
-        registry = std::make_unique<config::Registry>(dir.file("registry.ini"));
-        registry->writeInteger(InitializeKey, DeploymentMethodValue, 0);
-        dir.write("home/QUORVIN7/PELKW.INI", "[Databases]\r\nData=" + dir.file("pelk.abs").toUtf8() +
-                                                 "\r\n[Directories]\r\nDocument=" + dir.file("docs").toUtf8() + "\r\n");
+        machine.method(0);
+        machine.userIni("[Databases]\r\nData=" + dir.file("pelk.abs").toUtf8() + "\r\n[Directories]\r\nDocument=" +
+                        dir.file("docs").toUtf8() + "\r\n");
         QDir().mkpath(dir.file("docs"));
-        StartupEnvironment env;
-        env.programFolder = dir.file("program");
-        env.registry = registry.get();
-        env.isUsbDrive = [](const QString &) { return false; };
-        env.logonUserName = [] { return QString("agent"); };
-        mainWindow = std::make_unique<TfmMain>(env);
+        os::setProgramFolder(machine.program());
+        mainWindow = machine.start();
         ASSERT_NE(fmMain, nullptr);
 
         // Making the 53 tables takes a while, so every test starts from a copy of one file.
         ASSERT_TRUE(QFile::copy(clientDataTemplate(), dir.file("pelk.abs")));
         QFile::setPermissions(dir.file("pelk.abs"), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         dbPELK.open(dir.file("pelk.abs"));
+    }
+
+    void TearDown() override
+    {
+        mainWindow.reset();
+        os::setProgramFolder({});
     }
 
     // A client-data file with every table of the catalogue and no rows, made once per run.
@@ -63,16 +59,9 @@ protected:
         return file;
     }
 
-    void TearDown() override
-    {
-        mainWindow.reset();
-        os::setProgramFolder({});
-        os::setDriveLetterRoot({});
-    }
-
-    testsupport::TempDir dir;
+    shelltest::Machine machine;
+    const testsupport::TempDir &dir = machine.dir;
     testsupport::ScriptedMessages msgs;
-    std::unique_ptr<config::Registry> registry;
     std::unique_ptr<TfmMain> mainWindow;
     db::Database dbPELK{"dbPELK"};
 };

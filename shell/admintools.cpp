@@ -1,0 +1,30 @@
+#include "shell/admintools.h"
+
+#include <QAction>
+
+#include "shell/fmexport.h"
+#include "shell/fmlinearclientcreate.h"
+#include "shell/fmmain.h"
+#include "shell/fmrebuildindexes.h"
+#include "shell/fmtabledefs.h"
+
+void WireAdminTools(TfmMain &main)
+{
+    TfmMain *m = &main;
+    main.setCommand(main.DataDictionary1, [m](int) {
+        TfmTableDefs dlg({&m->dbPELK, &m->dbMM}, m);
+        dlg.exec();
+    });
+    main.setCommand(main.ExportData1, [m](int) {
+        TfmExport dlg(m->dbPELK, m->dbMM, m);
+        dlg.exec();
+    });
+    main.setCommand(main.RebuildIndexes1, [m](int) {
+        TfmRebuildIndexes dlg(m->dbPELK, m->dbMM, m);
+        dlg.exec();
+    });
+    main.setCommand(main.CreateLinearClienTAbsTable1, [m](int) {
+        TfmLinearClientCreate dlg(m->dbPELK, m->StartupIni.get(), m);
+        dlg.exec();
+    });
+}

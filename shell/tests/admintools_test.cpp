@@ -1,0 +1,91 @@
+// The main window's items of the administration tools, given as the user gives them.
+
+#include <QAction>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "platform/config/inifile.h"
+#include "shell/admintools.h"
+#include "shell/fmexport.h"
+#include "shell/fmlinearclientcreate.h"
+#include "shell/fmmain.h"
+#include "shell/fmrebuildindexes.h"
+#include "shell/fmtablecreate.h"
+#include "shell/fmtabledefs.h"
+#include "shell/tests/shelltestsupport.h"
+#include "testsupport/support/scriptedmessages.h"
+
+using namespace shelltest;
+
+namespace {
+
+class AdminToolsWiring : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m.method(0);
+        m.userIni("[Databases]\r\n");
+        main = m.start();
+        WireAdminTools(*main);
+        main->EnableMenus(true);
+        main->dbPELK.create(m.dir.file("data.abs"), 8192);
+        CreateClientDataTables(main->dbPELK);
+        main->dbMM.create(m.dir.file("mm.abs"), 8192);
+        main->dbMM.execute("CREATE TABLE \"Prospects\" (LastName VARCHAR(25))");
+    }
+
+    Machine m;
+    testsupport::ScriptedMessages msgs;
+    std::unique_ptr<TfmMain> main;
+};
+
+TEST_F(AdminToolsWiring, WholeDatabaseToolsAreGuardedAndOpenOnTheMainWindowsDatabases)
+{
+    auto *child = new QWidget;
+    main->MdiArea->addSubWindow(child)->show();
+    for (QAction *item : {main->ExportData1, main->RebuildIndexes1}) {
+        SCOPED_TRACE(item->text().toStdString());
+        msgs.clear();
+        item->trigger();
+        EXPECT_EQ(msgs.lastText(), "Close all open windows first then retry");
+    }
+    delete child->parentWidget();
+
+    QStringList seen;
+    ModalAnswer<TfmExport> exportAnswer([&](TfmExport &dlg) {
+        dlg.MassMailButton->click();
+        seen << dlg.windowTitle() + ": " + dlg.TableList->item(0)->text();
+        dlg.CloseBtn->click();
+    });
+    ModalAnswer<TfmRebuildIndexes> packAnswer([&](TfmRebuildIndexes &dlg) {
+        dlg.MassMailButton->click();
+        seen << dlg.windowTitle() + ": " + dlg.TableList->item(0)->text();
+        dlg.CloseBtn->click();
+    });
+    ModalAnswer<TfmTableDefs> dictionaryAnswer([&](TfmTableDefs &dlg) {
+        seen << dlg.windowTitle() + ": " + dlg.DatabaseList->item(0)->text() + ", " + dlg.DatabaseList->item(1)->text();
+        dlg.CloseBtn->click();
+    });
+    main->ExportData1->trigger();
+    main->RebuildIndexes1->trigger();
+    main->DataDictionary1->trigger();
+    EXPECT_EQ(seen, (QStringList{"Data Export: Prospects", "Pack And Reindex: Prospects", "Database Information: dbMM, dbPELK"}));
+}
+
+TEST_F(AdminToolsWiring, UpdateLinearClientTableRebuildsWithStartupIni)
+{
+    main->dbPELK.execute("INSERT INTO CLIENT (ClientID, DependentID, LastName) VALUES (7, 0, 'Smith')");
+    ModalAnswer<TfmLinearClientCreate> speedUp([](TfmLinearClientCreate &dlg) { dlg.Timer1->setInterval(0); });
+    main->CreateLinearClienTAbsTable1->trigger();
+    EXPECT_EQ(speedUp.shown, 1);
+    EXPECT_EQ(main->dbPELK.scalar("SELECT LastName FROM LCLIENT WHERE ClientID = 7 AND DependentID = 0").toString(), "Smith");
+    EXPECT_EQ(main->StartupIni->readInteger("System", "UpdateClientInUse", -1), 0);
+    EXPECT_EQ(main->StartupIni->readInteger("System", "UpdateClientRebuild", -1), 0);
+}
+
+} // namespace
