@@ -99,7 +99,7 @@ void TfmActivityNotes::showEvent(QShowEvent *e)
         Notes->ClearWPToolButton->setVisible(false);
         return;
     }
-    try {
+    rowWork([this] {
         if (Notes->Binding->isFieldNull()) {
             // New notes start in edit with the defaults of activity notes.
             if (DSactivitynotes && !DSactivitynotes->isEditing())
@@ -109,36 +109,39 @@ void TfmActivityNotes::showEvent(QShowEvent *e)
         } else {
             Notes->ClearWPToolButton->setEnabled(true);
         }
+    });
+}
+
+bool TfmActivityNotes::rowWork(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
     } catch (const std::exception &error) {
         ui::showError(errorText(error), this);
+        return false;
     }
+}
+
+void TfmActivityNotes::closeWith(int result)
+{
+    m_closing = true;
+    done(result);
 }
 
 void TfmActivityNotes::saveChanges()
 {
     if (m_readOnly || !DSactivitynotes || !DSactivitynotes->isEditing())
         return;
-    try {
-        DSactivitynotes->post();
-    } catch (const std::exception &error) {
-        ui::showError(errorText(error), this);
-        return;
-    }
-    m_closing = true;
-    done(mrOk);
+    if (rowWork([this] { DSactivitynotes->post(); }))
+        closeWith(mrOk);
 }
 
 void TfmActivityNotes::cancelChanges()
 {
-    if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
-        try {
-            DSactivitynotes->cancel();
-        } catch (const std::exception &error) {
-            ui::showError(errorText(error), this);
-        }
-    }
-    m_closing = true;
-    done(mrCancel);
+    if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing())
+        rowWork([this] { DSactivitynotes->cancel(); });
+    closeWith(mrCancel);
 }
 
 void TfmActivityNotes::clearAll()
@@ -148,17 +151,14 @@ void TfmActivityNotes::clearAll()
     if (!ui::askYesNo(QStringLiteral("Clear Selected\rSelecting Yes will purge the contents of the current document\r\r Are you sure?"),
                       this))
         return;
-    try {
+    const bool cleared = rowWork([this] {
         if (!DSactivitynotes->isEditing())
             DSactivitynotes->edit();
         Notes->Binding->clearField();
         DSactivitynotes->post();
-    } catch (const std::exception &error) {
-        ui::showError(errorText(error), this);
-        return;
-    }
-    m_closing = true;
-    done(mrOk);
+    });
+    if (cleared)
+        closeWith(mrOk);
 }
 
 void TfmActivityNotes::closeEvent(QCloseEvent *e)
@@ -171,22 +171,15 @@ void TfmActivityNotes::closeEvent(QCloseEvent *e)
     if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
         switch (ui::askYesNoCancel(QStringLiteral("Save Changes?"), this)) {
         case ui::MsgButton::Yes:
-            try {
-                DSactivitynotes->post();
-            } catch (const std::exception &error) {
+            if (!rowWork([this] { DSactivitynotes->post(); })) {
                 // Nothing is lost: the window stays open with the row as it was.
-                ui::showError(errorText(error), this);
                 e->ignore();
                 return;
             }
             result = mrYes;
             break;
         case ui::MsgButton::No:
-            try {
-                DSactivitynotes->cancel();
-            } catch (const std::exception &error) {
-                ui::showError(errorText(error), this);
-            }
+            rowWork([this] { DSactivitynotes->cancel(); });
             result = mrNo;
             break;
         default:
@@ -196,9 +189,8 @@ void TfmActivityNotes::closeEvent(QCloseEvent *e)
             break;
         }
     }
-    m_closing = true;
     e->ignore();
-    done(result);
+    closeWith(result);
 }
 
 void TfmActivityNotes::done(int result)

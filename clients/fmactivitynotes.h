@@ -7,6 +7,8 @@
 // attributes"; Yes, No or Cancel as the closing prompt was answered; Cancel after "Cancel
 // Changes".
 
+#include <functional>
+
 #include <QDialog>
 #include <QPointer>
 
@@ -54,6 +56,9 @@ protected:
 
 private:
     void updateEnabling();
+    // Runs a step on the row; a failure is shown and gives false.
+    bool rowWork(const std::function<void()> &work);
+    void closeWith(int result);
     bool m_readOnly = false;
     bool m_shown = false;
     bool m_closing = false;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "clients/dialogbuttons.h"
 #include "clients/mergefields.h"
 
 TfmMergeFields::TfmMergeFields(QWidget *parent) : QDialog(parent)
@@ -15,17 +16,8 @@ TfmMergeFields::TfmMergeFields(QWidget *parent) : QDialog(parent)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->addItems(MergeFieldNames());
     layout->addWidget(ListBox1);
-    auto *buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, &TfmMergeFields::okClicked);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(260, 420);
 }
 

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "clients/datetimepattern.h"
+#include "clients/dialogbuttons.h"
 #include "platform/os/clock.h"
 
 TfmSelectDTFormat::TfmSelectDTFormat(QWidget *parent) : QDialog(parent)
@@ -15,17 +16,8 @@ TfmSelectDTFormat::TfmSelectDTFormat(QWidget *parent) : QDialog(parent)
     TextListBox1 = new QListWidget(this);
     TextListBox1->setObjectName(QStringLiteral("TextListBox1"));
     layout->addWidget(TextListBox1);
-    auto *buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(TextListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resize(300, 420);
 }

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "clients/dialogbuttons.h"
 #include "platform/wp/editor.h"
 
 TfmWPProp::TfmWPProp(QWidget *parent) : QDialog(parent)
@@ -23,17 +24,8 @@ TfmWPProp::TfmWPProp(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Comment"), Comment);
     form->addRow(QStringLiteral("Subject"), Subject);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setObjectName(QStringLiteral("OKBtn"));
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setObjectName(QStringLiteral("CancelBtn"));
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    layout->addLayout(buttons);
+    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 bool TfmWPProp::EditDocumentProperties(wp::Editor *editor, QWidget *parent)

@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "clients/dialogbuttons.h"
 #include "clients/wpdefaults.h"
 #include "platform/config/inifile.h"
 #include "shell/fmmain.h"
@@ -74,17 +75,10 @@ TfmWPSetup::TfmWPSetup(QWidget *parent, config::IniFile *userIni)
     form->addRow(QStringLiteral("Top Margin"), TM);
     form->addRow(QStringLiteral("Bottom Margin"), BM);
     layout->addLayout(form);
-    auto *buttons = new QHBoxLayout;
-    BitBtnOk = new QPushButton(QStringLiteral("&Save"), this);
+    addFootButtons(this, layout, BitBtnOk, BitBtnCancel, QStringLiteral("&Save"), QStringLiteral("&Cancel"));
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
-    BitBtnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
-    buttons->addStretch();
-    buttons->addWidget(BitBtnOk);
-    buttons->addWidget(BitBtnCancel);
-    layout->addLayout(buttons);
     connect(BitBtnOk, &QPushButton::clicked, this, &TfmWPSetup::save);
-    connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TfmWPSetup::showEvent(QShowEvent *e)

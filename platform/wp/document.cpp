@@ -63,26 +63,40 @@ PageSetup PageSetup::sanitized() const
     return s;
 }
 
+QList<int> PageSetup::toNumbers() const
+{
+    return {paperWidth, paperHeight, leftMargin, rightMargin, topMargin, bottomMargin, pageNumbersInFooter ? 1 : 0};
+}
+
+std::optional<PageSetup> PageSetup::fromNumbers(const QList<int> &n)
+{
+    if (n.size() != 7)
+        return std::nullopt;
+    PageSetup s;
+    s.paperWidth = n[0];
+    s.paperHeight = n[1];
+    s.leftMargin = n[2];
+    s.rightMargin = n[3];
+    s.topMargin = n[4];
+    s.bottomMargin = n[5];
+    s.pageNumbersInFooter = n[6] != 0;
+    return s;
+}
+
 PageSetup pageSetup(const QTextDocument &doc)
 {
-    const QVariantList v = doc.property(PageProperty).toList();
-    PageSetup s;
-    if (v.size() == 7) {
-        s.paperWidth = v[0].toInt();
-        s.paperHeight = v[1].toInt();
-        s.leftMargin = v[2].toInt();
-        s.rightMargin = v[3].toInt();
-        s.topMargin = v[4].toInt();
-        s.bottomMargin = v[5].toInt();
-        s.pageNumbersInFooter = v[6].toBool();
-    }
-    return s;
+    QList<int> numbers;
+    for (const QVariant &v : doc.property(PageProperty).toList())
+        numbers.append(v.toInt());
+    return PageSetup::fromNumbers(numbers).value_or(PageSetup{});
 }
 
 void setPageSetup(QTextDocument &doc, const PageSetup &s)
 {
-    doc.setProperty(PageProperty, QVariantList{s.paperWidth, s.paperHeight, s.leftMargin, s.rightMargin,
-                                               s.topMargin, s.bottomMargin, s.pageNumbersInFooter});
+    QVariantList numbers;
+    for (int n : s.toNumbers())
+        numbers.append(n);
+    doc.setProperty(PageProperty, numbers);
 }
 
 DocumentInfo documentInfo(const QTextDocument &doc)

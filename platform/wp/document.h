@@ -11,6 +11,7 @@
 #include <optional>
 
 #include <QColor>
+#include <QList>
 
 #include <QString>
 #include <QTextCharFormat>
@@ -43,6 +44,10 @@ struct PageSetup
     int printableHeight() const;
     // Page and margins that can be laid out: a page too small for its margins keeps an inch of text.
     PageSetup sanitized() const;
+    // The seven numbers a page setup is kept as: paper width and height, left, right, top and
+    // bottom margins (twips), page numbers in the footer (0 or 1).
+    QList<int> toNumbers() const;
+    static std::optional<PageSetup> fromNumbers(const QList<int> &numbers);
     bool operator==(const PageSetup &) const = default;
 };
 

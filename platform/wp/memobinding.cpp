@@ -46,7 +46,7 @@ void MemoBinding::connectDataSet()
             load();
     });
     m_connections << connect(m_ds, &db::DataSet::stateChanged, this, [this] {
-        if (!m_ds || m_storing)
+        if (!m_ds || m_storing || !m_editor)
             return;
         if (m_ds->state() == db::DataSet::State::Insert) {
             // A new row starts empty.
@@ -72,7 +72,8 @@ void MemoBinding::connectDataSet()
 void MemoBinding::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
-    m_editor->setReadOnly(readOnly);
+    if (m_editor)
+        m_editor->setReadOnly(readOnly);
 }
 
 bool MemoBinding::isFieldNull() const
@@ -85,7 +86,7 @@ bool MemoBinding::isFieldNull() const
 
 void MemoBinding::load()
 {
-    if (m_loading || m_storing)
+    if (m_loading || m_storing || !m_editor)
         return;
     m_loading = true;
     QString value;
@@ -107,7 +108,7 @@ void MemoBinding::load()
 
 bool MemoBinding::startEdit()
 {
-    if (m_readOnly)
+    if (m_readOnly || !m_editor)
         return false;
     if (!m_ds || !m_ds->isActive())
         return true;
@@ -141,7 +142,7 @@ bool MemoBinding::startEdit()
 
 void MemoBinding::store()
 {
-    if (m_loading || !m_ds || !m_ds->isEditing() || !m_editor->isChanged())
+    if (m_loading || !m_editor || !m_ds || !m_ds->isEditing() || !m_editor->isChanged())
         return;
     m_storing = true;
     try {
@@ -157,7 +158,7 @@ void MemoBinding::store()
 
 void MemoBinding::clearField()
 {
-    if (!m_ds || !m_ds->isEditing())
+    if (!m_ds || !m_ds->isEditing() || !m_editor)
         return;
     m_storing = true;
     try {

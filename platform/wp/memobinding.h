@@ -50,7 +50,8 @@ private:
     void store();
     void connectDataSet();
 
-    Editor *m_editor;
+    // The editor may go first when both belong to one window.
+    QPointer<Editor> m_editor;
     QPointer<db::DataSet> m_ds;
     QString m_field;
     bool m_readOnly = false;

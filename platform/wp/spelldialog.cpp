@@ -159,17 +159,27 @@ void SpellDialog::ignoreAll()
     finish();
 }
 
-void SpellDialog::change()
+std::optional<QString> SpellDialog::replacement()
 {
     const QString with = m_changeTo->text();
     if (m_wordStart < 0 || with == m_word) {
         finish();
-        return;
+        return std::nullopt;
     }
+    // A text that may not change (a locked note) ends the check.
     if (!m_editor->beginChange()) {
         reject();
-        return;
+        return std::nullopt;
     }
+    return with;
+}
+
+void SpellDialog::change()
+{
+    const std::optional<QString> replacing = replacement();
+    if (!replacing)
+        return;
+    const QString &with = *replacing;
     QTextCursor c(m_editor->document());
     c.setPosition(m_wordStart);
     c.setPosition(m_wordStart + int(m_word.size()), QTextCursor::KeepAnchor);
@@ -180,15 +190,10 @@ void SpellDialog::change()
 
 void SpellDialog::changeAll()
 {
-    const QString with = m_changeTo->text();
-    if (m_wordStart < 0 || with == m_word) {
-        finish();
+    const std::optional<QString> replacing = replacement();
+    if (!replacing)
         return;
-    }
-    if (!m_editor->beginChange()) {
-        reject();
-        return;
-    }
+    const QString &with = *replacing;
     QTextDocument *doc = m_editor->document();
     QTextCursor edit(doc);
     edit.beginEditBlock();

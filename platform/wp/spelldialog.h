@@ -3,6 +3,8 @@
 // The spelling dialog: goes through the editor's text from its start, word by word, offering up to
 // ten suggestions for each word the dictionary does not know.
 
+#include <optional>
+
 #include <QDialog>
 
 class QLabel;
@@ -39,6 +41,8 @@ public:
 private:
     bool findNext();
     void finish();
+    // The text to put in the word's place; nullopt when there is nothing to change.
+    std::optional<QString> replacement();
 
     Editor *m_editor;
     SpellChecker *m_checker;

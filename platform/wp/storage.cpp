@@ -286,7 +286,8 @@ bool looksLikeHtml(const QString &value)
            || Qt::mightBeRichText(value.left(4096));
 }
 
-void setHtmlWithExtras(QTextDocument &doc, const QString &html)
+// Our entries of the head of a stored HTML text.
+QHash<QString, QString> headEntries(const QString &html)
 {
     QHash<QString, QString> metas;
     const qsizetype headEnd = html.indexOf(QLatin1String("</head>"), 0, Qt::CaseInsensitive);
@@ -298,22 +299,20 @@ void setHtmlWithExtras(QTextDocument &doc, const QString &html)
             metas.insert(m.captured(1), unescapeAttribute(m.captured(2)));
         }
     }
+    return metas;
+}
+
+void setHtmlWithExtras(QTextDocument &doc, const QString &html)
+{
+    const QHash<QString, QString> metas = headEntries(html);
     doc.setHtml(html);
     applyBlockExtras(doc, QJsonDocument::fromJson(metas.value(QStringLiteral("pelk-blocks")).toUtf8()).array());
     anchorsToFields(doc);
 
-    PageSetup page;
-    const QStringList p = metas.value(QStringLiteral("pelk-page")).split(u',');
-    if (p.size() == 7) {
-        page.paperWidth = p[0].toInt();
-        page.paperHeight = p[1].toInt();
-        page.leftMargin = p[2].toInt();
-        page.rightMargin = p[3].toInt();
-        page.topMargin = p[4].toInt();
-        page.bottomMargin = p[5].toInt();
-        page.pageNumbersInFooter = p[6] == QLatin1String("1");
-    }
-    setPageSetup(doc, page.sanitized());
+    QList<int> numbers;
+    for (const QString &n : metas.value(QStringLiteral("pelk-page")).split(u','))
+        numbers.append(n.toInt());
+    setPageSetup(doc, PageSetup::fromNumbers(numbers).value_or(PageSetup{}).sanitized());
     DocumentInfo info;
     info.title = metas.contains(QStringLiteral("pelk-title")) ? metas.value(QStringLiteral("pelk-title"))
                                                                 : doc.metaInformation(QTextDocument::DocumentTitle);
@@ -322,23 +321,43 @@ void setHtmlWithExtras(QTextDocument &doc, const QString &html)
     setDocumentInfo(doc, info);
 }
 
-QByteArray readWholeFile(const QString &path, QString *error)
+// The whole file, or nullopt with `error` filled.
+std::optional<QByteArray> readWholeFile(const QString &path, QString *error)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         if (error)
             *error = file.errorString();
-        return {};
+        return std::nullopt;
     }
     if (file.size() > MaxFileBytes) {
         if (error)
             *error = QStringLiteral("The file is too large.");
-        return {};
+        return std::nullopt;
     }
     return file.readAll();
 }
 
 } // namespace
+
+DocumentInfo storedDocumentInfo(const QString &value)
+{
+    if (value.isEmpty())
+        return {};
+    if (looksLikeRtf(value.left(64).toLatin1())) {
+        QTextDocument doc;
+        readRtf(value.toLatin1(), doc);
+        return documentInfo(doc);
+    }
+    if (!looksLikeHtml(value))
+        return {};
+    const QHash<QString, QString> metas = headEntries(value);
+    DocumentInfo info;
+    info.title = metas.value(QStringLiteral("pelk-title"));
+    info.subject = metas.value(QStringLiteral("pelk-subject"));
+    info.comment = metas.value(QStringLiteral("pelk-comment"));
+    return info;
+}
 
 QString toStorage(const QTextDocument &doc)
 {
@@ -352,11 +371,10 @@ QString toStorage(const QTextDocument &doc)
 
     const PageSetup page = pageSetup(doc);
     const DocumentInfo info = documentInfo(doc);
-    QString head = metaEntry(QStringLiteral("pelk-page"), QStringLiteral("%1,%2,%3,%4,%5,%6,%7")
-                                                              .arg(page.paperWidth).arg(page.paperHeight)
-                                                              .arg(page.leftMargin).arg(page.rightMargin)
-                                                              .arg(page.topMargin).arg(page.bottomMargin)
-                                                              .arg(page.pageNumbersInFooter ? 1 : 0));
+    QStringList numbers;
+    for (int n : page.toNumbers())
+        numbers << QString::number(n);
+    QString head = metaEntry(QStringLiteral("pelk-page"), numbers.join(u','));
     if (!info.title.isEmpty())
         head += QStringLiteral("<title>") + info.title.toHtmlEscaped() + QStringLiteral("</title>")
                 + metaEntry(QStringLiteral("pelk-title"), info.title);
@@ -447,13 +465,10 @@ bool saveFile(const QTextDocument &doc, const QString &path, FileFormat format, 
 
 bool loadFile(QTextDocument &doc, const QString &path, FileFormat format, QString *error)
 {
-    QString readError;
-    const QByteArray bytes = readWholeFile(path, &readError);
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
+    const std::optional<QByteArray> read = readWholeFile(path, error);
+    if (!read)
         return false;
-    }
+    const QByteArray &bytes = *read;
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
     prepareDocument(doc);
@@ -476,13 +491,10 @@ bool loadFile(QTextDocument &doc, const QString &path, FileFormat format, QStrin
 
 bool insertFile(QTextCursor &cursor, const QString &path, QString *error)
 {
-    QString readError;
-    const QByteArray bytes = readWholeFile(path, &readError);
-    if (!readError.isEmpty()) {
-        if (error)
-            *error = readError;
+    const std::optional<QByteArray> read = readWholeFile(path, error);
+    if (!read)
         return false;
-    }
+    const QByteArray &bytes = *read;
     if (looksLikeRtf(bytes))
         return insertRtf(bytes, cursor);
     const QString text = decodeTextFile(bytes);

@@ -15,6 +15,8 @@
 
 #include <QString>
 
+#include "platform/wp/document.h"
+
 class QTextCursor;
 class QTextDocument;
 
@@ -23,6 +25,10 @@ namespace wp {
 QString toStorage(const QTextDocument &doc);
 // Replaces the contents of `doc` with the stored value (the undo history starts afresh).
 void fromStorage(QTextDocument &doc, const QString &value);
+
+// The title, subject and comment a stored value keeps, read without showing it (a note's lock is
+// its comment "L").
+DocumentInfo storedDocumentInfo(const QString &value);
 
 enum class FileFormat { Rtf, Html, PlainText };
 

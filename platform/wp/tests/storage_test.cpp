@@ -2,6 +2,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QUrl>
 #include <QTextList>
 
 #include <gtest/gtest.h>
@@ -77,6 +78,35 @@ TEST(Storage, InformationAndPageSetupAreKeptWithTheText)
     wp::fromStorage(back, wp::toStorage(doc));
     EXPECT_EQ(wp::documentInfo(back), wp::documentInfo(doc));
     EXPECT_EQ(wp::pageSetup(back), page);
+}
+
+TEST(Storage, InformationIsReadWithoutMakingADocument)
+{
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextCursor(&doc).insertText("locked note");
+    wp::setDocumentInfo(doc, {"T", "S", "L"});
+    EXPECT_EQ(wp::storedDocumentInfo(wp::toStorage(doc)), (wp::DocumentInfo{"T", "S", "L"}));
+    EXPECT_EQ(wp::storedDocumentInfo(R"({\rtf1{\info{\doccomm L}}x})").comment, "L");
+    EXPECT_EQ(wp::storedDocumentInfo("plain <b>text</b> is not locked"), wp::DocumentInfo{});
+    EXPECT_EQ(wp::storedDocumentInfo(QString()), wp::DocumentInfo{});
+}
+
+TEST(Storage, LinkedPictureIsLoadedFromItsFileWhenReadBack)
+{
+    testsupport::TempDir dir;
+    const QString path = dir.write("logo.png", wptest::pngBytes(6, 4, Qt::green));
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    QTextImageFormat linked;
+    linked.setName(path);
+    QTextCursor(&doc).insertImage(linked);
+    QTextDocument back;
+    wp::fromStorage(back, wp::toStorage(doc));
+    const QVariant picture = back.resource(QTextDocument::ImageResource, QUrl::fromLocalFile(path));
+    ASSERT_TRUE(picture.isValid());
+    const QVariant byName = back.resource(QTextDocument::ImageResource, QUrl(path));
+    EXPECT_TRUE(byName.isValid());
 }
 
 TEST(Storage, ValueThatIsNotHtmlIsReadAsPlainText)
