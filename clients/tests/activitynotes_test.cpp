@@ -21,6 +21,7 @@
 #include "clients/fmactivitynotes.h"
 #include "clients/fmmergefields.h"
 #include "clients/fmwpsetup.h"
+#include "clients/mergefields.h"
 #include "clients/noteseditorframe.h"
 #include "clients/timerloan.h"
 #include "platform/config/inifile.h"
@@ -314,6 +315,50 @@ TEST_F(ActivityNotesTest, DateStampsAndStatusBar)
     messages.answerNext(ui::MsgButton::No);
     fm->close();
     EXPECT_FALSE(fm->Ticker->isEnabled());
+}
+
+TEST_F(ActivityNotesTest, TickerRunsOnlyWhileTheWindowIsActive)
+{
+    auto fm = openNotes(2);
+    QApplication::setActiveWindow(fm.get());
+    EXPECT_TRUE(fm->Ticker->isEnabled());
+    QWidget other;
+    other.show();
+    QApplication::setActiveWindow(&other);
+    EXPECT_FALSE(fm->Ticker->isEnabled());
+    QApplication::setActiveWindow(fm.get());
+    EXPECT_TRUE(fm->Ticker->isEnabled());
+    fm->close();
+    EXPECT_FALSE(fm->Ticker->isEnabled());
+}
+
+TEST_F(ActivityNotesTest, MergePrintFillsTheFieldsOnlyWhilePrinting)
+{
+    db.createTable(*schema::findTable(schema::DatabaseId::ClientData, "CLIENT"));
+    db.execute("INSERT INTO CLIENT (ClientID, FirstName, LastName) VALUES (7, 'John', 'Smith')");
+    db::Table client(db, "CLIENT");
+    client.open();
+    NotesEditorFrame frame;
+    frame.MergePrintMode = NotesEditorFrame::MergePrint::Print;
+    frame.setMergeRow(&client, msPersonRow);
+    int before = 0, after = 0;
+    frame.BeforeMergePrint = [&] { ++before; return true; };
+    frame.AfterMergePrint = [&] { ++after; };
+    frame.WPRichText->insertTextAtCaret("Dear ");
+    frame.WPRichText->insertMergeField({2, "FirstName"});
+    frame.WPRichText->insertTextAtCaret(",");
+    copies = 3;
+    frame.MergePrintItem->trigger();
+    EXPECT_EQ(printedPages(), (QStringList{"Dear John,", "Dear John,", "Dear John,"}));
+    EXPECT_EQ(before, 1);
+    EXPECT_EQ(after, 1);
+    EXPECT_FALSE(frame.WPRichText->showsMergeValues());
+    EXPECT_EQ(wp::plainText(*frame.WPRichText->document()), QString::fromUtf8("Dear «FirstName»,"));
+    // A refused start (a locked note) prints nothing.
+    QFile::remove(dir.file("printed.pdf"));
+    frame.BeforeMergePrint = [] { return false; };
+    frame.MergePrintItem->trigger();
+    EXPECT_FALSE(QFile::exists(dir.file("printed.pdf")));
 }
 
 TEST_F(ActivityNotesTest, SaveAsWritesByExtensionAndAsksForOthers)

@@ -2,15 +2,11 @@
 
 #include <QStringDecoder>
 
+#include "platform/os/text1252.h"
+
 namespace wp::rtf {
 
 namespace {
-
-// Code page 1252 differs from Latin-1 only in 0x80-0x9F.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,
-};
 
 QByteArray decoderName(int codepage)
 {
@@ -45,24 +41,14 @@ QString decode(const QByteArray &bytes, int codepage)
             }
         }
     }
-    QString out;
-    out.reserve(bytes.size());
-    for (char b : bytes) {
-        const uchar u = uchar(b);
-        out += (u >= 0x80 && u <= 0x9f) ? QChar(Cp1252High[u - 0x80]) : QChar(u);
-    }
-    return out;
+    return os::fromWindows1252(bytes);
 }
 
 int encode1252(QChar ch)
 {
-    const char16_t u = ch.unicode();
-    if (u < 0x80 || (u >= 0xa0 && u <= 0xff))
-        return u;
-    for (int i = 0; i < 32; ++i)
-        if (Cp1252High[i] == u && u != 0xFFFD)
-            return 0x80 + i;
-    return -1;
+    bool lossless = false;
+    const QByteArray b = os::toWindows1252(QString(ch), &lossless);
+    return lossless ? int(uchar(b.at(0))) : -1;
 }
 
 int codepageForCharset(int charset)

@@ -13,6 +13,7 @@
 #include <QTextDocumentFragment>
 #include <QUrl>
 
+#include "platform/os/text1252.h"
 #include "platform/wp/document.h"
 #include "platform/wp/mergefield.h"
 #include "platform/wp/rtfcommon.h"
@@ -425,8 +426,8 @@ FileFormat formatForFileName(const QString &path)
 
 QString decodeTextFile(const QByteArray &bytes)
 {
-    if (bytes.startsWith("\xEF\xBB\xBF"))
-        return QString::fromUtf8(bytes.mid(3));
+    if (os::hasUtf8Bom(bytes))
+        return os::decodeExternalText(bytes);
     // An HTML file may say its own encoding (ours are UTF-8); without a word it is like any other.
     if (bytes.left(2048).toLower().contains("charset")) {
         if (const auto encoding = QStringConverter::encodingForHtml(bytes)) {
@@ -434,7 +435,7 @@ QString decodeTextFile(const QByteArray &bytes)
                 return QString::fromUtf8(bytes);
         }
     }
-    return rtf::decode(bytes, 1252);
+    return os::decodeExternalText(bytes);
 }
 
 bool saveFile(const QTextDocument &doc, const QString &path, FileFormat format, QString *error)
