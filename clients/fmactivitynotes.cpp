@@ -12,6 +12,7 @@
 #include "platform/config/inifile.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/ui/datacontrols.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/wp/memobinding.h"
@@ -133,7 +134,7 @@ void TfmActivityNotes::saveChanges()
 {
     if (m_readOnly || !DSactivitynotes || !DSactivitynotes->isEditing())
         return;
-    if (rowWork([this] { DSactivitynotes->post(); }))
+    if (ui::commitDataControls(this, DSactivitynotes) && rowWork([this] { DSactivitynotes->post(); }))
         closeWith(mrOk);
 }
 
@@ -171,7 +172,7 @@ void TfmActivityNotes::closeEvent(QCloseEvent *e)
     if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
         switch (ui::askYesNoCancel(QStringLiteral("Save Changes?"), this)) {
         case ui::MsgButton::Yes:
-            if (!rowWork([this] { DSactivitynotes->post(); })) {
+            if (!ui::commitDataControls(this, DSactivitynotes) || !rowWork([this] { DSactivitynotes->post(); })) {
                 // Nothing is lost: the window stays open with the row as it was.
                 e->ignore();
                 return;

@@ -1,15 +1,21 @@
 #pragma once
 
-// Binds an editor to a memo column of a dataset: the editor shows the column of the current row;
-// the first change of the text puts the row into edit (so the dataset's own checks, a locked note
-// for one, can refuse it: the text then stays as it was); every change is written to the column
-// at once, as HTML (storage.h), so that whoever posts the row posts the text.
+// Binds an editor to a memo column of a dataset, as the data controls of platform/ui bind theirs
+// (through a ui::FieldLink): the editor shows the column of the current row; the first change of
+// the text puts the row into edit (so the dataset's own checks, a locked note for one, can refuse
+// it: the text then stays as it was); every change is written to the column at once, as HTML
+// (storage.h), so that whoever posts the row posts the text.
 
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include "platform/db/dataset.h"
+namespace db {
+class DataSet;
+}
+namespace ui {
+class FieldLink;
+}
 
 namespace wp {
 
@@ -25,8 +31,8 @@ public:
 
     // Binds to `field` of `dataSet` (nullptr: unbound) and shows the current row's text.
     void bind(db::DataSet *dataSet, const QString &field);
-    db::DataSet *dataSet() const { return m_ds.data(); }
-    QString fieldName() const { return m_field; }
+    db::DataSet *dataSet() const;
+    QString fieldName() const;
 
     // A read-only binding never changes the row.
     void setReadOnly(bool readOnly);
@@ -48,18 +54,16 @@ signals:
 
 private:
     void store();
-    void connectDataSet();
+    void dataChanged();
+    QString columnValue() const;
 
-    // The editor may go first when both belong to one window.
+    // Both belong to the editor and may go before this object does.
     QPointer<Editor> m_editor;
-    QPointer<db::DataSet> m_ds;
-    QString m_field;
+    QPointer<ui::FieldLink> m_link;
     bool m_readOnly = false;
     bool m_loading = false;
-    bool m_storing = false;
     QString m_loadedValue;   // the column's value when it was last shown
     QString m_stored;        // what was last written into the column
-    QList<QMetaObject::Connection> m_connections;
 };
 
 } // namespace wp
