@@ -7,6 +7,9 @@
 #include "shell/fmmain.h"
 #include "shell/fmrebuildindexes.h"
 #include "shell/fmtabledefs.h"
+#include "shell/fmtableview.h"
+#include "shell/fmtxtypeedit.h"
+#include "shell/fmzipedit.h"
 
 void WireAdminTools(TfmMain &main)
 {
@@ -15,6 +18,12 @@ void WireAdminTools(TfmMain &main)
         TfmTableDefs dlg({&m->dbPELK, &m->dbMM}, m);
         dlg.exec();
     });
+    main.setToolWindowCommand(main.TableViewer1, [m](int) -> QWidget * { return new TfmTableView(m); });
+    main.setCommand(main.TransactionTypes1, [m](int) {
+        TfmTxTypeEdit dlg(m->dbPELK, m);
+        dlg.exec();
+    });
+    main.setToolWindowCommand(main.ZipCodeEditor1, [m](int) -> QWidget * { return new TfmZipEdit(m->dbPELK, m); });
     main.setCommand(main.ExportData1, [m](int) {
         TfmExport dlg(m->dbPELK, m->dbMM, m);
         dlg.exec();

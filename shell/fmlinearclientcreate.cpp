@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -16,6 +15,7 @@
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/linearclientmap.h"
 
@@ -208,11 +208,7 @@ TfmLinearClientCreate::~TfmLinearClientCreate() = default;
 void TfmLinearClientCreate::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
-    if (const QScreen *screen = this->screen()) {
-        QRect r = frameGeometry();
-        r.moveCenter(screen->availableGeometry().center());
-        move(r.topLeft());
-    }
+    ui::centreOnScreen(this);
     if (!m_started) {
         m_started = true;
         Timer1->start();

@@ -5,6 +5,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,9 @@
 #include "shell/fmrebuildindexes.h"
 #include "shell/fmtablecreate.h"
 #include "shell/fmtabledefs.h"
+#include "shell/fmtableview.h"
+#include "shell/fmtxtypeedit.h"
+#include "shell/fmzipedit.h"
 #include "shell/tests/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -86,6 +90,37 @@ TEST_F(AdminToolsWiring, UpdateLinearClientTableRebuildsWithStartupIni)
     EXPECT_EQ(main->dbPELK.scalar("SELECT LastName FROM LCLIENT WHERE ClientID = 7 AND DependentID = 0").toString(), "Smith");
     EXPECT_EQ(main->StartupIni->readInteger("System", "UpdateClientInUse", -1), 0);
     EXPECT_EQ(main->StartupIni->readInteger("System", "UpdateClientRebuild", -1), 0);
+}
+
+TEST_F(AdminToolsWiring, ViewerAndZipEditorAreSingleChildWindowsAndTransactionTypesADialog)
+{
+    main->dbPELK.execute("INSERT INTO ZIPCODE (ZipCode, City, State) VALUES ('10001', 'New York', 'NY')");
+    main->show();
+    main->ZipCodeSBtn->click();
+    main->TableViewer1->trigger();
+    auto *zip = main->findChild<TfmZipEdit *>();
+    auto *viewer = main->findChild<TfmTableView *>();
+    ASSERT_NE(zip, nullptr);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 2);
+    EXPECT_FALSE(main->ZipCodeEditor1->isEnabled());
+    EXPECT_FALSE(main->ZipCodeSBtn->isEnabled());
+    EXPECT_FALSE(main->TableViewer1->isEnabled());
+    EXPECT_EQ(zip->DBzipcode->field("City").asString(), "New York");
+    // The viewer works on a connection of its own.
+    EXPECT_NE(&viewer->dbTblViewer, static_cast<db::Database *>(&main->dbPELK));
+    EXPECT_TRUE(main->dbPELK.isOpen());
+
+    zip->CloseBtn->click();
+    viewer->CloseBtn->click();
+    EXPECT_TRUE(waitUntil([&] { return main->MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_TRUE(main->ZipCodeEditor1->isEnabled());
+    EXPECT_TRUE(main->ZipCodeSBtn->isEnabled());
+    EXPECT_TRUE(main->TableViewer1->isEnabled());
+
+    ModalAnswer<TfmTxTypeEdit> answer([](TfmTxTypeEdit &dlg) { dlg.CloseBtn->click(); });
+    main->TransactionTypes1->trigger();
+    EXPECT_EQ(answer.shown, 1);
 }
 
 } // namespace

@@ -1,0 +1,85 @@
+#pragma once
+
+// The table viewer: any table of any database file, browsed in the order of any of its indexes
+// or in the order its rows were added, searched by the nearest key, and changed through its
+// navigator. The file is opened under a connection of the window's own ("dbTblViewer"), so the
+// program's own connections are never touched.
+
+#include <QList>
+#include <QStringList>
+#include <QWidget>
+
+#include "platform/db/database.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+namespace db {
+class Table;
+}
+namespace ui {
+class DBNavigator;
+class FormStorage;
+}
+class NavigatorEditModel;
+
+// Opens `fileName` on `db`, trying each of `keys` in turn (an empty key: a file without
+// encryption); a keyed file of unknown page size tries the sizes the program creates. Throws the
+// last failure when none opens it.
+void OpenDatabaseFile(db::Database &db, const QString &fileName, const QStringList &keys);
+
+// The keys the program knows: none, the data databases' key and the System database password.
+QStringList KnownDatabaseKeys();
+
+inline constexpr const char *InvalidSearchKeyMessage = "Invalid key or key type search not supported";
+
+class TfmTableView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TfmTableView(QWidget *parent = nullptr);
+    ~TfmTableView() override;
+
+    db::Database dbTblViewer{QStringLiteral("dbTblViewer")};
+    db::Table *DBtable = nullptr;
+    NavigatorEditModel *TableModel = nullptr;
+
+    QLineEdit *DatabaseEdit = nullptr;   // "Database": the file
+    QToolButton *BrowseBtn = nullptr;    // opens the file dialog "Open Database "
+    QComboBox *TableCombo = nullptr;     // "&Table Name"
+    QComboBox *OrderCombo = nullptr;     // "Sort/Search &Order": "No Index", then each index's fields
+    QLineEdit *SearchEdit = nullptr;     // "&Search"
+    QPushButton *CloseBtn = nullptr;
+    QTableView *Grid = nullptr;
+    ui::DBNavigator *Navigator = nullptr;
+
+    // The keys tried when a file is opened (KnownDatabaseKeys() unless set).
+    QStringList Keys;
+
+    // Opens `fileName` (falling back to the configured client-data file when it does not exist),
+    // fills the table list and opens its first table.
+    void ChooseFile(const QString &fileName);
+    void TableComboChange();
+    void OrderComboChange();
+    void SearchEditChange();
+    // The file dialog of the "Database" box.
+    void BrowseBtnClick();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void openFile(const QString &fileName);
+    void openTable(const QString &table);
+    void fillOrders();
+    void closeTable();
+    QString configuredDataFile() const;
+
+    ui::FormStorage *m_storage = nullptr;
+    bool m_shown = false;
+    bool m_filling = false;
+};

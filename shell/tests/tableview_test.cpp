@@ -1,0 +1,188 @@
+// The table viewer: any database file under its own connection, any index or none, nearest search.
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "shell/fmtableview.h"
+#include "shell/tests/admintoolsfixture.h"
+#include "testsupport/support/modal.h"
+
+namespace {
+
+class TableViewTest : public admintest::AdminToolsTest
+{
+protected:
+    // A file another program made: its own table and index names, no primary index of ours.
+    QString makeForeignFile(const QString &name, int pageSize, const QString &key)
+    {
+        const QString file = dir.file(name);
+        db::Database d;
+        d.create(file, pageSize, key);
+        d.execute("CREATE TABLE people (id INTEGER PRIMARY KEY, name TEXT, city VARCHAR(20))");
+        d.execute("CREATE INDEX people_city ON people (city, name)");
+        d.execute("INSERT INTO people (id, name, city) VALUES (30, 'Carol', 'Austin'), (10, 'Alice', 'Boston'), "
+                  "(20, 'Bob', 'Chicago')");
+        d.execute("CREATE TABLE empty_one (x INTEGER)");
+        return file;
+    }
+
+    static QStringList items(const QComboBox *combo)
+    {
+        QStringList out;
+        for (int i = 0; i < combo->count(); ++i)
+            out << combo->itemText(i);
+        return out;
+    }
+
+    static QStringList column(const QTableView *grid, int c)
+    {
+        QStringList out;
+        const QAbstractItemModel *m = grid->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out << m->index(r, c).data().toString();
+        return out;
+    }
+};
+
+TEST_F(TableViewTest, OpensFilesItDidNotCreateWhateverTheirKeyOrPageSize)
+{
+    fmMain->EncryptionKey = "data key";
+    struct Case
+    {
+        const char *name;
+        int pageSize;
+        const char *key;
+    } cases[] = {
+        {"plain.db", 1024, ""},
+        {"keyed4k.abs", 4096, "data key"},
+        {"keyed32k.abs", 32768, "data key"},
+    };
+    TfmTableView fm;
+    EXPECT_EQ(fm.windowTitle(), "Table Viewer");
+    fm.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.clear();
+        const QString file = makeForeignFile(c.name, c.pageSize, c.key);
+        fm.ChooseFile(file);
+        EXPECT_EQ(msgs.count(), 0) << msgs.lastText().toStdString();
+        EXPECT_EQ(fm.dbTblViewer.name(), "dbTblViewer");
+        EXPECT_EQ(fm.dbTblViewer.fileName(), file);
+        EXPECT_EQ(fm.dbTblViewer.pageSize(), c.pageSize);
+        EXPECT_EQ(items(fm.TableCombo), (QStringList{"empty_one", "people"}));
+        fm.TableCombo->setCurrentText("people");
+        ASSERT_TRUE(fm.DBtable->isActive());
+        // No primary index of ours: the rows as they were added; the file's own index is offered.
+        EXPECT_EQ(items(fm.OrderCombo), (QStringList{"No Index", "city;name"}));
+        EXPECT_EQ(fm.OrderCombo->currentText(), "No Index");
+        EXPECT_EQ(column(fm.Grid, 1), (QStringList{"Alice", "Bob", "Carol"}));
+        fm.OrderCombo->setCurrentText("city;name");
+        EXPECT_EQ(column(fm.Grid, 1), (QStringList{"Carol", "Alice", "Bob"}));
+        fm.SearchEdit->setText("Bz");
+        EXPECT_EQ(fm.DBtable->field("name").asString(), "Bob");
+        fm.SearchEdit->clear();
+    }
+    // The program's own connection was never touched.
+    EXPECT_TRUE(dbPELK.isOpen());
+    EXPECT_EQ(dbPELK.fileName(), dir.file("pelk.abs"));
+}
+
+TEST_F(TableViewTest, FileUnderAnUnknownKeyIsRefusedAndTheWindowStaysWithoutATable)
+{
+    const QString file = makeForeignFile("other.abs", 4096, "somebody else's key");
+    TfmTableView fm;
+    fm.show();
+    ASSERT_TRUE(fm.DBtable->isActive()); // the configured client-data file
+    fm.ChooseFile(file);
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+    EXPECT_FALSE(fm.dbTblViewer.isOpen());
+    EXPECT_FALSE(fm.DBtable->isActive());
+    EXPECT_EQ(fm.TableCombo->count(), 0);
+}
+
+TEST_F(TableViewTest, ClientTablesOpenInPrimaryOrderAndSearchTakesTheKeyType)
+{
+    dbPELK.execute("INSERT INTO CLIENT (ClientID, DependentID, LastName) VALUES (300, 0, 'Young'), (100, 0, 'Adams'), "
+                   "(200, 0, 'Moore')");
+    TfmTableView fm;
+    fm.show();
+    EXPECT_EQ(fm.DatabaseEdit->text(), QDir::toNativeSeparators(dir.file("pelk.abs")));
+    QStringList tables = dbPELK.tableNames();
+    tables.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(items(fm.TableCombo), tables);
+    EXPECT_EQ(fm.TableCombo->currentIndex(), 0);
+    fm.TableCombo->setCurrentText("CLIENT");
+    EXPECT_EQ(fm.OrderCombo->itemText(0), "No Index");
+    EXPECT_EQ(fm.OrderCombo->currentText(), "ClientID");
+    EXPECT_EQ(fm.DBtable->indexName(), "idxPrimaryKey");
+    EXPECT_EQ(fm.DBtable->field("LastName").asString(), "Adams");
+
+    fm.SearchEdit->setText("150");
+    EXPECT_EQ(fm.DBtable->field("LastName").asString(), "Moore");
+    EXPECT_EQ(msgs.count(), 0);
+    fm.SearchEdit->setText("15x");
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Warning);
+    EXPECT_EQ(msgs.lastText(), "Invalid key or key type search not supported");
+
+    // Without an index the rows come as they were added, and the cursor stays on its row.
+    fm.OrderCombo->setCurrentText("No Index");
+    EXPECT_TRUE(fm.DBtable->indexName().isEmpty());
+    EXPECT_EQ(column(fm.Grid, 4), (QStringList{"Young", "Adams", "Moore"}));
+    EXPECT_EQ(fm.DBtable->field("LastName").asString(), "Moore");
+
+    // A text order takes the typed text as it is.
+    fm.OrderCombo->setCurrentText("LastName;FirstName;MI");
+    EXPECT_EQ(fm.DBtable->indexName(), "ByName");
+    fm.SearchEdit->setText("X");
+    EXPECT_EQ(fm.DBtable->field("LastName").asString(), "Young");
+}
+
+TEST_F(TableViewTest, LastFileChosenIsOpenedNextTimeAndAMissingOneFallsBackToTheClientData)
+{
+    const QString file = makeForeignFile("chosen.abs", 8192, "");
+    {
+        TfmTableView fm;
+        fm.show();
+        testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
+            EXPECT_EQ(dlg->windowTitle(), "Open Database ");
+            EXPECT_EQ(dlg->fileMode(), QFileDialog::ExistingFile);
+            dlg->selectFile(file);
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+        fm.BrowseBtn->click();
+        EXPECT_EQ(fm.dbTblViewer.fileName(), file);
+        EXPECT_TRUE(fm.DBtable->isActive());
+        fm.close();
+        EXPECT_FALSE(fm.dbTblViewer.isOpen());
+    }
+    {
+        TfmTableView fm;
+        EXPECT_EQ(fm.dbTblViewer.fileName(), file);
+    }
+    QFile::remove(file);
+    TfmTableView fm;
+    EXPECT_EQ(fm.dbTblViewer.fileName(), dir.file("pelk.abs"));
+}
+
+TEST_F(TableViewTest, KeysAreTriedInTurnAndTheLastRefusalIsThrown)
+{
+    const QString file = makeForeignFile("k.abs", 2048, "second");
+    db::Database d;
+    OpenDatabaseFile(d, file, {QString(), "first", "second"});
+    EXPECT_TRUE(d.isOpen());
+    d.close();
+    EXPECT_THROW(OpenDatabaseFile(d, file, {QString(), "first"}), db::WrongKeyError);
+    EXPECT_FALSE(d.isOpen());
+}
+
+} // namespace
