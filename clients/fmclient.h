@@ -1,0 +1,231 @@
+#pragma once
+
+// The client screen: one client at a time, the row of CLIENT on its General and More tabs, with
+// the record button bar, the sort orders, find, the default client and the rules that every save
+// of a CLIENT or DEPEND row through its tables follows (sound-alike codes, search name, the
+// LCLIENT mirror row).
+//
+// It is the program's current client: letters, labels, envelopes and the client summary read the
+// client from fmClient->DBclient and its dependents from fmClient->DBdepend, and the client import
+// appends its clients to DBclient (numbered through DBclientid) and their notes to DBcnote, so
+// that the same new-client defaults and save rules apply to them. The rules therefore hang on the
+// tables' own events, not on the buttons; only the preferred-telephone rule and the numbering of a
+// new client belong to the Save button.
+//
+// A save that fails keeps the row in edit with everything typed still on screen; a row changed by
+// another user meanwhile is never overwritten silently (see SaveClient).
+
+#include <QPointer>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "clients/personkeys.h"
+#include "platform/db/table.h"
+
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace ui {
+class DBCheckBox;
+class DBComboBox;
+class DBDateEdit;
+class DBEdit;
+class DBLookupComboBox;
+class FormStorage;
+} // namespace ui
+
+// The sort orders of CLIENT, by the Tag of their menu items.
+struct ClientSortOrder
+{
+    int tag;
+    const char *menuCaption;
+    const char *popupCaption;
+    const char *indexName;
+    const char *findPrompt; // nullptr: the name order, which asks for last, first and middle
+};
+const ClientSortOrder &clientSortOrder(int tag);
+inline constexpr int ClientSortOrderCount = 6;
+inline constexpr int SortByClientID = 0;
+inline constexpr int SortByName = 2;
+
+class TfmClient : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The tabs, by page index.
+    enum Page { pgGeneral = 0, pgMore = 1, pgNotes = 2, pgDependents = 3, pgActivity = 4, pgImages = 5 };
+    // The Tags of the record button bar.
+    enum BarTag {
+        btClose = -1,
+        btAdd = 1,
+        btDelete = 2,
+        btNext = 3,
+        btPrior = 4,
+        btTop = 5,
+        btBottom = 6,
+        btList = 7,
+        btSave = 8,
+        btCancel = 9,
+        btHelp = 10,
+    };
+    static constexpr const char *Caption = "Client Information";
+    static constexpr int HelpContext = 1000;
+    static constexpr const char *StorageSection = "ClientWindow";
+
+    // Opens the tables on the client-data connection; the window frees itself when it closes.
+    explicit TfmClient(QWidget *parent = nullptr);
+    ~TfmClient() override;
+
+    // ---- data ---------------------------------------------------------------------------------
+    db::Table DBclient;   // CLIENT, in the chosen sort order
+    db::Table DBdepend;   // DEPEND of the current client, primary index
+    db::Table DBclientid; // CLIENTID, the shared counter of client numbers
+    db::Table DBlclient;  // LCLIENT, primary index
+    db::Table DBcnote;    // CNOTE of the current client
+    db::Table DBcimage;   // CIMAGE of the current client
+    db::Table DBzip;      // ZIPCODE, read only
+    db::Table DBtags;     // TAGS
+    db::Table DBcomagent; // COMAGENT, the agent list
+
+    // ---- window state -------------------------------------------------------------------------
+    int LinearUpdateMode = 0;  // 0: the row being posted is new; 1: it existed
+    bool ListOpen = false;     // the client list window is open
+    bool PrintingNote = false;
+    int ProductPanelKind = 1;
+    bool OpenProductOnSelect = false;
+    QString LaserAppProgram;
+
+    // ---- services -----------------------------------------------------------------------------
+    // The names of the current client and dependent as lists show them.
+    QString ClientNameText();
+    QString DependentNameText();
+    // The caption for the tab `page`.
+    void UpdateCaption(int page);
+    // The extension beside the preferred telephone, shown only for the office telephone.
+    void ShowOfficeExtension();
+    // Puts the cursor on client `clientId` in the order in force; false (cursor unmoved) when
+    // there is no such client.
+    bool LocateClient(int clientId);
+
+    // ---- commands -----------------------------------------------------------------------------
+    void ButtonBarBtnClick(int tag);
+    void SortByClick(int tag);
+    int SortTag() const { return m_sortTag; }
+    void FindClick();
+    // The sound-alike search; goes to the chosen client (and dependent).
+    void PhoneticSearchClick();
+    // The client list beside the screen (once; brought to the front when open).
+    void ListClick();
+    void SetAsDefaultClientClick();
+    // Goes to the default client ([Defaults] DefaultID), keeping the sort order.
+    void GoToDefaultClient();
+    // Numbers a new client and posts the row (the Save button); false when the save failed and
+    // the row is still in edit.
+    bool SaveClient();
+
+    // ---- controls -----------------------------------------------------------------------------
+    QMenuBar *MenuBar = nullptr;
+    QMenu *ClientsMenu = nullptr;
+    QAction *Find1 = nullptr, *PhoneticSearch1 = nullptr, *SetAsDefaultClient1 = nullptr;
+    QMenu *SortBy1 = nullptr;         // the six orders of the menu
+    QMenu *SortByPopup = nullptr;     // the same, on the tool panel's "Sort By" button
+    QList<QAction *> SortMenuItems;   // by Tag
+    QList<QAction *> SortPopupItems;  // by Tag
+
+    QWidget *ToolPanel = nullptr;
+    QToolButton *FindSBtn = nullptr, *SoundexSBtn = nullptr, *SortBySBtn = nullptr;
+
+    QTabWidget *Notebook = nullptr;
+    QWidget *PanelGeneral = nullptr;
+    QWidget *PanelMore = nullptr;
+    QWidget *ProductsPanel = nullptr;
+
+    QPushButton *AddBtn = nullptr, *DeleteBtn = nullptr, *NextBtn = nullptr, *PriorBtn = nullptr,
+                *TopBtn = nullptr, *BottomBtn = nullptr, *ListBtn = nullptr, *SaveBtn = nullptr,
+                *CancelBtn = nullptr, *HelpBtn = nullptr, *CloseBtn = nullptr;
+    QList<QPushButton *> BarButtons; // left to right
+
+    // General tab.
+    QLabel *IDLabel = nullptr;
+    ui::DBEdit *eClientID = nullptr, *eCustomerNo = nullptr, *eTitle = nullptr, *eFirstName = nullptr,
+               *eMI = nullptr, *eLastName = nullptr, *eGreeting = nullptr, *eCompany = nullptr,
+               *eAddress1 = nullptr, *eAddress2 = nullptr, *eCity = nullptr, *eState = nullptr,
+               *eZipCode = nullptr, *ePlusFour = nullptr, *eCounty = nullptr, *ePreferredPhone = nullptr,
+               *eOfficeExt = nullptr, *eEmail = nullptr, *eSSN = nullptr, *eTag = nullptr;
+    ui::DBComboBox *cbPreferredPhoneName = nullptr, *cbSex = nullptr, *cbStatus = nullptr;
+    ui::DBCheckBox *chkEnableGroup = nullptr, *chkReportCompany = nullptr;
+    ui::DBDateEdit *eDOB = nullptr;
+    QLabel *AgeLabel = nullptr;           // the calculated age
+    QLabel *PhoneExtLabel = nullptr;      // "ext." or the preferred telephone's name
+    ui::DBLookupComboBox *cbAgentName = nullptr;
+    QToolButton *TagBtn = nullptr, *CompanyBtn = nullptr, *AgentBtn = nullptr;
+
+    // More tab.
+    ui::DBEdit *eHome = nullptr, *eOffice = nullptr, *eFax = nullptr, *eCellular = nullptr, *ePager = nullptr,
+               *eExtra1 = nullptr, *eExtra2 = nullptr, *eAaddress1 = nullptr, *eAaddress2 = nullptr,
+               *eAcity = nullptr, *eAstate = nullptr, *eAzipCode = nullptr, *eAplusFour = nullptr,
+               *eHeight = nullptr, *eWeight = nullptr, *eOccupation = nullptr, *eAssistant = nullptr,
+               *eDriversLic = nullptr, *eBirthState = nullptr, *eTimeAtAddr = nullptr, *eGrossIncome = nullptr,
+               *eSocialCode = nullptr, *eAgentNo = nullptr, *eTaxId = nullptr, *eSearchName = nullptr;
+    ui::DBComboBox *cbSmoker = nullptr, *cbBestCallTime = nullptr;
+    ui::DBCheckBox *chkPrintAltAddress = nullptr, *chkIsVykAcct = nullptr;
+    ui::DBDateEdit *eAnniversary = nullptr, *eEmployDate = nullptr, *eTermDate = nullptr, *eLastChanged = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildMenus();
+    void buildToolPanel();
+    void buildGeneralPanel();
+    void buildMorePanel();
+    void buildButtonBar();
+    void bindControls();
+    void openTables();
+    void installTableEvents();
+    void formShow();
+    void formActivate();
+    void updateEditState();
+    void clientRowChanged();
+    void notebookChanged(int page);
+    void focusForPage(int page);
+    void preferredPhoneNameChosen();
+    void groupTicked(bool checked);
+    void firstNameExited();
+    void lookupButtonClick(int tag);
+    void calculateAge();
+    void startNewClient();
+    void deleteClient();
+    void nextClient();
+    void priorClient();
+    void cancelClient();
+    void purgeClient(const PersonKey &person);
+    void findByName();
+    void keepEditsOverCurrentRow();
+    void showPerson(const PersonKey &person);
+    void showError(const QString &text);
+    int storedSortTag() const;
+
+    ui::FormStorage *m_storage = nullptr;
+    QPointer<QWidget> m_clientList;
+    int m_sortTag = SortByName;
+    bool m_shown = false;
+    bool m_tablesOpen = false;
+};
+
+// The client screen while it is open; nullptr otherwise.
+extern TfmClient *fmClient;
+
+class TfmMain;
+// Opens the client screen from the main window's "&Clients" item and its tool button.
+void WireClientScreen(TfmMain &main);

@@ -1,0 +1,659 @@
+// The client screen driven as a user drives it: typing into its controls, pressing its buttons,
+// answering its message boxes; then the CLIENT, DEPEND and LCLIENT tables are read.
+
+#include <QApplication>
+#include <QDir>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "clients/fmclient.h"
+#include "clients/personkeys.h"
+#include "platform/db/database.h"
+#include "platform/db/query.h"
+#include "platform/db/table.h"
+#include "platform/os/clock.h"
+#include "platform/ui/datacontrols.h"
+#include "shell/fmmain.h"
+#include "shell/fmtablecreate.h"
+#include "shell/utils.h"
+#include "shell/tests/shelltestsupport.h"
+#include "testsupport/support/scriptedmessages.h"
+
+namespace {
+
+const QDateTime Now(QDate(2026, 3, 15), QTime(9, 30, 0));
+
+class ClientScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m.method(0);
+        m.userIni("[Databases]\r\n\r\n[Defaults]\r\n");
+        main = m.start();
+        main->resize(1200, 900);
+        main->show();
+        // The start-up (System database, login) is not what these tests are about.
+        main->SystemInitializationTimer->stop();
+        QApplication::setActiveWindow(main.get());
+        QDir().mkpath(m.dir.file("data"));
+        main->dbPELK.setDatabaseFileName(m.dir.file("data/pelk.abs"));
+        main->dbPELK.createDatabase();
+        CreateClientDataTables(main->dbPELK);
+        WireClientScreen(*main);
+    }
+    void TearDown() override
+    {
+        if (fmClient) {
+            if (fmClient->DBclient.isActive() && fmClient->DBclient.isEditing())
+                fmClient->DBclient.cancel();
+            delete fmClient;
+        }
+    }
+
+    // Opens the screen from the main window's "&Clients" item.
+    TfmClient &open()
+    {
+        main->runCommand(main->ClientsEdit);
+        EXPECT_NE(fmClient, nullptr);
+        QApplication::processEvents();
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+        return *fmClient;
+    }
+
+    void addClient(int id, const QString &last, const QString &first = {}, const QVariantMap &more = {})
+    {
+        QVariantMap values = more;
+        values["ClientID"] = id;
+        values["DependentID"] = 0;
+        values["LastName"] = last;
+        values["FirstName"] = first;
+        values.insert("SearchName", values.value("SearchName", last + " " + first + " "));
+        for (const char *table : {"CLIENT", "LCLIENT"}) {
+            QStringList names, params;
+            for (auto it = values.cbegin(); it != values.cend(); ++it) {
+                names << it.key();
+                params << ":" + it.key();
+            }
+            main->dbPELK.execute(QString("INSERT INTO %1 (%2) VALUES (%3)").arg(table, names.join(","), params.join(",")),
+                                 values);
+        }
+    }
+
+    void setCounter(int last) { main->dbPELK.execute("UPDATE CLIENTID SET LastClientID = :n", {{"n", last}}); }
+    int counter() { return main->dbPELK.scalar("SELECT LastClientID FROM CLIENTID").toInt(); }
+
+    QVariant stored(const QString &table, const QString &column, int id, int dep = 0)
+    {
+        return main->dbPELK.scalar(
+            QString("SELECT %1 FROM %2 WHERE ClientID = :c AND DependentID = :d").arg(column, table),
+            {{"c", id}, {"d", dep}});
+    }
+    int rows(const QString &table)
+    {
+        return main->dbPELK.scalar(QString("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+    // Every column of one row, as stored.
+    QVariantList rowOf(const QString &table, int id)
+    {
+        db::Query q(main->dbPELK, QString("SELECT * FROM %1 WHERE ClientID = :c").arg(table));
+        q.setParam("c", id);
+        q.open();
+        QVariantList out;
+        for (int i = 0; i < q.fieldCount(); ++i)
+            out << q.field(i).storedValue();
+        return out;
+    }
+
+    // The user puts the caret in the control, replaces what it shows and leaves it.
+    static void type(QLineEdit *edit, const QString &text)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(edit, text);
+    }
+    static void leave(QWidget *control, QWidget *next)
+    {
+        (void)control;
+        next->setFocus();
+        QApplication::processEvents();
+    }
+    static void choose(QComboBox *box, const QString &text)
+    {
+        const int index = box->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
+
+    QString shownName(TfmClient &w) { return w.eLastName->text(); }
+
+    shelltest::Machine m;
+    testsupport::ScriptedMessages messages;
+    std::unique_ptr<TfmMain> main;
+    os::FixedClock clock{Now};
+};
+
+} // namespace
+
+TEST_F(ClientScreen, NewClientGetsNumberDefaultsCodesSearchNameAndMirrorRow)
+{
+    setCounter(41);
+    TfmClient &w = open();
+    // An empty client table opens on a new client.
+    ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Insert);
+    EXPECT_EQ(w.Notebook->currentIndex(), TfmClient::pgGeneral);
+    EXPECT_TRUE(w.SaveBtn->isEnabled());
+    EXPECT_EQ(w.cbStatus->currentText(), "Active");
+    EXPECT_EQ(w.cbSex->currentText(), "M");
+    EXPECT_EQ(w.AgeLabel->text(), "0");
+
+    type(w.eLastName, "Smyth");
+    type(w.eFirstName, "Anna");
+    leave(w.eFirstName, w.eMI);
+    EXPECT_EQ(w.eGreeting->text(), "Anna") << "the first name of a new client is its greeting";
+    type(w.eMI, "q");
+    type(w.eCompany, "Acme Tools");
+    type(w.eHome, "4045550101");
+    type(w.eDOB, "6/15/1960");
+    w.SaveBtn->click();
+
+    ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Browse) << messages.lastText().toStdString();
+    EXPECT_EQ(counter(), 42);
+    EXPECT_EQ(w.eClientID->text(), "42");
+    const QVariantMap expected = {
+        {"DependentID", 0},
+        {"LastName", "Smyth"},
+        {"MI", "Q"},
+        {"Greeting", "Anna"},
+        {"NameMetaCode", "S530"},
+        {"CompanyMetaCode", "A253"},
+        {"SearchName", "Smyth Anna Q"},
+        {"PreferredPhoneName", "Home"},
+        {"PreferredPhone", "404-555-0101"},
+        {"Sex", "M"},
+        {"Status", "A"},
+        {"EnableGroup", 0},
+        {"ReportCompany", 0},
+        {"PrintAltAddress", 0},
+        {"DOB", "1960-06-15"},
+        {"LastChanged", "2026-03-15 09:30:00"},
+    };
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(stored("CLIENT", it.key(), 42).toString(), it.value().toString());
+        EXPECT_EQ(stored("LCLIENT", it.key(), 42).toString(), it.value().toString());
+    }
+    EXPECT_EQ(rows("LCLIENT"), 1);
+    EXPECT_EQ(w.AgeLabel->text(), "65.75");
+}
+
+TEST_F(ClientScreen, EditedClientChangesItsRowAndItsMirrorRow)
+{
+    addClient(7, "Jones", "Ted", {{"LastChanged", "2020-01-02 03:04:05"}, {"PreferredPhoneName", "Office"},
+                                  {"Office", "212-555-0199"}});
+    TfmClient &w = open();
+    ASSERT_EQ(shownName(w), "Jones");
+    type(w.eLastName, "Johnson");
+    EXPECT_TRUE(w.SaveBtn->isEnabled());
+    EXPECT_FALSE(w.NextBtn->isEnabled()) << "no moving away from a row being edited";
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+
+    for (const char *table : {"CLIENT", "LCLIENT"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(stored(table, "LastName", 7).toString(), "Johnson");
+        EXPECT_EQ(stored(table, "NameMetaCode", 7).toString(), "J525");
+        EXPECT_EQ(stored(table, "SearchName", 7).toString(), "Johnson Ted ");
+        EXPECT_EQ(stored(table, "PreferredPhone", 7).toString(), "212-555-0199");
+        EXPECT_EQ(stored(table, "LastChanged", 7).toString(), "2020-01-02 03:04:05")
+            << "the first-contact date belongs to the first save";
+    }
+    EXPECT_EQ(rows("LCLIENT"), 1);
+}
+
+TEST_F(ClientScreen, SearchNameFollowsTheGroupAndCompanyRules)
+{
+    struct Case
+    {
+        const char *name;
+        const char *last;
+        const char *company;
+        bool group;
+        const char *searchName;
+    };
+    const Case cases[] = {
+        {"person", "Ruiz", "", false, "Ruiz Eva "},
+        {"no last name: the company", "", "Ruiz Farms", false, "Ruiz Farms"},
+        {"group with a company: the company", "Ruiz", "Ruiz Farms", true, "Ruiz Farms"},
+        {"group without a company: the name", "Ruiz", "", true, "Ruiz Eva "},
+    };
+    TfmClient &w = open();
+    int id = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!w.DBclient.isEditing())
+            w.AddBtn->click();
+        ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Insert);
+        type(w.eLastName, c.last);
+        type(w.eFirstName, "Eva");
+        type(w.eCompany, c.company);
+        if (c.group)
+            w.chkEnableGroup->click();
+        w.SaveBtn->click();
+        ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+        id = w.DBclient.field("ClientID").asInteger();
+        EXPECT_EQ(stored("CLIENT", "SearchName", id).toString(), c.searchName);
+        EXPECT_EQ(stored("LCLIENT", "SearchName", id).toString(), c.searchName);
+        if (c.group) {
+            EXPECT_EQ(stored("CLIENT", "ReportCompany", id).toInt(), 1) << "a group reports its company";
+            EXPECT_EQ(w.Notebook->tabText(TfmClient::pgDependents), "&4 Employees");
+        } else {
+            EXPECT_EQ(w.Notebook->tabText(TfmClient::pgDependents), "&4 Dependents");
+        }
+    }
+}
+
+TEST_F(ClientScreen, PreferredTelephoneIsTheNamedNumber)
+{
+    addClient(3, "Ames", "Lou", {{"Home", "111-111-1111"}, {"Cellular", "222-222-2222"}, {"PreferredPhoneName", ""}});
+    TfmClient &w = open();
+    // A preferred name left empty becomes "Home" when saved.
+    type(w.eEmail, "lou@example.com");
+    w.SaveBtn->click();
+    EXPECT_EQ(stored("CLIENT", "PreferredPhoneName", 3).toString(), "Home");
+    EXPECT_EQ(stored("CLIENT", "PreferredPhone", 3).toString(), "111-111-1111");
+
+    choose(w.cbPreferredPhoneName, "Cellular");
+    EXPECT_EQ(w.ePreferredPhone->text(), "222-222-2222");
+    EXPECT_TRUE(w.eOfficeExt->isHidden());
+    EXPECT_EQ(w.PhoneExtLabel->text(), "Cellular");
+    choose(w.cbPreferredPhoneName, "Office");
+    EXPECT_FALSE(w.eOfficeExt->isHidden());
+    EXPECT_EQ(w.PhoneExtLabel->text(), "ext.");
+    choose(w.cbPreferredPhoneName, "Cellular");
+    // The number changed on the More tab after the name was chosen is the one saved.
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    type(w.eCellular, "3333333333");
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(stored("CLIENT", "PreferredPhone", 3).toString(), "333-333-3333");
+    EXPECT_EQ(stored("LCLIENT", "PreferredPhone", 3).toString(), "333-333-3333");
+}
+
+TEST_F(ClientScreen, NavigationWrapsAroundInTheChosenOrder)
+{
+    addClient(1, "carter", "Al");
+    addClient(2, "Adams", "Bo");
+    addClient(3, "baker", "Cy");
+    TfmClient &w = open();
+    messages.clear();
+    // Name order, whatever the letter case.
+    w.DBclient.first();
+    QStringList seen;
+    for (int i = 0; i < 4; ++i) {
+        seen << shownName(w);
+        w.NextBtn->click();
+    }
+    EXPECT_EQ(seen, (QStringList{"Adams", "baker", "carter", "Adams"}));
+    w.TopBtn->click();
+    w.PriorBtn->click();
+    EXPECT_EQ(shownName(w), "carter") << "prior on the first shows the last";
+    w.TopBtn->click();
+    EXPECT_EQ(shownName(w), "Adams");
+    w.BottomBtn->click();
+    EXPECT_EQ(shownName(w), "carter");
+
+    w.SortByClick(SortByClientID);
+    EXPECT_TRUE(w.SortMenuItems[SortByClientID]->isChecked());
+    EXPECT_TRUE(w.SortPopupItems[SortByClientID]->isChecked());
+    EXPECT_FALSE(w.SortMenuItems[SortByName]->isChecked());
+    w.TopBtn->click();
+    seen.clear();
+    for (int i = 0; i < 3; ++i) {
+        seen << shownName(w);
+        w.NextBtn->click();
+    }
+    EXPECT_EQ(seen, (QStringList{"carter", "Adams", "baker"}));
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+TEST_F(ClientScreen, FindGoesToTheNearestRowOfTheOrderInForce)
+{
+    addClient(10, "Lee", "", {{"Company", "Zeta Co"}, {"CustomerNo", "C-100"}});
+    addClient(20, "Kim", "", {{"Company", "Alpha Inc"}, {"CustomerNo", "C-200"}});
+    addClient(30, "Fox", "", {{"Company", "Mid Corp"}, {"CustomerNo", "C-300"}});
+    TfmClient &w = open();
+
+    w.SortByClick(SortByClientID);
+    messages.answerNextInput(QString("15"));
+    w.Find1->trigger();
+    EXPECT_EQ(shownName(w), "Kim");
+    ASSERT_FALSE(messages.inputsShown().isEmpty());
+    EXPECT_EQ(messages.inputsShown().last().caption, "Find");
+    EXPECT_EQ(messages.inputsShown().last().prompt, "Enter Client ID");
+
+    messages.answerNextInput(QString("abc"));
+    w.Find1->trigger();
+    EXPECT_EQ(shownName(w), "Kim");
+    EXPECT_EQ(messages.lastText(), "'abc' is not a valid client ID");
+
+    w.SortByClick(3);
+    messages.answerNextInput(QString("Mi"));
+    w.Find1->trigger();
+    EXPECT_EQ(shownName(w), "Fox");
+    EXPECT_EQ(messages.inputsShown().last().prompt, "Enter Company Name");
+
+    w.SortByClick(1);
+    messages.answerNextInput(std::nullopt);
+    w.Find1->trigger();
+    EXPECT_EQ(shownName(w), "Fox") << "a cancelled find stays";
+}
+
+TEST_F(ClientScreen, CancelLeavesTheTablesAsTheyWere)
+{
+    addClient(5, "Stone", "Ida", {{"City", "Macon"}});
+    setCounter(5);
+    TfmClient &w = open();
+    const QVariantList client = rowOf("CLIENT", 5);
+    const QVariantList mirror = rowOf("LCLIENT", 5);
+
+    type(w.eLastName, "Stoner");
+    w.chkReportCompany->click();
+    type(w.eDOB, "1/1/1970");
+    w.CancelBtn->click();
+    EXPECT_FALSE(w.DBclient.isEditing());
+    EXPECT_EQ(shownName(w), "Stone");
+    EXPECT_EQ(w.eDOB->text(), "");
+
+    w.AddBtn->click();
+    type(w.eLastName, "Never");
+    w.CancelBtn->click();
+
+    EXPECT_EQ(rowOf("CLIENT", 5), client);
+    EXPECT_EQ(rowOf("LCLIENT", 5), mirror);
+    EXPECT_EQ(rows("CLIENT"), 1);
+    EXPECT_EQ(rows("LCLIENT"), 1);
+    EXPECT_EQ(counter(), 5) << "a cancelled new client takes no number";
+    EXPECT_EQ(fmClient, &w);
+}
+
+TEST_F(ClientScreen, CancelOfTheFirstClientClosesTheWindow)
+{
+    open();
+    ASSERT_TRUE(fmClient->DBclient.isEditing());
+    fmClient->CancelBtn->click();
+    EXPECT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_EQ(fmClient, nullptr);
+    EXPECT_EQ(rows("CLIENT"), 0);
+}
+
+TEST_F(ClientScreen, FailedSaveSaysWhyAndKeepsWhatWasTyped)
+{
+    // The shared counter lags behind a client that exists: the first number taken is refused.
+    addClient(2, "Taken", "");
+    setCounter(1);
+    TfmClient &w = open();
+    w.AddBtn->click();
+    type(w.eLastName, "Newman");
+    type(w.eCity, "Athens");
+    w.SaveBtn->click();
+    EXPECT_EQ(messages.lastKind(), ui::MsgKind::Error);
+    EXPECT_FALSE(messages.lastText().isEmpty());
+    EXPECT_EQ(w.DBclient.state(), db::DataSet::State::Insert);
+    EXPECT_EQ(w.eLastName->text(), "Newman");
+    EXPECT_EQ(w.eCity->text(), "Athens");
+    EXPECT_EQ(counter(), 2) << "the number taken is not given back";
+
+    // The next Save takes a further number.
+    messages.clear();
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(stored("CLIENT", "LastName", 3).toString(), "Newman");
+    EXPECT_EQ(stored("LCLIENT", "City", 3).toString(), "Athens");
+}
+
+TEST_F(ClientScreen, HalfTypedDateStopsTheSaveAndStaysToBeMended)
+{
+    addClient(4, "Dunn", "Pat");
+    TfmClient &w = open();
+    type(w.eLastName, "Dunne");
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    type(w.eAnniversary, "2/30/1990");
+    w.SaveBtn->click();
+    EXPECT_EQ(messages.lastText(), "'2/30/1990' is not a valid date");
+    EXPECT_TRUE(w.DBclient.isEditing());
+    EXPECT_EQ(w.eAnniversary->text(), "2/30/1990");
+    EXPECT_EQ(stored("CLIENT", "LastName", 4).toString(), "Dunn");
+
+    type(w.eAnniversary, "3/2/1990");
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing());
+    EXPECT_EQ(stored("CLIENT", "LastName", 4).toString(), "Dunne");
+    EXPECT_EQ(stored("LCLIENT", "Anniversary", 4).toString(), "1990-03-02");
+}
+
+TEST_F(ClientScreen, SecondUsersSaveMeetsAClearMessageNotASilentOverwrite)
+{
+    addClient(9, "Gray", "Max", {{"City", "Reno"}, {"Email", "max@example.com"}});
+    TfmClient &w = open();
+    type(w.eCity, "Sparks");
+
+    // Another user changes the same client meanwhile.
+    db::Database other;
+    other.open(main->dbPELK.fileName());
+    db::Table theirs(other, "CLIENT");
+    theirs.open();
+    ASSERT_TRUE(theirs.locate("ClientID", 9));
+    theirs.edit();
+    theirs.field("Email").setString("max@other.example");
+    theirs.post();
+
+    w.SaveBtn->click();
+    EXPECT_EQ(messages.lastKind(), ui::MsgKind::Error);
+    EXPECT_TRUE(messages.lastText().contains("changed by another user")) << messages.lastText().toStdString();
+    EXPECT_EQ(stored("CLIENT", "City", 9).toString(), "Reno") << "nothing written over the other user's row";
+    EXPECT_EQ(stored("CLIENT", "Email", 9).toString(), "max@other.example");
+    EXPECT_TRUE(w.DBclient.isEditing());
+    EXPECT_EQ(w.eCity->text(), "Sparks") << "what was typed stays on screen";
+    EXPECT_EQ(w.eEmail->text(), "max@other.example") << "the other user's change is shown";
+
+    // Saving again, having been told, stores this user's change and keeps the other's.
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    for (const char *table : {"CLIENT", "LCLIENT"}) {
+        SCOPED_TRACE(table);
+        EXPECT_EQ(stored(table, "City", 9).toString(), "Sparks");
+    }
+    EXPECT_EQ(stored("CLIENT", "Email", 9).toString(), "max@other.example");
+}
+
+TEST_F(ClientScreen, NewClientCannotOpenTheTabsOfWhatItDoesNotHaveYet)
+{
+    TfmClient &w = open();
+    ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Insert);
+    EXPECT_TRUE(w.Notebook->isTabEnabled(TfmClient::pgMore));
+    for (int page : {TfmClient::pgNotes, TfmClient::pgDependents, TfmClient::pgActivity, TfmClient::pgImages})
+        EXPECT_FALSE(w.Notebook->isTabEnabled(page)) << page;
+    type(w.eLastName, "First");
+    w.SaveBtn->click();
+    for (int page : {TfmClient::pgNotes, TfmClient::pgDependents, TfmClient::pgActivity, TfmClient::pgImages})
+        EXPECT_TRUE(w.Notebook->isTabEnabled(page)) << page;
+}
+
+TEST_F(ClientScreen, CaptionNamesTheClientOnTheOtherTabs)
+{
+    addClient(8, "Hale", "Kim", {{"MI", "R"}, {"PreferredPhone", "555-000-1111"}});
+    TfmClient &w = open();
+    EXPECT_EQ(w.windowTitle(), "Client Information");
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    EXPECT_EQ(w.windowTitle(), "Client Information - " + FormatDisplayName({"Hale", "Kim", "R", ""}));
+    w.Notebook->setCurrentIndex(TfmClient::pgNotes);
+    EXPECT_EQ(w.windowTitle(),
+              "Client Information - " + FormatDisplayName({"Hale", "Kim", "R", ""}) + " - 555-000-1111");
+    const QString before = w.windowTitle();
+    w.Notebook->setCurrentIndex(TfmClient::pgImages);
+    EXPECT_EQ(w.windowTitle(), before);
+    w.Notebook->setCurrentIndex(TfmClient::pgGeneral);
+    EXPECT_EQ(w.windowTitle(), "Client Information");
+    EXPECT_EQ(w.ClientNameText(), "Kim R Hale");
+}
+
+TEST_F(ClientScreen, DefaultClientIsShownFirstAndFoundAgainInAnyOrder)
+{
+    addClient(1, "Able", "");
+    addClient(2, "Zorn", "");
+    addClient(3, "Moss", "");
+    main->UserIni->writeInteger("Defaults", "DefaultID", 2);
+    TfmClient &w = open();
+    EXPECT_EQ(shownName(w), "Zorn");
+
+    w.SortByClick(SortByClientID);
+    w.TopBtn->click();
+    w.LocateClient(3);
+    w.SetAsDefaultClient1->trigger();
+    EXPECT_EQ(main->UserIni->readInteger("Defaults", "DefaultID", 0), 3);
+    w.SortByClick(SortByName);
+    w.TopBtn->click();
+    QTest::mouseDClick(w.IDLabel, Qt::LeftButton);
+    EXPECT_EQ(shownName(w), "Moss");
+    EXPECT_EQ(w.SortTag(), SortByName) << "going to the default client keeps the order";
+    w.NextBtn->click();
+    EXPECT_EQ(shownName(w), "Zorn");
+}
+
+TEST_F(ClientScreen, ClosingWhileEditingIsRefusedUntilSavedOrCancelled)
+{
+    addClient(6, "Reed", "");
+    TfmClient &w = open();
+    type(w.eFirstName, "Jo");
+    auto *frame = qobject_cast<QMdiSubWindow *>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_EQ(messages.lastText(), "Save or Cancel Changes First");
+    EXPECT_EQ(messages.lastKind(), ui::MsgKind::Warning);
+    ASSERT_EQ(fmClient, &w);
+    EXPECT_EQ(w.eFirstName->text(), "Jo");
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+
+    w.CancelBtn->click();
+    w.CloseBtn->click();
+    ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_EQ(fmClient, nullptr);
+}
+
+TEST_F(ClientScreen, SortOrderAndPlacementComeBackWithTheWindow)
+{
+    addClient(1, "Zed", "");
+    addClient(2, "Amy", "");
+    {
+        TfmClient &w = open();
+        w.SortByClick(SortByClientID);
+        w.CloseBtn->click();
+        ASSERT_TRUE(shelltest::waitUntil([] { return fmClient == nullptr; }));
+    }
+    main->UserIni->writeInteger("Defaults", "DefaultID", 0);
+    TfmClient &w = open();
+    EXPECT_EQ(w.SortTag(), SortByClientID);
+    EXPECT_TRUE(w.SortMenuItems[SortByClientID]->isChecked());
+    EXPECT_EQ(shownName(w), "Zed");
+}
+
+TEST_F(ClientScreen, ZipCodeFillsCityAndStateOfBothAddresses)
+{
+    main->dbPELK.execute("INSERT INTO ZIPCODE (ZipCode, City, State) VALUES ('30301', 'Atlanta', 'GA')");
+    addClient(11, "Page", "", {{"City", "Old"}, {"State", "AL"}});
+    TfmClient &w = open();
+    type(w.eZipCode, "30301");
+    leave(w.eZipCode, w.eCounty);
+    EXPECT_EQ(w.eCity->text(), "Atlanta");
+    EXPECT_EQ(w.eState->text(), "GA");
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    type(w.eAzipCode, "30301");
+    leave(w.eAzipCode, w.eTimeAtAddr);
+    EXPECT_EQ(w.eAcity->text(), "Atlanta");
+    EXPECT_EQ(w.eAstate->text(), "GA");
+    w.SaveBtn->click();
+    EXPECT_EQ(stored("LCLIENT", "Acity", 11).toString(), "Atlanta");
+}
+
+TEST_F(ClientScreen, ClientsItemOpensOneScreenAndIsDisabledWhileItIsOpen)
+{
+    main->EnableMenus(true);
+    EXPECT_TRUE(main->ClientsEdit->isEnabled());
+    open();
+    TfmClient *first = fmClient;
+    EXPECT_FALSE(main->ClientsEdit->isEnabled());
+    EXPECT_FALSE(main->buttonOf(main->ClientsEdit)->isEnabled());
+    main->runCommand(main->ClientsEdit);
+    EXPECT_EQ(fmClient, first);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+    fmClient->CancelBtn->click(); // the empty table's new client: the window closes
+    ASSERT_TRUE(shelltest::waitUntil([] { return fmClient == nullptr; }));
+    EXPECT_TRUE(main->ClientsEdit->isEnabled());
+}
+
+// The client import and the dependent editor post through the screen's tables: the defaults and
+// save rules must hold for them as for the Save button.
+TEST_F(ClientScreen, RowsPostedThroughTheScreensTablesFollowItsRules)
+{
+    addClient(1, "Vance", "Ruth",
+              {{"Home", "301-555-0000"}, {"Fax", "301-555-0009"}, {"Address1", "1 Elm St"}, {"City", "Bowie"},
+               {"State", "MD"}, {"ZipCode", "20715"}});
+    setCounter(1);
+    TfmClient &w = open();
+
+    // As the client import does it.
+    w.DBclient.append();
+    EXPECT_EQ(w.DBclient.field("Status").asString(), "A");
+    w.DBclient.field("ClientID").setInteger(GetNextClientID(w.DBclientid.database()));
+    w.DBclient.field("LastName").setString("Imported");
+    w.DBclient.field("Company").setString("Imports Ltd");
+    w.DBclient.post();
+    const int imported = w.DBclient.field("ClientID").asInteger();
+    EXPECT_EQ(imported, 2);
+    EXPECT_EQ(stored("CLIENT", "NameMetaCode", imported).toString(), "I516");
+    EXPECT_EQ(stored("LCLIENT", "SearchName", imported).toString(), "Imported  ");
+    EXPECT_EQ(stored("LCLIENT", "PreferredPhoneName", imported).toString(), "Home");
+
+    // A dependent of an ordinary client takes the household's telephone, name and address.
+    ASSERT_TRUE(w.LocateClient(1));
+    w.DBdepend.insert();
+    EXPECT_EQ(w.DBdepend.field("LastName").asString(), "Vance");
+    EXPECT_EQ(w.DBdepend.field("Home").asString(), "301-555-0000");
+    EXPECT_EQ(w.DBdepend.field("City").asString(), "Bowie");
+    EXPECT_EQ(w.DBdepend.field("Profile").asString(), "None");
+    w.DBdepend.field("DependentID").setInteger(1);
+    w.DBdepend.field("FirstName").setString("Kit");
+    w.DBdepend.field("Company").setString("Kit's Kites");
+    w.DBdepend.field("CompanyMetaCode").setString("X999");
+    w.DBdepend.post();
+    EXPECT_EQ(stored("DEPEND", "CompanyMetaCode", 1, 1).toString(), SoundexCode("Kit's Kites"));
+    EXPECT_EQ(stored("DEPEND", "PreferredPhone", 1, 1).toString(), "301-555-0000");
+    EXPECT_EQ(stored("LCLIENT", "SearchName", 1, 1).toString(), "Vance Kit ");
+    EXPECT_EQ(stored("LCLIENT", "Profile", 1, 1).toString(), "None");
+
+    // An employee of a group client takes the office line and, when the user agrees, the address.
+    w.DBclient.edit();
+    w.DBclient.field("EnableGroup").setBoolean(true);
+    w.DBclient.field("Office").setString("301-555-7777");
+    w.DBclient.post();
+    messages.answerNext(ui::MsgButton::No);
+    w.DBdepend.insert();
+    EXPECT_EQ(messages.lastText(), "Copy address information?");
+    EXPECT_EQ(w.DBdepend.field("PreferredPhoneName").asString(), "Office");
+    EXPECT_EQ(w.DBdepend.field("Office").asString(), "301-555-7777");
+    EXPECT_EQ(w.DBdepend.field("City").asString(), "");
+    EXPECT_EQ(w.DBdepend.field("LastName").asString(), "");
+    w.DBdepend.cancel();
+}
