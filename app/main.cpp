@@ -1,3 +1,4 @@
+#include "clients/fmclient.h"
 #include "platform/os/crashreport.h"
 #include "platform/ui/application.h"
 #include "shell/admintools.h"
@@ -12,6 +13,6 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // Each subsystem that opens windows from the main window's menu adds its wiring here
     // (see TfmMain::setCommand and setToolWindowCommand in shell/fmmain.h).
-    const QList<CommandWiring> wiring = {WireSharedWindows, WireAdminTools};
+    const QList<CommandWiring> wiring = {WireSharedWindows, WireAdminTools, WireClientScreen};
     return RunProgram(StartupEnvironment{}, wiring);
 }

@@ -227,7 +227,6 @@ void TfmClient::buildMenus()
     // Ctrl+Shift+F10 drops the sort orders down where the person works.
     QAction *sortKey = addCommand(ClientsMenu, QString(), QKeySequence(QStringLiteral("Ctrl+Shift+F10")));
     ClientsMenu->removeAction(sortKey);
-    SortBy1->menuAction()->setShortcut(sortKey->shortcut());
     connect(sortKey, &QAction::triggered, this, [this] {
         if (SortBy1->isEnabled())
             SortBy1->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
@@ -242,7 +241,7 @@ void TfmClient::buildToolPanel()
     auto *panel = new ToolButtonPanel(this);
     ToolPanel = panel;
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->setFixedWidth(charsWide(this, 9));
+    ToolPanel->setFixedWidth(charsWide(this, 12));
     auto button = [this](const QString &hint) {
         auto *b = new QToolButton(this);
         b->setText(hint);
@@ -308,21 +307,22 @@ void TfmClient::buildGeneralPanel()
     grid->addWidget(label(QStringLiteral("Customer No.")), row, 2);
     grid->addWidget(eCustomerNo, row++, 3);
 
-    eTitle = edit(11);
+    // The name is typed last name first, as lists sort it; Tab goes on to the first name.
+    eLastName = edit();
     eFirstName = edit();
     eMI = edit(2);
     eMI->setInputMask(QStringLiteral(">A;_"));
-    eLastName = edit();
-    grid->addWidget(label(QStringLiteral("Title")), row, 0);
-    grid->addWidget(eTitle, row++, 1);
-    grid->addWidget(label(QStringLiteral("First Name")), row, 0);
-    grid->addLayout(pair(eFirstName, label(QStringLiteral("MI")), eMI), row, 1);
-    grid->addWidget(label(QStringLiteral("Last Name")), row, 2);
-    grid->addWidget(eLastName, row++, 3);
+    grid->addWidget(label(QStringLiteral("Last Name")), row, 0);
+    grid->addWidget(eLastName, row, 1);
+    grid->addWidget(label(QStringLiteral("First Name")), row, 2);
+    grid->addLayout(pair(eFirstName, label(QStringLiteral("MI")), eMI), row++, 3);
 
+    eTitle = edit(11);
     eGreeting = edit();
-    grid->addWidget(label(QStringLiteral("Greeting")), row, 0);
-    grid->addWidget(eGreeting, row++, 1);
+    grid->addWidget(label(QStringLiteral("Title")), row, 0);
+    grid->addWidget(eTitle, row, 1);
+    grid->addWidget(label(QStringLiteral("Greeting")), row, 2);
+    grid->addWidget(eGreeting, row++, 3);
 
     eCompany = edit();
     CompanyBtn = lookupButton(QStringLiteral("Company Names"));
@@ -697,6 +697,7 @@ void TfmClient::openTables()
         DBcnote.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBcnote.setMaster(&DBclient, {QStringLiteral("ClientID"), QStringLiteral("DependentID")});
         DBcnote.open();
+        DBcimage.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBcimage.setMaster(&DBclient, {QStringLiteral("ClientID"), QStringLiteral("DependentID")});
         DBcimage.open();
         DBzip.setReadOnly(true);
@@ -1164,7 +1165,13 @@ void TfmClient::cancelClient()
 {
     if (!m_tablesOpen || !DBclient.isEditing())
         return;
-    DBclient.cancel();
+    try {
+        DBclient.cancel();
+        // What other users did meanwhile (a client deleted while it was typed into) shows now.
+        DBclient.refresh();
+    } catch (const db::Error &e) {
+        showError(e.message());
+    }
     UpdateCaption(Notebook->currentIndex());
     if (DBclient.isEmpty())
         close();

@@ -13,6 +13,9 @@
 #include <gtest/gtest.h>
 
 #include "clients/fmclient.h"
+#include "clients/fmclientlist.h"
+#include "clients/fmclientsoundex.h"
+#include "clients/fmfindlastname.h"
 #include "clients/personkeys.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
@@ -23,6 +26,7 @@
 #include "shell/fmtablecreate.h"
 #include "shell/utils.h"
 #include "shell/tests/shelltestsupport.h"
+#include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
 namespace {
@@ -656,4 +660,182 @@ TEST_F(ClientScreen, RowsPostedThroughTheScreensTablesFollowItsRules)
     EXPECT_EQ(w.DBdepend.field("City").asString(), "");
     EXPECT_EQ(w.DBdepend.field("LastName").asString(), "");
     w.DBdepend.cancel();
+}
+
+TEST_F(ClientScreen, ComingBackToTheScreenShowsOtherUsersChanges)
+{
+    addClient(12, "Nash", "Ola", {{"City", "Troy"}});
+    TfmClient &w = open();
+    auto *other = new QWidget;
+    main->ShowToolWindow(other, nullptr);
+    main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(other->parentWidget()));
+
+    db::Database second;
+    second.open(main->dbPELK.fileName());
+    second.execute("UPDATE CLIENT SET City = 'Utica' WHERE ClientID = 12");
+    EXPECT_EQ(w.eCity->text(), "Troy");
+    main->MdiArea->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w.parentWidget()));
+    EXPECT_EQ(w.eCity->text(), "Utica");
+}
+
+TEST_F(ClientScreen, ScalingOfBothPanelsIsKeptForTheNextOpening)
+{
+    addClient(13, "Orr", "");
+    {
+        TfmClient &w = open();
+        messages.answerNextInput(QString("20"));
+        QTest::mouseDClick(w.PanelMore, Qt::LeftButton, {}, QPoint(2, 2));
+        EXPECT_EQ(messages.inputsShown().last().caption, "Change Control Scaling");
+        EXPECT_EQ(messages.lastText(), "You must close this window and reopen before changes take effect");
+        w.CloseBtn->click();
+        ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
+        messages.clear();
+    }
+    TfmClient &w = open();
+    const QFont normal = QApplication::font();
+    EXPECT_GT(w.eLastName->font().pointSizeF(), normal.pointSizeF() * 1.1);
+    EXPECT_GT(w.eHome->font().pointSizeF(), normal.pointSizeF() * 1.1);
+}
+
+TEST_F(ClientScreen, TabsPutTheCaretWhereTheWorkOnThemStarts)
+{
+    addClient(14, "Park", "");
+    TfmClient &w = open();
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.eHome->hasFocus());
+    w.Notebook->setCurrentIndex(TfmClient::pgGeneral);
+    QApplication::processEvents();
+    EXPECT_TRUE(w.eCustomerNo->hasFocus());
+    w.AddBtn->click();
+    EXPECT_TRUE(w.eLastName->hasFocus());
+    QTest::keyClicks(w.eLastName, "Quinn");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), w.eFirstName) << "the first name follows the last";
+}
+
+TEST_F(ClientScreen, DeletingAClientPurgesItAndItsMirrorRowsOnly)
+{
+    addClient(1, "Avery", "Al");
+    addClient(2, "Brown", "Bo");
+    addClient(3, "Cole", "Cy");
+    main->dbPELK.execute("INSERT INTO DEPEND (ClientID, DependentID, LastName) VALUES (2, 1, 'Brown')");
+    main->dbPELK.execute("INSERT INTO LCLIENT (ClientID, DependentID, LastName) VALUES (2, 1, 'Brown')");
+    main->dbPELK.execute("INSERT INTO CNOTE (ClientID, DependentID, NoteDesc) VALUES (2, 0, 'call back')");
+    TfmClient &w = open();
+    ASSERT_TRUE(w.LocateClient(2));
+
+    // The first question answered No changes nothing.
+    messages.answerNext(ui::MsgButton::No);
+    w.DeleteBtn->click();
+    EXPECT_EQ(messages.lastText(), "Delete Selected. \r\rAre You Sure?");
+    EXPECT_EQ(rows("CLIENT"), 3);
+
+    messages.clear();
+    messages.answerNext(ui::MsgButton::Yes);
+    messages.answerNext(ui::MsgButton::Yes);
+    w.DeleteBtn->click();
+    ASSERT_GE(messages.count(), 2);
+    EXPECT_EQ(messages.texts()[1],
+              "Delete Selected. \r\rThis will purge all data for ID: 2-0  Name: Brown Bo \r\rAre You Sure?");
+    EXPECT_EQ(rows("CLIENT"), 2);
+    EXPECT_EQ(main->dbPELK.scalar("SELECT COUNT(*) FROM LCLIENT WHERE ClientID = 2").toInt(), 0);
+    EXPECT_EQ(main->dbPELK.scalar("SELECT COUNT(*) FROM LCLIENT WHERE ClientID IN (1, 3)").toInt(), 2)
+        << "no other client's mirror row goes with it";
+    EXPECT_EQ(rows("CNOTE"), 0);
+    EXPECT_EQ(rows("DEPEND"), 0);
+    EXPECT_EQ(shownName(w), "Cole");
+}
+
+TEST_F(ClientScreen, FindInNameOrderAsksForLastFirstAndMiddle)
+{
+    addClient(1, "smith", "Zoe");
+    addClient(2, "Smith", "Al");
+    addClient(3, "Smyth", "Bo");
+    addClient(4, "Adams", "Cy");
+    TfmClient &w = open();
+    testsupport::whenModal<TfmFindLastName>([](TfmFindLastName *d) {
+        d->EditLastName->setText("SMITH");
+        d->EditFirstName->setText("B");
+        d->OKBtn->click();
+    });
+    w.Find1->trigger();
+    EXPECT_EQ(shownName(w), "smith") << "Smith, then the first name at or after B, letter case aside";
+    EXPECT_EQ(w.eFirstName->text(), "Zoe");
+}
+
+TEST_F(ClientScreen, SoundAlikeSearchGoesToTheChosenClient)
+{
+    addClient(1, "Adams", "Al");
+    addClient(2, "Smyth", "Bo", {{"NameMetaCode", "S530"}});
+    TfmClient &w = open();
+    ASSERT_EQ(shownName(w), "Adams");
+    testsupport::whenModal<TfmClientSoundex>([](TfmClientSoundex *d) {
+        d->EditSearch->setText("Smith");
+        d->ShowBtnClick();
+        d->GoToBtn->click();
+    });
+    w.PhoneticSearch1->trigger();
+    EXPECT_EQ(shownName(w), "Smyth");
+
+    // A result whose client is gone meanwhile.
+    testsupport::whenModal<TfmClientSoundex>([this](TfmClientSoundex *d) {
+        d->EditSearch->setText("Smith");
+        d->ShowBtnClick();
+        main->dbPELK.execute("DELETE FROM CLIENT WHERE ClientID = 2");
+        d->GoToBtn->click();
+    });
+    w.TopBtn->click();
+    w.PhoneticSearch1->trigger();
+    EXPECT_EQ(messages.lastText(), "Invalid Client ID");
+}
+
+TEST_F(ClientScreen, ClientListPositionsTheScreenAndOpensOnce)
+{
+    addClient(1, "Adams", "Al");
+    addClient(2, "Baker", "Bo");
+    TfmClient &w = open();
+    w.ListBtn->click();
+    ASSERT_TRUE(w.ListOpen);
+    EXPECT_FALSE(w.ListBtn->isEnabled());
+    auto *list = main->findChild<TfmClientList *>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 2);
+    ASSERT_TRUE(list->OnSelect);
+    list->OnSelect({2, 0}, false);
+    EXPECT_EQ(shownName(w), "Baker");
+
+    // While the client is being typed into, the list does not move it.
+    type(w.eFirstName, "Bob");
+    list->OnSelect({1, 0}, false);
+    EXPECT_EQ(messages.lastText(), "Save or Cancel Changes First");
+    EXPECT_EQ(w.eFirstName->text(), "Bob");
+    w.CancelBtn->click();
+
+    list->close();
+    ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().size() == 1; }));
+    EXPECT_FALSE(w.ListOpen);
+    EXPECT_TRUE(w.ListBtn->isEnabled());
+}
+
+TEST_F(ClientScreen, ClientDeletedByAnotherUserWhileTypedIntoIsNotBroughtBack)
+{
+    addClient(1, "Ash", "");
+    addClient(2, "Birch", "");
+    TfmClient &w = open();
+    ASSERT_TRUE(w.LocateClient(1));
+    type(w.eFirstName, "Ann");
+    db::Database other;
+    other.open(main->dbPELK.fileName());
+    other.execute("DELETE FROM CLIENT WHERE ClientID = 1");
+
+    w.SaveBtn->click();
+    EXPECT_TRUE(messages.lastText().contains("deleted by another user")) << messages.lastText().toStdString();
+    EXPECT_TRUE(w.DBclient.isEditing());
+    EXPECT_EQ(w.eFirstName->text(), "Ann");
+    EXPECT_EQ(rows("CLIENT"), 1);
+
+    w.CancelBtn->click();
+    EXPECT_EQ(shownName(w), "Birch");
+    EXPECT_EQ(rows("CLIENT"), 1);
 }
