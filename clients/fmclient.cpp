@@ -349,8 +349,14 @@ void TfmClient::buildGeneralPanel()
     eZipCode->setInputMask(QStringLiteral("99999;_"));
     ePlusFour = edit(5);
     ePlusFour->setInputMask(QStringLiteral("9999;_"));
+    auto *zip = new QHBoxLayout;
+    zip->setContentsMargins(0, 0, 0, 0);
+    zip->addWidget(eZipCode);
+    zip->addWidget(label(QStringLiteral("-")));
+    zip->addWidget(ePlusFour);
+    zip->addStretch(1);
     grid->addWidget(label(QStringLiteral("Zip Code")), row, 2);
-    grid->addLayout(pair(eZipCode, label(QStringLiteral("-")), ePlusFour), row++, 3);
+    grid->addLayout(zip, row++, 3);
     eCounty = edit();
     grid->addWidget(label(QStringLiteral("County")), row, 0);
     grid->addWidget(eCounty, row++, 1);
@@ -1205,14 +1211,25 @@ void TfmClient::SortByClick(int tag)
     m_sortTag = tag;
     if (!DBclient.isActive())
         return;
-    if (tag == SortByName) {
-        // Names sort as people read them, whatever their letter case.
+    if (tag == SortByName && !nameIndexIgnoresCase()) {
+        // Names sort as people read them, whatever their letter case. A file whose name index
+        // already ignores case is read through that index instead (much faster on large files).
         DBclient.sortBy({{QStringLiteral("LastName"), false, true},
                          {QStringLiteral("FirstName"), false, true},
                          {QStringLiteral("MI"), false, true}});
     } else {
         DBclient.setIndexName(QString::fromLatin1(SortOrders[tag].indexName));
     }
+}
+
+bool TfmClient::nameIndexIgnoresCase() const
+{
+    for (const db::IndexInfo &index : DBclient.indexes()) {
+        if (index.name.compare(QLatin1String(SortOrders[SortByName].indexName), Qt::CaseInsensitive) != 0)
+            continue;
+        return !index.caseInsensitive.isEmpty() && !index.caseInsensitive.contains(false);
+    }
+    return false;
 }
 
 void TfmClient::FindClick()

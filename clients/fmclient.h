@@ -215,6 +215,7 @@ private:
     void showPerson(const PersonKey &person);
     void showError(const QString &text);
     int storedSortTag() const;
+    bool nameIndexIgnoresCase() const;
 
     ui::FormStorage *m_storage = nullptr;
     QPointer<QWidget> m_clientList;
