@@ -341,8 +341,10 @@ void DBComboBox::setItems(const QStringList &texts, const QStringList &values)
 void DBComboBox::updateEditable()
 {
     const bool editable = canEdit(m_link);
-    if (isEditable())
+    if (isEditable()) {
         lineEdit()->setReadOnly(!editable);
+        connect(lineEdit(), &QLineEdit::textEdited, this, &DBComboBox::userTyped, Qt::UniqueConnection);
+    }
     setAttribute(Qt::WA_TransparentForMouseEvents, !editable);
     setFocusPolicy(editable || isEditable() ? Qt::StrongFocus : Qt::NoFocus);
 }
