@@ -1,6 +1,7 @@
 #include "clients/fmclient.h"
 #include "platform/os/crashreport.h"
 #include "platform/ui/application.h"
+#include "reports/reportswiring.h"
 #include "shell/admintools.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
@@ -13,6 +14,12 @@ int main(int argc, char **argv)
     ui::Application app(argc, argv);
     // Each subsystem that opens windows from the main window's menu adds its wiring here
     // (see TfmMain::setCommand and setToolWindowCommand in shell/fmmain.h).
-    const QList<CommandWiring> wiring = {WireSharedWindows, WireAdminTools, WireClientScreen};
+    // One entry per line, so that subsystems adding theirs do not collide.
+    const QList<CommandWiring> wiring = {
+        WireSharedWindows,
+        WireAdminTools,
+        WireClientScreen,
+        WireReports,
+    };
     return RunProgram(StartupEnvironment{}, wiring);
 }

@@ -3,6 +3,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 
+#include "platform/report/printjob.h"
+
 QPrinter &ProgramPrinter()
 {
     static QPrinter printer(QPrinter::HighResolution);
@@ -15,5 +17,9 @@ bool ShowPrinterSetup(QWidget *parent)
     dialog.setWindowTitle(QStringLiteral("Printer Setup"));
     // A setup chooses the printer and its paper; pages and copies belong to each report.
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
-    return dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    // Reports that name no printer of their own print to the one chosen here.
+    report::setDefaultPrinterName(ProgramPrinter().printerName());
+    return true;
 }

@@ -133,6 +133,9 @@ void PreviewWindow::zoomOut()
 void PreviewWindow::printDocument()
 {
     QPrinter printer(QPrinter::HighResolution);
+    const QString printerName = effectivePrinterName(m_options.printerName);
+    if (!printerName.isEmpty())
+        printer.setPrinterName(printerName);
     setUpPrinter(printer, m_document);
     printer.setCopyCount(std::max(1, m_options.copies));
     printer.setCollateCopies(m_options.collate);

@@ -16,6 +16,26 @@
 
 namespace report {
 
+namespace {
+QString g_defaultPrinterName;
+}
+
+QString defaultPrinterName()
+{
+    return g_defaultPrinterName;
+}
+
+void setDefaultPrinterName(const QString &name)
+{
+    g_defaultPrinterName = name;
+}
+
+QString effectivePrinterName(const QString &optionsPrinterName)
+{
+    return optionsPrinterName.isEmpty() ? g_defaultPrinterName : optionsPrinterName;
+}
+
+
 QSizeF orientedPaper(const PrintOptions &options)
 {
     QSizeF paper = options.paperSize;
@@ -56,8 +76,9 @@ void PrintJob::prepareDevice()
     }
     if (!m_printer)
         m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    if (!m_options.printerName.isEmpty())
-        m_printer->setPrinterName(m_options.printerName);
+    const QString printerName = effectivePrinterName(m_options.printerName);
+    if (!printerName.isEmpty())
+        m_printer->setPrinterName(printerName);
     const QSizeF portrait = m_options.paperSize.width() > m_options.paperSize.height()
                                 ? m_options.paperSize.transposed() : m_options.paperSize;
     m_printer->setFullPage(true);

@@ -31,6 +31,13 @@ class QWidget;
 namespace report {
 
 enum class Destination { Printer, Preview, File, Memory };
+
+// The printer a report prints to when its options name none: the one the user chose in the
+// program's printer setup, for the rest of the run. Empty: the system's default printer.
+QString defaultPrinterName();
+void setDefaultPrinterName(const QString &name);
+// The printer a report with these options prints to (empty: the system's default).
+QString effectivePrinterName(const QString &optionsPrinterName);
 enum class FileFormat { Pdf, Html };
 enum class JobResult { Done, Cancelled, SetupCancelled, Failed };
 

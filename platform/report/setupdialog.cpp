@@ -66,7 +66,7 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     m_duplex->setChecked(options.duplex);
     form->addRow(QString(), m_duplex);
     auto *printerRow = new QHBoxLayout;
-    m_chosenPrinter = options.printerName;
+    m_chosenPrinter = effectivePrinterName(options.printerName);
     m_printerName = new QLabel(this);
     auto *printerSetup = new QPushButton(tr("Printer &Setup..."), this);
     printerRow->addWidget(m_printerName, 1);

@@ -1,0 +1,10 @@
+#include "reports/reportswiring.h"
+
+#include "reports/fmrptedit.h"
+#include "shell/fmmain.h"
+
+void WireReports(TfmMain &main)
+{
+    TfmMain *m = &main;
+    main.setCommand(main.ReportTitles1, [m](int) { ShowReportSetup(m); });
+}

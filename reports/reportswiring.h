@@ -1,0 +1,8 @@
+#pragma once
+
+// Wires the main window's items of the printed reports: "&Report Setup". One of the program's
+// command wirings (shell/program.h).
+
+class TfmMain;
+
+void WireReports(TfmMain &main);
