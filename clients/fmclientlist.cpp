@@ -163,6 +163,10 @@ TfmClientList::TfmClientList(db::Database &db, QWidget *parent) : QWidget(parent
     m_storage = attachWindowStorage(this, QStringLiteral("ClientListWindow"));
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
+    // This list's menu words its items without accelerators.
+    GridLooks->ChangeFont->setText(QStringLiteral("Change Font"));
+    GridLooks->ChangeBackgroundColor->setText(QStringLiteral("Change Background Color"));
+    GridLooks->ChangeTitleFont->setText(QStringLiteral("Change Title Font"));
 
     // Both tables read only, each in the order it had when the list was last closed.
     m_client = new db::Table(m_db, QStringLiteral("CLIENT"), this);

@@ -1,6 +1,8 @@
 // The windows that find a person, used as the user uses them: typing, clicking, choosing.
 
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QGroupBox>
@@ -19,6 +21,7 @@
 #include "clients/fmclientsoundex.h"
 #include "clients/fmfindlastname.h"
 #include "clients/tests/clientdata.h"
+#include "platform/ui/gridlooks.h"
 #include "platform/db/table.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -254,6 +257,18 @@ void chooseOrder(TfmClientList &list, const QString &caption)
 }
 
 } // namespace
+
+TEST(ClientList, GridMenuOffersTheThreeLookItems)
+{
+    ClientData data;
+    auto *list = new TfmClientList(data.db());
+    QStringList items;
+    for (QAction *a : list->GridLooks->menu()->actions())
+        if (a->isVisible() && !a->isSeparator())
+            items << a->text();
+    EXPECT_EQ(items, (QStringList{"Change Font", "Change Background Color", "Change Title Font"}));
+    list->close();
+}
 
 TEST(ClientList, NameSearchWithACommaFindsTheFirstFirstNameAtOrAfterIt)
 {
