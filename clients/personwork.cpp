@@ -64,6 +64,24 @@ void copyPersonColumns(db::DataSet &from, db::DataSet &to)
     }
 }
 
+// Fills the new person row the cursor of `to` stands on with the person columns of `from` and
+// brings its mirror row in step. The person's own row is the source, never its mirror: a mirror
+// out of step would carry stale or empty values into the new person. A new client's mirror row is
+// a client's (no relationship or profile), and a client made from a dependent prints no
+// alternate address.
+void fillNewPerson(const Steps &steps, db::DataSet &from, db::Table &to)
+{
+    to.edit();
+    copyPersonColumns(from, to);
+    if (to.field(DependentID).asInteger() == 0)
+        to.field(QStringLiteral("PrintAltAddress")).setBoolean(false);
+    to.post();
+    steps.bar(30);
+    steps.status(QStringLiteral("Updating LCLIENT Table"));
+    MirrorLinearClient(to, lcUpdate);
+    steps.bar(MoveBarAfterCopy);
+}
+
 // Inserts a row with only the person key into a person table (CLIENT, DEPEND or LCLIENT).
 void insertKeyRow(db::Table &t, PersonKey key)
 {
@@ -246,22 +264,12 @@ MoveResult MoveClientToDependent(db::Database &db, int sourceClientID, int targe
     insertKeyRow(lclient, dependent);
     steps.bar(20);
 
-    // The person's own row, not its mirror, is copied: a mirror out of step would otherwise
-    // carry stale or empty values into the new dependent.
     steps.status(QStringLiteral("Retrieving Client Data"));
     client.findKey({sourceClientID});
     steps.bar(25);
-
     steps.status(QStringLiteral("Copying Client To New Dependent"));
     depend.findKey({dependent.ClientID, dependent.DependentID});
-    depend.edit();
-    copyPersonColumns(client, depend);
-    depend.post();
-    steps.bar(30);
-
-    steps.status(QStringLiteral("Updating LCLIENT Table"));
-    MirrorLinearClient(depend, lcUpdate);
-    steps.bar(MoveBarAfterCopy);
+    fillNewPerson(steps, client, depend);
 
     rekeyAll(db, steps, true, source, dependent);
 
@@ -309,15 +317,7 @@ int MoveDependentToClient(db::Database &db, PersonKey source, const PersonWorkPr
     steps.bar(25);
     steps.status(QStringLiteral("Copying Dependent/Employee To Client Record"));
     clientTable.findKey({client.ClientID});
-    clientTable.edit();
-    copyPersonColumns(depend, clientTable);
-    clientTable.field(QStringLiteral("PrintAltAddress")).setBoolean(false);
-    clientTable.post();
-    steps.bar(30);
-    // The new client's mirror row is a client's: no relationship or profile.
-    steps.status(QStringLiteral("Updating LCLIENT Table"));
-    MirrorLinearClient(clientTable, lcUpdate);
-    steps.bar(MoveBarAfterCopy);
+    fillNewPerson(steps, depend, clientTable);
 
     rekeyAll(db, steps, false, source, client);
 
