@@ -200,6 +200,9 @@ void TfmClientLookup::BuildQuery()
 
 void TfmClientLookup::EditSearchChange()
 {
+    // A search text the caller sets before showing is applied once the rows are there.
+    if (!m_built)
+        return;
     const QString text = EditSearch->text();
     if (!m_list.isValidSearch(text)) {
         ui::showError(QStringLiteral("Invalid Search Value"), this);

@@ -404,5 +404,5 @@ void PurgePerson(db::Database &db, PersonKey person, const PersonWorkProgress &p
             purgeTable(db, step, scope);
         steps.bar(++position, maximum);
     }
-    guarded(all.last(), [&] { tx.commit(); });
+    tx.commit();
 }

@@ -95,6 +95,21 @@ TEST(ClientLookup, TypingSmiMovesToTheFirstSearchNameStartingSoWhateverItsCase)
     EXPECT_EQ(dlg.DependentID, 0);
 }
 
+TEST(ClientLookup, SearchTextSetBeforeShowingPositionsTheList)
+{
+    testsupport::ScriptedMessages msgs;
+    ClientData data;
+    fillPersons(data);
+    TfmClientLookup dlg(data.db());
+    dlg.setSortIndex(1);
+    dlg.EditSearch->setText("zel");
+    EXPECT_EQ(msgs.count(), 0);
+    dlg.show();
+    QTest::qWait(0);
+    EXPECT_EQ(currentLookupPerson(dlg), (PersonKey{7, 0}));
+    EXPECT_EQ(msgs.count(), 0);
+}
+
 TEST(ClientLookup, GridShowsTypeAndItalicDependentNumbers)
 {
     ClientData data;
