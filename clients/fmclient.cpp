@@ -32,6 +32,7 @@
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowmnemonics.h"
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/utils.h"
@@ -167,6 +168,8 @@ TfmClient::TfmClient(QWidget *parent)
 
     buildButtonBar();
 
+    // The bar's Alt+letters ("&Add", "&Help") before the main menu's ("&Agent", "&Help").
+    ui::giveMnemonicsPriority(this);
     installTableEvents();
     bindControls();
     openTables();

@@ -839,3 +839,28 @@ TEST_F(ClientScreen, ClientDeletedByAnotherUserWhileTypedIntoIsNotBroughtBack)
     EXPECT_EQ(shownName(w), "Birch");
     EXPECT_EQ(rows("CLIENT"), 1);
 }
+
+TEST_F(ClientScreen, KeyboardAloneAddsSavesAndFindsClients)
+{
+    addClient(1, "Whitfield", "Nora");
+    setCounter(1);
+    TfmClient &w = open();
+    w.eFirstName->setFocus();
+    // Alt+A is also the main menu's "&Agent": the screen's "&Add" comes first while it has the focus.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_A, Qt::AltModifier);
+    ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Insert);
+    ASSERT_TRUE(w.eLastName->hasFocus());
+    QTest::keyClicks(w.eLastName, "Baxter");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClicks(QApplication::focusWidget(), "Carl");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(stored("LCLIENT", "SearchName", 2).toString(), "Baxter Carl ");
+
+    testsupport::whenModal<TfmFindLastName>([](TfmFindLastName *d) {
+        d->EditLastName->setText("WHIT");
+        d->OKBtn->click();
+    });
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_EQ(shownName(w), "Whitfield");
+}
