@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QIntValidator>
@@ -28,6 +29,7 @@
 #include "clients/personrules.h"
 #include "platform/db/errors.h"
 #include "platform/os/clock.h"
+#include "platform/os/paths.h"
 #include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formstorage.h"
@@ -815,8 +817,19 @@ void TfmClient::closeEvent(QCloseEvent *event)
     for (db::Table *t : {&DBcimage, &DBcnote, &DBdepend, &DBclient, &DBclientid, &DBlclient, &DBzip, &DBtags, &DBcomagent})
         t->close();
     m_tablesOpen = false;
+    // The last client exported to the forms program holds personal data: it does not outlive
+    // the screen.
+    QFile::remove(ExportFilePath());
     event->accept();
     QWidget::closeEvent(event);
+}
+
+QString TfmClient::ExportFilePath()
+{
+    const QString stored = fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Private"));
+    const QString folder = stored.trimmed().isEmpty() ? fmMain->ProgramFolder()
+                                                      : os::toLocalPath(stored, fmMain->ProgramFolder());
+    return os::joinPath(folder, QStringLiteral("temp.~ls"));
 }
 
 bool TfmClient::eventFilter(QObject *watched, QEvent *event)

@@ -111,6 +111,8 @@ public:
     void UpdateCaption(int page);
     // The extension beside the preferred telephone, shown only for the office telephone.
     void ShowOfficeExtension();
+    // The file of the export to the outside forms program ([Directories] Private, "temp.~ls").
+    static QString ExportFilePath();
     // Puts the cursor on client `clientId` in the order in force; false (cursor unmoved) when
     // there is no such client.
     bool LocateClient(int clientId);

@@ -864,3 +864,15 @@ TEST_F(ClientScreen, KeyboardAloneAddsSavesAndFindsClients)
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(shownName(w), "Whitfield");
 }
+
+TEST_F(ClientScreen, ClosingRemovesTheFileLastExportedToTheFormsProgram)
+{
+    addClient(1, "Lane", "");
+    main->UserIni->writeString("Directories", "Private", m.dir.file("private"));
+    TfmClient &w = open();
+    EXPECT_EQ(TfmClient::ExportFilePath(), m.dir.file("private/temp.~ls"));
+    m.dir.write("private/temp.~ls", "<client/>");
+    w.CloseBtn->click();
+    ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
+    EXPECT_FALSE(QFile::exists(m.dir.file("private/temp.~ls")));
+}
