@@ -97,6 +97,44 @@ int charsWide(const QWidget *w, int chars)
     return w->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars + 16;
 }
 
+const char *const StateMask = ">AA;_";
+const char *const ZipMask = "99999;_";
+const char *const PlusFourMask = "9999;_";
+
+// An edit of a data panel, `chars` characters wide at the most (0: as wide as its column).
+ui::DBEdit *newEdit(QWidget *panel, int chars = 0, const char *mask = nullptr)
+{
+    auto *e = new ui::DBEdit(panel);
+    if (chars > 0)
+        e->setMaximumWidth(charsWide(e, chars));
+    if (mask)
+        e->setInputMask(QString::fromLatin1(mask));
+    return e;
+}
+
+ui::DBDateEdit *newDateEdit(QWidget *panel)
+{
+    auto *e = new ui::DBDateEdit(panel);
+    e->setMaximumWidth(charsWide(e, 12));
+    return e;
+}
+
+// Controls side by side in one cell: the first takes the room left, or none does (`stretch`
+// false: the row keeps its controls' widths).
+QHBoxLayout *sideBySide(std::initializer_list<QWidget *> widgets, bool stretch = true)
+{
+    auto *box = new QHBoxLayout;
+    box->setContentsMargins(0, 0, 0, 0);
+    bool first = true;
+    for (QWidget *w : widgets) {
+        box->addWidget(w, first && stretch ? 1 : 0);
+        first = false;
+    }
+    if (!stretch)
+        box->addStretch(1);
+    return box;
+}
+
 // "##.##": up to two decimals, none that are zero at the end.
 QString ageText(double years)
 {
@@ -277,26 +315,12 @@ void TfmClient::buildGeneralPanel()
     grid->setColumnStretch(3, 1);
     int row = 0;
     auto label = [this](const QString &text) { return new QLabel(text, PanelGeneral); };
-    auto edit = [this](int chars = 0) {
-        auto *e = new ui::DBEdit(PanelGeneral);
-        if (chars > 0)
-            e->setMaximumWidth(charsWide(e, chars));
-        return e;
-    };
+    auto edit = [this](int chars = 0, const char *mask = nullptr) { return newEdit(PanelGeneral, chars, mask); };
     auto lookupButton = [this](const QString &hint) {
         auto *b = new QToolButton(PanelGeneral);
         b->setText(QStringLiteral("..."));
         b->setToolTip(hint);
         return b;
-    };
-    auto pair = [](QWidget *a, QWidget *b, QWidget *c = nullptr) {
-        auto *box = new QHBoxLayout;
-        box->setContentsMargins(0, 0, 0, 0);
-        box->addWidget(a, 1);
-        box->addWidget(b);
-        if (c)
-            box->addWidget(c);
-        return box;
     };
 
     IDLabel = label(QStringLiteral("ID"));
@@ -315,12 +339,11 @@ void TfmClient::buildGeneralPanel()
     // The name is typed last name first, as lists sort it; Tab goes on to the first name.
     eLastName = edit();
     eFirstName = edit();
-    eMI = edit(2);
-    eMI->setInputMask(QStringLiteral(">A;_"));
+    eMI = edit(2, ">A;_");
     grid->addWidget(label(QStringLiteral("Last Name")), row, 0);
     grid->addWidget(eLastName, row, 1);
     grid->addWidget(label(QStringLiteral("First Name")), row, 2);
-    grid->addLayout(pair(eFirstName, label(QStringLiteral("MI")), eMI), row++, 3);
+    grid->addLayout(sideBySide({eFirstName, label(QStringLiteral("MI")), eMI}), row++, 3);
 
     eTitle = edit(11);
     eGreeting = edit();
@@ -333,7 +356,7 @@ void TfmClient::buildGeneralPanel()
     CompanyBtn = lookupButton(QStringLiteral("Company Names"));
     CompanyBtn->hide();
     grid->addWidget(label(QStringLiteral("Company")), row, 0);
-    grid->addLayout(pair(eCompany, CompanyBtn), row, 1, 1, 3);
+    grid->addLayout(sideBySide({eCompany, CompanyBtn}), row, 1, 1, 3);
     ++row;
     chkEnableGroup = new ui::DBCheckBox(QStringLiteral(" Group"), PanelGeneral);
     chkReportCompany = new ui::DBCheckBox(QStringLiteral(" Report Company"), PanelGeneral);
@@ -346,29 +369,19 @@ void TfmClient::buildGeneralPanel()
     grid->addWidget(eAddress1, row++, 1, 1, 3);
     grid->addWidget(eAddress2, row++, 1, 1, 3);
     eCity = edit();
-    eState = edit(3);
-    eState->setInputMask(QStringLiteral(">AA;_"));
+    eState = edit(3, StateMask);
     grid->addWidget(label(QStringLiteral("City")), row, 0);
-    grid->addLayout(pair(eCity, label(QStringLiteral("State")), eState), row, 1);
-    eZipCode = edit(6);
-    eZipCode->setInputMask(QStringLiteral("99999;_"));
-    ePlusFour = edit(5);
-    ePlusFour->setInputMask(QStringLiteral("9999;_"));
-    auto *zip = new QHBoxLayout;
-    zip->setContentsMargins(0, 0, 0, 0);
-    zip->addWidget(eZipCode);
-    zip->addWidget(label(QStringLiteral("-")));
-    zip->addWidget(ePlusFour);
-    zip->addStretch(1);
+    grid->addLayout(sideBySide({eCity, label(QStringLiteral("State")), eState}), row, 1);
+    eZipCode = edit(6, ZipMask);
+    ePlusFour = edit(5, PlusFourMask);
     grid->addWidget(label(QStringLiteral("Zip Code")), row, 2);
-    grid->addLayout(zip, row++, 3);
+    grid->addLayout(sideBySide({eZipCode, label(QStringLiteral("-")), ePlusFour}, false), row++, 3);
     eCounty = edit();
     grid->addWidget(label(QStringLiteral("County")), row, 0);
     grid->addWidget(eCounty, row++, 1);
 
     cbPreferredPhoneName = new ui::DBComboBox(PanelGeneral);
-    ePreferredPhone = edit(13);
-    ePreferredPhone->setInputMask(QString::fromLatin1(TelephoneMask));
+    ePreferredPhone = edit(13, TelephoneMask);
     // It is the copy of the telephone that its name chooses.
     ePreferredPhone->link()->setReadOnly(true);
     ePreferredPhone->setFocusPolicy(Qt::NoFocus);
@@ -389,18 +402,16 @@ void TfmClient::buildGeneralPanel()
     grid->addWidget(label(QStringLiteral("E-Mail")), row, 0);
     grid->addWidget(eEmail, row++, 1, 1, 3);
 
-    eDOB = new ui::DBDateEdit(PanelGeneral);
-    eDOB->setMaximumWidth(charsWide(eDOB, 12));
+    eDOB = newDateEdit(PanelGeneral);
     AgeLabel = label(QStringLiteral("0"));
     AgeLabel->setMinimumWidth(charsWide(AgeLabel, 4));
     grid->addWidget(label(QStringLiteral("Date of Birth")), row, 0);
-    grid->addLayout(pair(eDOB, label(QStringLiteral("Age")), AgeLabel), row, 1);
+    grid->addLayout(sideBySide({eDOB, label(QStringLiteral("Age")), AgeLabel}), row, 1);
     cbSex = new ui::DBComboBox(PanelGeneral);
     grid->addWidget(label(QStringLiteral("Sex")), row, 2);
     grid->addWidget(cbSex, row++, 3, Qt::AlignLeft);
 
-    eSSN = edit(12);
-    eSSN->setInputMask(QStringLiteral("999-99-9999;_"));
+    eSSN = edit(12, "999-99-9999;_");
     grid->addWidget(label(QStringLiteral("SSN")), row, 0);
     grid->addWidget(eSSN, row, 1);
     cbStatus = new ui::DBComboBox(PanelGeneral);
@@ -410,12 +421,12 @@ void TfmClient::buildGeneralPanel()
     cbAgentName = new ui::DBLookupComboBox(PanelGeneral);
     AgentBtn = lookupButton(QStringLiteral("Commission Agent Names"));
     grid->addWidget(label(QStringLiteral("Agent")), row, 0);
-    grid->addLayout(pair(cbAgentName, AgentBtn), row, 1);
+    grid->addLayout(sideBySide({cbAgentName, AgentBtn}), row, 1);
     eTag = edit();
     eTag->setCharCase(ui::CharCase::Upper);
     TagBtn = lookupButton(QStringLiteral("Tags"));
     grid->addWidget(label(QStringLiteral("Tag")), row, 2);
-    grid->addLayout(pair(eTag, TagBtn), row++, 3);
+    grid->addLayout(sideBySide({eTag, TagBtn}), row++, 3);
     grid->setRowStretch(row, 1);
 
     connect(TagBtn, &QToolButton::clicked, this, [this] { lookupButtonClick(9); });
@@ -432,22 +443,9 @@ void TfmClient::buildMorePanel()
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     auto label = [this](const QString &text) { return new QLabel(text, PanelMore); };
-    auto edit = [this](int chars = 0) {
-        auto *e = new ui::DBEdit(PanelMore);
-        if (chars > 0)
-            e->setMaximumWidth(charsWide(e, chars));
-        return e;
-    };
-    auto phone = [&]() {
-        auto *e = edit(13);
-        e->setInputMask(QString::fromLatin1(TelephoneMask));
-        return e;
-    };
-    auto date = [this]() {
-        auto *e = new ui::DBDateEdit(PanelMore);
-        e->setMaximumWidth(charsWide(e, 12));
-        return e;
-    };
+    auto edit = [this](int chars = 0, const char *mask = nullptr) { return newEdit(PanelMore, chars, mask); };
+    auto phone = [&]() { return edit(13, TelephoneMask); };
+    auto date = [this]() { return newDateEdit(PanelMore); };
 
     // Telephones on the left, the alternate address on the right.
     int row = 0;
@@ -476,22 +474,14 @@ void TfmClient::buildMorePanel()
     eAcity = edit();
     grid->addWidget(label(QStringLiteral("City")), right, 2);
     grid->addWidget(eAcity, right++, 3);
-    eAstate = edit(3);
-    eAstate->setInputMask(QStringLiteral(">AA;_"));
-    eAzipCode = edit(6);
-    eAzipCode->setInputMask(QStringLiteral("99999;_"));
-    eAplusFour = edit(5);
-    eAplusFour->setInputMask(QStringLiteral("9999;_"));
-    auto *stateZip = new QHBoxLayout;
-    stateZip->setContentsMargins(0, 0, 0, 0);
-    stateZip->addWidget(eAstate);
-    stateZip->addWidget(label(QStringLiteral("Zip Code")));
-    stateZip->addWidget(eAzipCode);
-    stateZip->addWidget(label(QStringLiteral("-")));
-    stateZip->addWidget(eAplusFour);
-    stateZip->addStretch(1);
+    eAstate = edit(3, StateMask);
+    eAzipCode = edit(6, ZipMask);
+    eAplusFour = edit(5, PlusFourMask);
     grid->addWidget(label(QStringLiteral("State")), right, 2);
-    grid->addLayout(stateZip, right++, 3);
+    grid->addLayout(sideBySide({eAstate, label(QStringLiteral("Zip Code")), eAzipCode, label(QStringLiteral("-")),
+                                eAplusFour},
+                               false),
+                    right++, 3);
     chkPrintAltAddress = new ui::DBCheckBox(QStringLiteral(" Print Alternate Address"), PanelMore);
     grid->addWidget(chkPrintAltAddress, right++, 3);
     eTimeAtAddr = edit(11);
@@ -500,8 +490,7 @@ void TfmClient::buildMorePanel()
 
     row = std::max(row, right) + 1;
     // Personal and working life.
-    eHeight = edit(7);
-    eHeight->setInputMask(QStringLiteral("9'99\";_"));
+    eHeight = edit(7, "9'99\";_");
     eWeight = edit(9);
     eWeight->setValidator(new QIntValidator(0, 999, eWeight));
     eWeight->setDisplayFormat([](const db::Field &f) { return QStringLiteral("%1 lbs.").arg(f.asInteger()); });
@@ -510,8 +499,7 @@ void TfmClient::buildMorePanel()
     grid->addWidget(label(QStringLiteral("Weight")), row, 2);
     grid->addWidget(eWeight, row++, 3);
     cbSmoker = new ui::DBComboBox(PanelMore);
-    eBirthState = edit(3);
-    eBirthState->setInputMask(QStringLiteral(">AA;_"));
+    eBirthState = edit(3, StateMask);
     grid->addWidget(label(QStringLiteral("Smoker")), row, 0);
     grid->addWidget(cbSmoker, row, 1, Qt::AlignLeft);
     grid->addWidget(label(QStringLiteral("Birth State")), row, 2);

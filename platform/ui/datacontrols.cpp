@@ -127,6 +127,19 @@ bool FieldLink::startEdit()
     return m_ds->isEditing();
 }
 
+bool FieldLink::startEditGuarded(bool &guard)
+{
+    guard = true;
+    const bool editing = startEdit();
+    guard = false;
+    return editing;
+}
+
+bool FieldLink::editAndWrite(bool &guard, const QVariant &value)
+{
+    return startEditGuarded(guard) && write(value);
+}
+
 bool FieldLink::write(const QVariant &value)
 {
     if (!m_ds || !m_ds->isEditing())
@@ -247,15 +260,7 @@ void DBEdit::userEdited(const QString &typed)
         m_showing = false;
     }
     m_changedSinceEnter = true;
-    // Starting the edit re-reads the row; what is being typed here must survive that.
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing) {
-        showField();
-        return;
-    }
-    if (!m_link->write(storedText(value)))
+    if (!m_link->editAndWrite(m_showing, storedText(value)))
         showField();
 }
 
@@ -303,15 +308,10 @@ void DBCheckBox::userClicked(bool checked)
 {
     if (m_showing)
         return;
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing || !m_link->write(checked)) {
-        showField();
-        return;
-    }
+    const bool written = m_link->editAndWrite(m_showing, checked);
     showField();
-    emit edited(checked);
+    if (written)
+        emit edited(checked);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -372,30 +372,18 @@ void DBComboBox::userChose(int index)
 {
     if (m_showing || index < 0 || index >= m_values.size())
         return;
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing || !m_link->write(m_values.at(index))) {
-        showField();
-        return;
-    }
+    const bool written = m_link->editAndWrite(m_showing, m_values.at(index));
     showField();
-    emit edited();
+    if (written)
+        emit edited();
 }
 
 void DBComboBox::userTyped(const QString &text)
 {
     if (m_showing)
         return;
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing) {
-        showField();
-        return;
-    }
     const int index = findText(text, Qt::MatchFixedString);
-    if (!m_link->write(index >= 0 && index < m_values.size() ? m_values.at(index) : text)) {
+    if (!m_link->editAndWrite(m_showing, index >= 0 && index < m_values.size() ? m_values.at(index) : text)) {
         showField();
         return;
     }
@@ -517,15 +505,10 @@ void DBLookupComboBox::userChose(int index)
 {
     if (m_showing || index < 0 || index >= m_keys.size())
         return;
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing || !m_link->write(m_keys.at(index))) {
-        showField();
-        return;
-    }
+    const bool written = m_link->editAndWrite(m_showing, m_keys.at(index));
     showField();
-    emit edited();
+    if (written)
+        emit edited();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -608,12 +591,7 @@ void DBDateEdit::showField()
 
 bool DBDateEdit::writeDate(const QDate &date)
 {
-    m_showing = true;
-    const bool editing = m_link->startEdit();
-    m_showing = false;
-    if (!editing)
-        return false;
-    return m_link->write(date.isValid() ? QVariant(date) : QVariant());
+    return m_link->editAndWrite(m_showing, date.isValid() ? QVariant(date) : QVariant());
 }
 
 void DBDateEdit::userEdited(const QString &typed)
@@ -625,10 +603,7 @@ void DBDateEdit::userEdited(const QString &typed)
     if (!date) {
         // Not a whole date yet: kept here until it is one; the row goes into edit all the same,
         // so that Save and Cancel are offered.
-        m_showing = true;
-        const bool editing = m_link->startEdit();
-        m_showing = false;
-        if (!editing) {
+        if (!m_link->startEditGuarded(m_showing)) {
             showField();
             return;
         }

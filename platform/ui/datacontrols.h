@@ -75,6 +75,11 @@ public:
     // Writes `value` into the field (Field::setValue: text is converted to the field's type);
     // false when the value was refused (the message has been shown).
     bool write(const QVariant &value);
+    // startEdit() with the control's `guard` set meanwhile, so that the control does not show the
+    // row again while the edit starts: starting it re-reads the row, and what the person is
+    // typing must survive that. Then, for editAndWrite, write(value).
+    bool startEditGuarded(bool &guard);
+    bool editAndWrite(bool &guard, const QVariant &value);
 
     // The control's own writer of what it holds but has not written yet; see commitDataControls.
     std::function<bool()> commitPending;
