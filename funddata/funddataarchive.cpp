@@ -38,4 +38,37 @@ StagingResult stageTextFile(const QString &path, const QString &fileName, Stagin
     return stageText(&file, fileName, sink, options);
 }
 
+namespace {
+
+StagingResult stageAndRemove(const QString &textPath, const QString &fileName, StagingSink &sink,
+                             const StagingOptions &rules, const StagingOptions &callbacks, bool cancellable)
+{
+    RemoveFileOnExit remove(textPath);
+    StagingOptions options = rules;
+    options.showFileType = callbacks.showFileType;
+    options.showSequence = callbacks.showSequence;
+    options.report = callbacks.report;
+    options.log = callbacks.log;
+    options.keepUiResponsive = callbacks.keepUiResponsive;
+    if (cancellable)
+        options.cancelled = callbacks.cancelled;
+    return stageTextFile(textPath, fileName, sink, options);
+}
+
+} // namespace
+
+StagingResult StageArchiveFile(const QString &archiveName, const QString &textPath, StagingSink &sink,
+                               StagingOptions options)
+{
+    return stageAndRemove(textPath, fileIdentifierOfArchive(archiveName, ArchiveNameRule::ArchiveFolder), sink,
+                          archiveFolderStagingOptions(), options, true);
+}
+
+StagingResult StageDownloadedFile(const QString &archiveName, const QString &textPath, StagingSink &sink,
+                                  StagingOptions options)
+{
+    return stageAndRemove(textPath, fileIdentifierOfArchive(archiveName, ArchiveNameRule::DownloadWindow), sink,
+                          downloadWindowStagingOptions(), options, false);
+}
+
 } // namespace funddata

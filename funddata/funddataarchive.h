@@ -37,4 +37,22 @@ private:
 StagingResult stageTextFile(const QString &path, const QString &fileName, StagingSink &sink,
                             const StagingOptions &options = {});
 
+// The two stagers of a text file just extracted from the archive `archiveName`. Each stages it
+// under the archive's file identifier with its window's rules and deletes the text file
+// afterwards, whichever way the staging ends. Only the callbacks of `options` (progress display,
+// report, log, cancel, keeping the user interface responsive) are taken from the caller; the
+// rules are the window's own.
+//
+// The archive folder: the file identifier of the older "VykA"/"VykR" names is characters 4-8,
+// of other names 9-13; the process time is read as digits; an error on a tracking row ends the
+// file (thrown), an error on a record goes to `report` and the next line follows; the caller's
+// cancel flag stops the run.
+StagingResult StageArchiveFile(const QString &archiveName, const QString &textPath, StagingSink &sink,
+                               StagingOptions options = {});
+// The download window: the file identifier is always characters 9-13; the process time is read
+// as a time text; an error on a tracking row goes to `report` and staging goes on, an error on a
+// record ends the file (thrown); the run cannot be cancelled.
+StagingResult StageDownloadedFile(const QString &archiveName, const QString &textPath, StagingSink &sink,
+                                  StagingOptions options = {});
+
 } // namespace funddata

@@ -517,3 +517,65 @@ TEST_F(StagingFixture, ArchiveTextMemberIsUnpackedStagedAndRemoved)
     ASSERT_EQ(staged().size(), 1u);
     EXPECT_EQ(staged()[0].fileName, "a0042");
 }
+
+TEST_F(StagingFixture, EachWindowsStagerKeepsItsOwnRulesAndRemovesTheText)
+{
+    ts::FundDataFileBuilder file;
+    file.group({.typeName = ts::kSecurityFile, .processTimeText = "14:22:33"}).records(dataLines(3)).trailer();
+    using Stager = StagingResult (*)(const QString &, const QString &, StagingSink &, StagingOptions);
+    struct Case
+    {
+        const char *name;
+        Stager stager;
+        QString archiveName, fileName;
+        QTime processTime;
+        qint64 recordsWhenCancelled;
+    };
+    // The archive folder reads the time as digits (here not a time: the current one is taken) and
+    // stops when cancelled; the download window reads it as a text and cannot be cancelled.
+    const Case cases[] = {
+        {"archive folder, service name", StageArchiveFile, "1234503.B0042.ZIP", "B0042", QTime(9, 30), 1},
+        {"archive folder, older name", StageArchiveFile, "VykA1234.ZIP", "A1234", QTime(9, 30), 1},
+        {"download window, service name", StageDownloadedFile, "1234503.B0042.ZIP", "B0042", QTime(14, 22, 33), 3},
+        {"download window, older name", StageDownloadedFile, "VykA1234.ZIP", ".ZIP", QTime(14, 22, 33), 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dbVYK.execute("DELETE FROM vykdata; DELETE FROM VYKTRAK");
+        const QString text = dir.write("work/" + textFileNameOfArchive(c.archiveName), file.bytes());
+        StagingOptions options;
+        int shown = 0;
+        options.showSequence = [&](int seq) { shown = seq; };
+        options.cancelled = [&] { return shown >= 1; };
+        FundDataDbSink sink(dbVYK);
+        const StagingResult result = c.stager(c.archiveName, text, sink, options);
+        EXPECT_EQ(result.records, c.recordsWhenCancelled);
+        EXPECT_EQ(shown, int(c.recordsWhenCancelled));
+        EXPECT_FALSE(QFileInfo::exists(text)) << "the extracted text outlived its staging";
+        ASSERT_EQ(tracked().size(), 1u);
+        EXPECT_EQ(tracked()[0].fileName, c.fileName);
+        EXPECT_EQ(tracked()[0].processTime, c.processTime);
+    }
+}
+
+TEST_F(StagingFixture, ExtractedTextIsRemovedAlsoWhenItsStagingFails)
+{
+    dbVYK.execute("CREATE TRIGGER refuse_two BEFORE INSERT ON vykdata WHEN NEW.SequenceNo = 2 "
+                  "BEGIN SELECT RAISE(ABORT, 'row refused'); END");
+    ts::FundDataFileBuilder file;
+    file.group({.typeName = ts::kSecurityFile}).records(dataLines(3)).trailer();
+    const QString name = ts::archiveName("12345", 18, "C0001");
+    const QString text = dir.write("work/" + textFileNameOfArchive(name), file.bytes());
+    FundDataDbSink sink(dbVYK);
+    EXPECT_THROW(StageDownloadedFile(name, text, sink), db::Error);
+    EXPECT_FALSE(QFileInfo::exists(text));
+    ASSERT_EQ(staged().size(), 1u) << "what was staged before the error stays";
+
+    // A text file that is not there: nothing is staged and the error says which file.
+    try {
+        StageArchiveFile(name, dir.file("work/missing.TXT"), sink);
+        ADD_FAILURE() << "a missing text file was staged";
+    } catch (const std::runtime_error &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("missing.TXT")) << e.what();
+    }
+}
