@@ -29,9 +29,11 @@ inline const QString kDatabasesSection = QStringLiteral("Databases");
 inline const QString kKeyVykDB = QStringLiteral("VykDB");
 
 // The service's host, and the one it had before: a configuration that still names the former
-// host is shown and saved with the current one.
-inline const QString kCurrentServiceHost = QStringLiteral("tidepost.vykdata.com");
-inline const QString kFormerServiceHost = QStringLiteral("ftp.vykdata.com");
+// host is shown and saved with the current one. The agency's installation puts the service's
+// real host in [VYK] HostName; until then the default lies under a name reserved for examples,
+// which never resolves, so that the user's ID and password can never reach a stranger's server.
+inline const QString kCurrentServiceHost = QStringLiteral("tidepost.vykdata.example");
+inline const QString kFormerServiceHost = QStringLiteral("ftp.vykdata.example");
 inline const QString kDefaultHostDir = QStringLiteral("/tf/Tidepost");
 // The client identifier shown until the agent enters the one the service gave them.
 inline const QString kDefaultClientId = QStringLiteral("000000001");
