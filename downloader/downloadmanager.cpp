@@ -372,6 +372,8 @@ HRESULT CDownloadManager::put_LocalDirectory(BSTR value)
     if (m_busy)
         return E_FAIL;
     QString folder = fromBstr(value);
+    // The separator appended is this system's own: a folder the host gives ends up usable as it
+    // stands, and one that already ends in either separator is left alone.
     if (!folder.isEmpty() && !folder.endsWith(u'\\') && !folder.endsWith(u'/'))
         folder += u'/';
     std::lock_guard lock(m_lock);
