@@ -5,6 +5,7 @@
 #include "shell/admintools.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
+#include "shell/settingswindows.h"
 #include "shell/sharedwindows.h"
 
 int main(int argc, char **argv)
@@ -20,6 +21,7 @@ int main(int argc, char **argv)
         WireAdminTools,
         WireClientScreen,
         WireReports,
+        WireSettingsWindows,
     };
     return RunProgram(StartupEnvironment{}, wiring);
 }

@@ -26,6 +26,7 @@
 #include "shell/fmexitprogram.h"
 #include "shell/fmlogindlg.h"
 #include "shell/fmmain.h"
+#include "shell/keychange.h"
 #include "shell/program.h"
 #include "shell/schema/catalogue.h"
 #include "shell/schema/systemdatabase.h"
@@ -255,6 +256,9 @@ bool TfmMain::OpenDataDatabases()
             c->setDatabaseFileName(os::toLocalPath(stored, m_programFolder));
             // The four data databases share one key; a new file is made under it from the start.
             c->setPassword(EncryptionKey);
+            // A key change that a crash interrupted is settled under the key the System database
+            // holds before the file is opened under it.
+            FinishInterruptedKeyChange(c->databaseFileName(), EncryptionKey, def.pageSize);
             if (QFileInfo::exists(c->databaseFileName())) {
                 c->setConnected(true);
                 continue;

@@ -139,8 +139,9 @@ KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QStr
                     callbacks.storeKey(oldKey);
             } catch (const std::exception &e2) {
                 // The new key stays stored: the copies left beside the files are put in place by
-                // the next start, which is the only way left to agree with the stored key.
+                // FinishInterruptedKeyChange, the only way left to agree with the stored key.
                 keyRestored = false;
+                result.newKeyStored = true;
                 result.errors << messageOf(e2);
             }
             if (keyRestored) {
@@ -161,6 +162,7 @@ KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QStr
     for (int i = 0; i < count; ++i)
         removeFile(withSuffix(fileOf(i), KeyChangeOldSuffix));
     result.changed = true;
+    result.newKeyStored = true;
     return result;
 }
 

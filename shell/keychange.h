@@ -46,6 +46,9 @@ struct KeyChangeResult
 {
     bool changed = false;     // every file is under the new key and the new key is stored
     bool cancelled = false;
+    // The new key is what the System database holds: the change went through, or it could not be
+    // undone after its point of no return (FinishInterruptedKeyChange then completes it).
+    bool newKeyStored = false;
     // Indexes of the files that were not changed because of their own failure or because the
     // change stopped before them; empty when the failure lay elsewhere (storing the key, or
     // putting the copies in place).

@@ -1,0 +1,26 @@
+#pragma once
+
+// "Encrypting Databases": the progress of a change of the data databases' key, file by file in
+// percent, with a Cancel button. A cancel is asked of the work at its next progress step; the text
+// then says that the work is winding down, because undoing what was done takes a moment.
+
+#include "shell/fmprogress.h"
+
+class QPushButton;
+
+class TfmEncryptionProgress : public TfmProgress
+{
+    Q_OBJECT
+public:
+    explicit TfmEncryptionProgress(QWidget *owner = nullptr);
+
+    QPushButton *CancelBtn = nullptr;
+
+    // The progress step of the work: sets the bar, keeps the window answering and tells whether
+    // the work may go on (false once Cancel was pressed).
+    bool Progress(int percent);
+    // Before file `index` (counted from 0): the bar back to 0.
+    void BeginFile(int index);
+    // The file being rewritten; -1 before the first.
+    int CurrentFile = -1;
+};
