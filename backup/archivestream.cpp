@@ -160,7 +160,7 @@ void TArchiveStream::openNextPartForWriting()
     }
 }
 
-void TArchiveStream::Read(void *data, qint64 count)
+qint64 TArchiveStream::Read(void *data, qint64 count)
 {
     auto *p = static_cast<char *>(data);
     qint64 left = count;
@@ -174,6 +174,7 @@ void TArchiveStream::Read(void *data, qint64 count)
         left -= n;
     }
     m_owner.streamCountRead(count);
+    return count;
 }
 
 void TArchiveStream::fetchUnit()

@@ -49,8 +49,8 @@ public:
     TArchiveStream &operator=(const TArchiveStream &) = delete;
 
     void Write(const void *data, qint64 count);
-    // Always delivers `count` bytes, or throws.
-    void Read(void *data, qint64 count);
+    // Returns the number of bytes delivered: always `count`, or it throws.
+    qint64 Read(void *data, qint64 count);
     // Writing: pads the last unit with zeros, writes it, flushes the part to disk and closes it.
     void Close();
 

@@ -119,6 +119,9 @@ void SetFileDateTime(const QString &path, qint32 fileDate, FileLayer &files)
 
 qint32 FileDosDate(const QString &path, FileLayer &files)
 {
+    // A file that cannot be opened has no date to give, even when its folder entry can be read.
+    if (!files.open(path, FileLayer::Mode::Read, nullptr))
+        return 0;
     const FileStat s = files.stat(path);
     if (!s.exists || s.isDir)
         return 0;

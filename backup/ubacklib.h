@@ -36,7 +36,7 @@ qint64 FileSizeByFind(const QString &path, FileLayer &files = realFileLayer());
 // does nothing when the file cannot be reached.
 void SetFileDateTime(const QString &path, qint32 fileDate, FileLayer &files = realFileLayer());
 
-// The packed DOS date and time of the file's last write; 0 when it cannot be reached.
+// The packed DOS date and time of the file's last write; 0 when it cannot be opened for reading.
 qint32 FileDosDate(const QString &path, FileLayer &files = realFileLayer());
 
 QString LeftStr(const QString &text, int n);

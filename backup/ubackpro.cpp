@@ -631,7 +631,9 @@ void TUBackPro::backupAllFileData()
                     WriteLog(QStringLiteral("ERROR #%1: Backup aborted due to read errors at file %2").arg(m_errorCount).arg(path));
                     throw EUB_FileReadError(QStringLiteral("Cannot read from file ") + path);
                 }
-                // The blocks read so far stay; the file's data ends here.
+                // The blocks read so far stay; the file's data ends here. A file cut short counts
+                // as an error with its number like any other, so the summary never reads "No
+                // Errors" over a file that was not backed up whole.
                 WriteLog(QStringLiteral("ERROR #%1: File %2 not backed up due to read errors").arg(m_errorCount).arg(path));
                 end = BackupPipeline::End::Skipped;
                 break;

@@ -191,6 +191,10 @@ private:
     void prepareDecoder();
     QString restoreTarget(const TArchiveEntry &entry, QString *refusal) const;
     void restoreOneFile(const TArchiveEntry &entry, const QString &target, FileOutcome *outcome);
+    bool replaceTarget(const TArchiveEntry &entry, const QString &temp, const QString &target, FileOutcome *outcome);
+    void replaceHeldBack();
+    void dropHeldBack();
+    void readArchive(void *data, qint64 count, const QString &shortText);
     void checkReadingParameters(bool forRestore);
     void entryHandled(const TArchiveEntry &entry, const QString &current, const QString &abortText);
 
@@ -220,6 +224,16 @@ private:
     QDateTime m_runStart;
     std::unique_ptr<BlockDecoder> m_decoder;     // restore and verify, on the caller's thread
     bool m_decodedOnce = false;                  // a compressed block of this run inflated without error
+    // Restored files of an encrypted archive decoded before any block proved the key right: they
+    // wait beside their targets and replace them only once the key is shown right.
+    struct HeldBack
+    {
+        const TArchiveEntry *entry;
+        QString temp;
+        QString target;
+    };
+    std::vector<HeldBack> m_heldBack;
+    int m_restoreFailure = 0;                    // the code of the first file a restore could not write
 };
 
 } // namespace backup

@@ -112,11 +112,19 @@ void TUBackPro::DetectFirstMedium()
     }
 }
 
+// The stream delivers what it is asked for or throws; a reader still checks the count, so that
+// an archive cut short names the part of the archive it ended in.
+void TUBackPro::readArchive(void *data, qint64 count, const QString &shortText)
+{
+    if (m_stream->Read(data, count) < count)
+        throw EUB_BackupReadError(shortText);
+}
+
 void TUBackPro::openArchiveForReading()
 {
     m_stream = std::make_unique<TArchiveStream>(static_cast<ArchiveStreamOwner &>(*this), 0, TArchiveStream::Reading, archivePath());
     char bytes[ArchiveHeaderSize];
-    m_stream->Read(bytes, ArchiveHeaderSize);
+    readArchive(bytes, ArchiveHeaderSize, QStringLiteral("Truncated or damaged backup file"));
     m_header = decodeHeader(bytes);
     if (m_header.Magic != ArchiveMagic)
         throw EUB_NoProperBackup(QStringLiteral("Magic number not found"));
@@ -125,12 +133,12 @@ void TUBackPro::openArchiveForReading()
 int TUBackPro::ReadArchiveDirectory()
 {
     char countBytes[4];
-    m_stream->Read(countBytes, 4);
+    readArchive(countBytes, 4, QStringLiteral("Truncated or damaged backup file"));
     const qint32 count = qFromLittleEndian<qint32>(countBytes);
     m_fileList.clear();
     char bytes[ArchiveEntrySize];
     for (qint32 i = 0; i < count; ++i) {
-        m_stream->Read(bytes, ArchiveEntrySize);
+        readArchive(bytes, ArchiveEntrySize, QStringLiteral("Lesefehler aus Stream"));
         TArchiveEntry entry = decodeEntry(bytes);
         bool absolute = false;
         if (!safeParts(entry.FileName, &absolute).isEmpty() && absolute)
@@ -151,22 +159,24 @@ void TUBackPro::readFileData(FileHandle *out, FileOutcome *outcome)
     QByteArray plain;
     const bool encrypted = m_header.Encrypted;
     for (;;) {
-        m_stream->Read(headerBytes, BlockHeaderSize);
+        readArchive(headerBytes, BlockHeaderSize, QStringLiteral("Premature end of file reading a block header"));
         const TBlockHeader header = decodeBlockHeader(headerBytes);
         if (header.DataSize > quint32(MaxBlockSize) || header.StoredSize > quint32(MaxBlockSize))
             throw EUB_BackupReadError(QStringLiteral("Blockheader damaged"));
         if (header.isEndBlock())
             return;
         const int length = storedLength(header.StoredSize, encrypted);
-        m_stream->Read(stored.data(), length);
+        readArchive(stored.data(), length, QStringLiteral("Premature end of file reading blockdata"));
         if (!out || outcome->failed)
             continue;
         try {
             m_decoder->decode(header, stored.constData(), &plain);
             // Only an inflated block shows that the key was right: stored bytes decrypt to
             // something under any key.
-            if (header.Compressed == 1)
+            if (header.Compressed == 1 && !m_decodedOnce) {
                 m_decodedOnce = true;
+                replaceHeldBack();
+            }
         } catch (const EUB_ZipError &e) {
             failOnWrongKey(header);
             *outcome = {true, 3, e.message()};
@@ -262,22 +272,61 @@ void TUBackPro::restoreOneFile(const TArchiveEntry &entry, const QString &target
     const QDateTime written = fromDayCount(entry.Date);
     if (written.isValid())
         m_files->setModifiedTime(temp, written.toMSecsSinceEpoch() * 1000000, nullptr);
-    if (!m_files->rename(temp, target, &err)) {
-        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during replacement of %2").arg(err).arg(target)};
+
+    // Stored blocks decrypt to something under any key; only an inflated block shows the key is
+    // right. Until one has, a file replaces nothing: a wrong password must not cost the old file.
+    if (m_header.Encrypted && !m_decodedOnce) {
+        m_heldBack.push_back({&entry, temp, target});
+        guard.path.clear();
         return;
     }
-    guard.path.clear();
+    if (replaceTarget(entry, temp, target, outcome))
+        guard.path.clear();
+}
 
+bool TUBackPro::replaceTarget(const TArchiveEntry &entry, const QString &temp, const QString &target,
+                              FileOutcome *outcome)
+{
+    int err = 0;
+    if (!m_files->rename(temp, target, &err)) {
+        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during replacement of %2").arg(err).arg(target)};
+        return false;
+    }
     if (RestoreAttributes && !(entry.Attributes & faArchive))
         m_flags.clear(target, m_files->stat(target));
     else
         m_flags.set(target);
+    WriteLog(entry.FileName + QStringLiteral(" successfully restored to ") + target);
+    return true;
+}
+
+void TUBackPro::replaceHeldBack()
+{
+    std::vector<HeldBack> held;
+    held.swap(m_heldBack);
+    for (const HeldBack &h : held) {
+        FileOutcome outcome;
+        if (replaceTarget(*h.entry, h.temp, h.target, &outcome))
+            continue;
+        m_files->remove(h.temp, nullptr);
+        WriteLog(QStringLiteral("Error (%1) occured during restore of %2").arg(outcome.message, h.entry->FileName));
+        m_restoreFailure = m_restoreFailure ? m_restoreFailure : outcome.code;
+    }
+}
+
+void TUBackPro::dropHeldBack()
+{
+    for (const HeldBack &h : m_heldBack)
+        m_files->remove(h.temp, nullptr);
+    m_heldBack.clear();
 }
 
 int TUBackPro::Restore()
 {
     m_decoder.reset();
     m_decodedOnce = false;
+    m_heldBack.clear();
+    m_restoreFailure = 0;
     openLog();
     try {
         WriteLog(QStringLiteral("Start restore from ") + BackupDestination + QStringLiteral(" at ") + formatDateTimeC(os::now()));
@@ -316,7 +365,6 @@ int TUBackPro::Restore()
         m_flags.setFileLayer(m_files);
         m_flags.load(ArchiveFlagFile.isEmpty() ? ArchiveFlags::defaultStateFile() : localPath(ArchiveFlagFile));
 
-        int failure = 0;
         bool positionLost = false;
         for (const TArchiveEntry &entry : m_fileList) {
             if (entry.Skip != 0) {
@@ -326,7 +374,7 @@ int TUBackPro::Restore()
                         readFileData(nullptr, &ignored);
                     } catch (const EUB_BackupReadError &e) {
                         positionLost = true;
-                        failure = failure ? failure : 9;
+                        m_restoreFailure = m_restoreFailure ? m_restoreFailure : 9;
                         WriteLog(QStringLiteral("Error (%1) occured while passing over %2").arg(e.message(), entry.FileName));
                     }
                 }
@@ -357,8 +405,6 @@ int TUBackPro::Restore()
                         FileOutcome ignored;
                         readFileData(nullptr, &ignored);
                     }
-                    if (write && !outcome.failed)
-                        WriteLog(entry.FileName + QStringLiteral(" successfully restored to ") + target);
                 } catch (const EUB_BackupReadError &e) {
                     positionLost = true;
                     outcome = {true, 9, e.message()};
@@ -366,23 +412,27 @@ int TUBackPro::Restore()
             }
             if (outcome.failed) {
                 WriteLog(QStringLiteral("Error (%1) occured during restore of %2").arg(outcome.message, entry.FileName));
-                failure = failure ? failure : outcome.code;
+                m_restoreFailure = m_restoreFailure ? m_restoreFailure : outcome.code;
             }
 
             entryHandled(entry, target.isEmpty() ? entry.FileName : target, QStringLiteral("Aborted by application/user"));
         }
         m_stream->Close();
         m_stream.reset();
+        // No block of the selected files was compressed, so nothing could show the key right or
+        // wrong: the files are written, as they always were.
+        replaceHeldBack();
         m_flags.save();
 
         WriteLog(QString());
         WriteLog(QStringLiteral("Restore ended at ") + formatDateTimeC(os::now()));
         // Files that could not be restored make the run fail, though every other file was done.
-        if (failure)
-            WriteLog(BackupErrorMessage(failure));
+        if (m_restoreFailure)
+            WriteLog(BackupErrorMessage(m_restoreFailure));
         closeLog();
-        return failure;
+        return m_restoreFailure;
     } catch (...) {
+        dropHeldBack();
         m_stream.reset();
         m_flags.save();
         const int code = mappedCode(EngineOperation::Restore);

@@ -384,14 +384,24 @@ TEST_F(RestoreTest, ReplacementThatFailsKeepsTheOldFile)
 
 TEST_F(RestoreTest, WrongPasswordEndsTheRunBeforeAnyFileIsWritten)
 {
-    makeFile("src/a.txt", QByteArray("aaaa").repeated(1000));
+    // The first file does not compress, so its blocks are stored: under a wrong key they decrypt
+    // to bytes that nothing can tell from data. Only the second file's blocks show the key wrong.
+    const QByteArray noise = randomBytes(40000, 11);
+    const QByteArray text = QByteArray("aaaa").repeated(1000);
+    makeFile("src/0.bin", noise);
+    makeFile("src/a.txt", text);
     TUBackPro backupEngine;
     configure(backupEngine);
-    backupEngine.IncludeNames << path("src/a.txt");
+    backupEngine.IncludeNames << path("src/*.*");
     backupEngine.CompressData = CDM_QuickCompression;
     backupEngine.EncryptData = true;
     backupEngine.EncryptKey = "the right key";
     ASSERT_EQ(backupEngine.Backup(), 0);
+    {
+        const QByteArray archive = read("out/arch.bak");
+        ASSERT_EQ(archive[263 + 4 + 2 * 277 + 8], '\0') << "the first file's first block is stored";
+    }
+    makeFile("src/0.bin", "kept too");
     makeFile("src/a.txt", "kept");
 
     struct Case
@@ -410,10 +420,28 @@ TEST_F(RestoreTest, WrongPasswordEndsTheRunBeforeAnyFileIsWritten)
         configure(engine);
         engine.EncryptData = c.encrypt;
         engine.EncryptKey = c.key;
-        engine.IncludeNames << "C:\\src\\a.txt";
+        engine.IncludeNames << "C:\\src\\*.*";
         EXPECT_EQ(engine.Restore(), 14);
+        EXPECT_EQ(read("src/0.bin"), "kept too");
         EXPECT_EQ(read("src/a.txt"), "kept");
+        EXPECT_EQ(QDir(path("src")).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
     }
+
+    // With the right key the held-back file takes its place too, and the log says so in order.
+    TUBackPro engine;
+    configure(engine);
+    engine.EncryptData = true;
+    engine.EncryptKey = "the right key";
+    engine.LogFileMode = LFM_CreateNew;
+    engine.LogFileName = path("right.log");
+    engine.IncludeNames << "C:\\src\\*.*";
+    EXPECT_EQ(engine.Restore(), 0);
+    EXPECT_EQ(read("src/0.bin"), noise);
+    EXPECT_EQ(read("src/a.txt"), text);
+    const QStringList log = logLines("right.log");
+    ASSERT_GE(log.size(), 5);
+    EXPECT_EQ(log[3], "C:\\src\\0.bin successfully restored to " + path("src/0.bin"));
+    EXPECT_EQ(log[4], "C:\\src\\a.txt successfully restored to " + path("src/a.txt"));
 }
 
 TEST_F(RestoreTest, VerifyReportsMissingAndDifferingFiles)

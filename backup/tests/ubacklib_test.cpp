@@ -165,6 +165,9 @@ TEST(FileRoutinesTest, SizeDatesAndCopies)
     backuptest::FaultyFiles faulty;
     faulty.limitFile("short.bin", 40000);
     EXPECT_FALSE(CopyFile(dir.file("big.bin"), dir.file("short.bin"), faulty)) << "a short write is a failure";
+
+    faulty.failOpen("big.bin", -1);
+    EXPECT_EQ(FileDosDate(dir.file("big.bin"), faulty), 0) << "a file that cannot be opened has no date";
 }
 
 TEST(FileRoutinesTest, CompareFilesResults)
