@@ -459,14 +459,16 @@ struct TUBackPro::BackupPipeline
     };
 
     TUBackPro &engine;
-    OrderedPool pool;
     std::vector<std::unique_ptr<BlockEncoder>> encoders;
     std::deque<std::unique_ptr<Item>> queue;
     size_t window;
     std::vector<qint64> done;   // bytes of each entry written so far
+    // Declared last, so destroyed first: when a run ends with blocks still being coded, the
+    // workers finish them before the items and coders they use are freed.
+    OrderedPool pool;
 
     BackupPipeline(TUBackPro &e, int threads, const QByteArray &key)
-        : engine(e), pool(threads), window(threads > 0 ? size_t(threads) * 4 : 1), done(e.m_fileList.size(), 0)
+        : engine(e), window(threads > 0 ? size_t(threads) * 4 : 1), done(e.m_fileList.size(), 0), pool(threads)
     {
         for (int i = 0; i < pool.stateSlots(); ++i)
             encoders.push_back(std::make_unique<BlockEncoder>(e.CompressData, key));

@@ -223,21 +223,36 @@ void TUBackPro::restoreOneFile(const TArchiveEntry &entry, const QString &target
 {
     const QString folder = QFileInfo(target).absolutePath();
     int err = 0;
-    if (folder != QLatin1String("/") && !m_files->makePath(folder, &err)) {
-        *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during creation of temporary file").arg(err)};
+    auto fail = [&](int code, const QString &message) {
+        *outcome = {true, code, message};
         readFileData(nullptr, outcome);
-        return;
-    }
+    };
+    const QString creationError = QStringLiteral("File I/O error (#%1) during creation of temporary file");
+    const QString outside = QStringLiteral("Stored path refused: it leads outside the restore folder");
+
+    QString base;
+    auto inside = [&](const QString &path) {
+        const QString real = m_files->canonicalPath(path);
+        return !real.isEmpty() && (base == u"/" || real == base || real.startsWith(base + u'/'));
+    };
     if (RedirectRestore) {
-        // A folder on the way that is a link elsewhere must not carry the file out of the target.
-        const QString base = m_files->canonicalPath(localPath(RestoreTo));
-        const QString real = m_files->canonicalPath(folder);
-        if (base.isEmpty() || real.isEmpty() || (real != base && !real.startsWith(base + u'/') && base != u"/")) {
-            *outcome = {true, 9, QStringLiteral("Stored path refused: it leads outside the restore folder")};
-            readFileData(nullptr, outcome);
-            return;
-        }
+        // A folder on the way that is a link elsewhere must not carry the file, nor even the
+        // folders made for it, out of the target: the deepest folder that is already there is
+        // checked before anything is created below it.
+        const QString restoreFolder = localPath(RestoreTo);
+        if (!m_files->makePath(restoreFolder, &err))
+            return fail(11, creationError.arg(err));
+        base = m_files->canonicalPath(restoreFolder);
+        QString existing = folder;
+        while (!m_files->stat(existing).exists && existing != QFileInfo(existing).absolutePath())
+            existing = QFileInfo(existing).absolutePath();
+        if (base.isEmpty() || !inside(existing))
+            return fail(9, outside);
     }
+    if (folder != QLatin1String("/") && !m_files->makePath(folder, &err))
+        return fail(11, creationError.arg(err));
+    if (RedirectRestore && !inside(folder))
+        return fail(9, outside);
 
     // The file is decoded beside its target and takes its place only when all of it decoded.
     QString temp;
@@ -556,6 +571,10 @@ int TUBackPro::Verify()
         m_stream.reset();
 
         if (m_log) {
+            // A run with files that did not verify has failed: its code's text ends the log, after
+            // the lines of the run, while the summary goes ahead of them.
+            if (failed)
+                WriteLog(BackupErrorMessage(98));
             m_log->InsertAt(0);
             WriteLog(QStringLiteral("Verify ended at ") + formatDateTimeC(os::now()));
             WriteLog(QStringLiteral("%1 File(s) did verify successfully").arg(ok));

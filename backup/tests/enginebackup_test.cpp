@@ -398,6 +398,26 @@ TEST_F(BackupTest, CancelFromTheStatisticEventEndsWithCodeTwelve)
     EXPECT_EQ(incremental.FileList().size(), 2u);
 }
 
+// A run that ends while worker threads still code the blocks after it must let them finish
+// before their blocks and coders are freed (the sanitizer build catches the use after free).
+TEST_F(BackupTest, CancelWhileWorkersStillCodeBlocksEndsCleanly)
+{
+    makeFile("src/a.txt", "a");
+    makeFile("src/b.bin", randomBytes(2 * 1024 * 1024, 5));
+    for (int threads : {2, 4, 8}) {
+        SCOPED_TRACE(threads);
+        TUBackPro engine;
+        configure(engine);
+        engine.IncludeNames << path("src/*.*");
+        engine.CompressData = CDM_MaxCompression;
+        engine.EncryptData = true;
+        engine.EncryptKey = "eight chars";
+        engine.WorkerThreads = threads;
+        engine.OnExtStatistic = [](const TExtBackupStatistic &, bool &cancel) { cancel = true; };
+        EXPECT_EQ(engine.Backup(), 12);
+    }
+}
+
 TEST_F(BackupTest, BuiltInDiskPromptNamesTheDiskAndTheDestination)
 {
     makeFile("src/a.txt", "a");

@@ -310,9 +310,10 @@ TEST_F(RestoreTest, StoredPathsThatLeaveTheTargetAreRefused)
 TEST_F(RestoreTest, FolderLinkedOutOfTheTargetIsNotFollowed)
 {
     makeFile("src/data/a.txt", "a");
+    makeFile("src/data/sub/b.txt", "b");
     TUBackPro backupEngine;
     configure(backupEngine);
-    backupEngine.IncludeNames << path("src/data/a.txt");
+    backupEngine.IncludeNames << path("src/data/*.* /S");
     ASSERT_EQ(backupEngine.Backup(), 0);
 
     QDir().mkpath(path("target/src"));
@@ -322,9 +323,11 @@ TEST_F(RestoreTest, FolderLinkedOutOfTheTargetIsNotFollowed)
     configure(engine);
     engine.RedirectRestore = true;
     engine.RestoreTo = path("target");
-    engine.IncludeNames << "C:\\src\\data\\a.txt";
+    engine.IncludeNames << "C:\\src\\data\\*.*";
+    engine.RecurseSubDir = true;
     EXPECT_EQ(engine.Restore(), 9);
     EXPECT_FALSE(exists("elsewhere/a.txt"));
+    EXPECT_FALSE(exists("elsewhere/sub")) << "no folder is made outside the target either";
 }
 
 // A block that does not decode leaves the file as it was, and the files after it are restored.
@@ -479,6 +482,7 @@ TEST_F(RestoreTest, VerifyReportsMissingAndDifferingFiles)
     EXPECT_TRUE(log.contains("C:\\src\\gone.txt file missing or locked during verification"));
     EXPECT_TRUE(log.contains("C:\\src\\changed.txt differs from file on backup"));
     EXPECT_TRUE(log.contains("C:\\src\\same.txt verified ok"));
+    EXPECT_EQ(log.last(), "Error during verification of files");
     EXPECT_TRUE(QDir(temp).isEmpty()) << "the decoded copies are gone";
 }
 
