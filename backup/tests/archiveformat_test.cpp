@@ -309,6 +309,7 @@ public:
     bool span = false;
     TReaction fileReadReaction = AW_RETRY;
     std::function<TReaction(int)> ask = [](int) { return AW_ABORT; };
+    FileLayer *files = &realFileLayer();
     qint64 written = 0, readBytes = 0;
     bool streamSpansDisks() const override { return span; }
     bool streamErasesTarget() const override { return false; }
@@ -317,7 +318,7 @@ public:
     void streamEraseTargetFolder(const QString &) override {}
     void streamCountWritten(qint64 bytes) override { written += bytes; }
     void streamCountRead(qint64 bytes) override { readBytes += bytes; }
-    FileLayer &streamFiles() override { return realFileLayer(); }
+    FileLayer &streamFiles() override { return *files; }
 };
 
 } // namespace
@@ -362,6 +363,104 @@ TEST_F(ArchiveFormatTest, StreamReaderErrors)
         FAIL();
     } catch (const EUB_CreateStreamError &e) {
         EXPECT_EQ(e.message(), "Backup file could not be created/accessed");
+    }
+}
+
+// The answers to a disk change, writing and reading, and what each failure raises.
+TEST_F(ArchiveFormatTest, StreamDiskChangeAnswersAndFailures)
+{
+    const QByteArray data = randomBytes(2 * 32768, 16);
+    enum Outcome { Done, Aborted, CannotCreate, ReadFails };
+    struct Case
+    {
+        const char *name;
+        bool writing;
+        QList<TReaction> answers;   // given in turn for disk 2; the last one repeats
+        TReaction fileReadReaction;
+        int failOpens;              // opens of part 2 that fail (-1: all)
+        bool part2Missing;          // reading: part 2 appears at the second prompt
+        Outcome outcome;
+        int prompts;
+    };
+    const Case cases[] = {
+        {"write: abort", true, {AW_ABORT}, AW_RETRY, 0, false, Aborted, 1},
+        {"write: retry asks again", true, {AW_RETRY, AW_IGNORE}, AW_RETRY, 0, false, Done, 2},
+        {"write: part cannot be made, abort setting", true, {AW_IGNORE}, AW_ABORT, -1, false, CannotCreate, 1},
+        {"write: part cannot be made once, asked again", true, {AW_IGNORE}, AW_RETRY, 1, false, Done, 2},
+        {"read: next part there, no prompt", false, {AW_ABORT}, AW_RETRY, 0, false, Done, 0},
+        {"read: part missing, asked until it comes", false, {AW_IGNORE}, AW_RETRY, 0, true, Done, 2},
+        {"read: part missing, abort", false, {AW_ABORT}, AW_RETRY, 0, true, Aborted, 1},
+        {"read: part cannot be opened, abort setting", false, {AW_IGNORE}, AW_ABORT, -1, false, CannotCreate, 1},
+        {"read: part cannot be opened twice, asked again", false, {AW_IGNORE}, AW_RETRY, 2, false, Done, 2},
+        {"read: a read that fails", false, {AW_ABORT}, AW_RETRY, 0, false, ReadFails, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(path("s")).removeRecursively();
+        if (!c.writing) {
+            StubOwner maker;
+            maker.span = true;
+            maker.ask = [](int) { return AW_IGNORE; };
+            TArchiveStream out(maker, 1, TArchiveStream::Writing, path("s/p"));
+            out.Write(data.constData(), data.size());
+            out.Close();
+            ASSERT_TRUE(exists("s/p.002"));
+            if (c.part2Missing)
+                QFile::rename(path("s/p.002"), path("p.002.away"));
+        }
+
+        backuptest::FaultyFiles faulty;
+        if (c.failOpens != 0)
+            faulty.failOpen("s/p.002", c.failOpens);
+        if (c.outcome == ReadFails)
+            faulty.failReadAt("s/p.001", 100);
+        StubOwner owner;
+        owner.span = true;
+        owner.files = &faulty;
+        owner.fileReadReaction = c.fileReadReaction;
+        int prompts = 0;
+        owner.ask = [&](int disk) {
+            EXPECT_EQ(disk, 2);
+            ++prompts;
+            if (c.part2Missing && prompts == 2)
+                QFile::rename(path("p.002.away"), path("s/p.002"));
+            return c.answers.value(prompts - 1, c.answers.last());
+        };
+
+        Outcome outcome = Done;
+        QString message;
+        try {
+            if (c.writing) {
+                TArchiveStream out(owner, 1, TArchiveStream::Writing, path("s/p"));
+                out.Write(data.constData(), data.size());
+                out.Close();
+            } else {
+                TArchiveStream in(owner, 0, TArchiveStream::Reading, path("s/p"));
+                QByteArray back(data.size(), '\0');
+                in.Read(back.data(), back.size());
+                EXPECT_EQ(back, data);
+            }
+        } catch (const EUB_UserAbortion &e) {
+            outcome = Aborted;
+            message = e.message();
+        } catch (const EUB_CreateStreamError &e) {
+            outcome = CannotCreate;
+            message = e.message();
+        } catch (const EUB_BackupReadError &e) {
+            outcome = ReadFails;
+            message = e.message();
+        }
+        EXPECT_EQ(outcome, c.outcome);
+        EXPECT_EQ(prompts, c.prompts);
+        const char *expected = c.outcome == Aborted        ? "Terminated by user during disk change"
+                               : c.outcome == CannotCreate ? "Backup file could not be created/accessed"
+                               : c.outcome == ReadFails    ? "File I/O error during read of backup archive"
+                                                           : "";
+        EXPECT_EQ(message, QString::fromLatin1(expected));
+        if (c.writing && outcome == Done) {
+            EXPECT_EQ(read("s/p.001") + read("s/p.002"), data);
+        }
+        QFile::remove(path("p.002.away"));
     }
 }
 
