@@ -19,6 +19,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "shell/admincontrols.h"
 #include "shell/csvtext.h"
 #include "shell/fmmain.h"
 
@@ -233,10 +234,7 @@ void TfmExport::OKBtnClick()
     m_written.clear();
     if (!ui::askYesNo(QStringLiteral("About to export selected table(s)\r\rContinue?"), this))
         return;
-    QStringList selected;
-    for (int i = 0; i < TableList->count(); ++i)
-        if (TableList->item(i)->isSelected())
-            selected << TableList->item(i)->text();
+    const QStringList selected = SelectedItemTexts(TableList);
 
     OKBtn->setEnabled(false);
     CloseBtn->setEnabled(false);

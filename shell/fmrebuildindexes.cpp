@@ -18,6 +18,7 @@
 #include "platform/db/transaction.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "shell/admincontrols.h"
 
 namespace {
 
@@ -166,10 +167,7 @@ void TfmRebuildIndexes::setBar(int position)
 void TfmRebuildIndexes::OKBtnClick()
 {
     m_positions.clear();
-    QStringList selected;
-    for (int i = 0; i < TableList->count(); ++i)
-        if (TableList->item(i)->isSelected())
-            selected << TableList->item(i)->text();
+    const QStringList selected = SelectedItemTexts(TableList);
     if (selected.isEmpty()) {
         ui::showInformation(QStringLiteral("Select the tables to pack and reindex first."), this);
         return;

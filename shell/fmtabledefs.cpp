@@ -12,6 +12,7 @@
 #include "platform/os/clock.h"
 #include "platform/report/report.h"
 #include "platform/ui/messages.h"
+#include "shell/admincontrols.h"
 #include "shell/listreport.h"
 
 namespace {
@@ -127,10 +128,7 @@ const report::Document *TfmTableDefs::printedDocument() const
 void TfmTableDefs::PrintBtnClick()
 {
     db::Database *d = chosenDatabase();
-    QStringList tables;
-    for (int i = 0; i < TableList->count(); ++i)
-        if (TableList->item(i)->isSelected())
-            tables << TableList->item(i)->text();
+    const QStringList tables = SelectedItemTexts(TableList);
     if (!d || tables.isEmpty()) {
         ui::showInformation(QStringLiteral("Select the tables to print first."), this);
         return;

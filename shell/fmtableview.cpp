@@ -23,8 +23,8 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "shell/admincontrols.h"
 #include "shell/fmmain.h"
-#include "shell/navigatoredit.h"
 
 namespace {
 
@@ -302,14 +302,9 @@ void TfmTableView::showEvent(QShowEvent *event)
 void TfmTableView::closeEvent(QCloseEvent *event)
 {
     // A row in edit is saved, not dropped; when it cannot be, the window stays open with it.
-    if (DBtable->isActive() && DBtable->isEditing()) {
-        try {
-            DBtable->post();
-        } catch (const db::Error &e) {
-            ui::showError(e.message(), this);
-            event->ignore();
-            return;
-        }
+    if (!PostPendingEdit(*DBtable, this)) {
+        event->ignore();
+        return;
     }
     closeTable();
     dbTblViewer.close();

@@ -12,6 +12,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "shell/admincontrols.h"
 #include "shell/fmmain.h"
 
 TfmTxTypeEdit::TfmTxTypeEdit(db::Database &dbPELK, QWidget *parent) : QDialog(parent)
@@ -61,14 +62,8 @@ TfmTxTypeEdit::~TfmTxTypeEdit()
 void TfmTxTypeEdit::done(int result)
 {
     // A row still in edit is saved, not dropped; when it cannot be, the window stays open with it.
-    if (DBreccode->isActive() && DBreccode->isEditing()) {
-        try {
-            DBreccode->post();
-        } catch (const db::Error &e) {
-            ui::showError(e.message(), this);
-            return;
-        }
-    }
+    if (!PostPendingEdit(*DBreccode, this))
+        return;
     DBreccode->close();
     // A dialog that ends with a result does not pass a close event on to its storage.
     if (m_storage)

@@ -20,9 +20,9 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "shell/admincontrols.h"
 #include "shell/fmmain.h"
 #include "shell/fmprogress.h"
-#include "shell/navigatoredit.h"
 #include "shell/utils.h"
 #include "shell/zipcodeupdate.h"
 
@@ -190,14 +190,9 @@ void TfmZipEdit::resizeEvent(QResizeEvent *event)
 void TfmZipEdit::closeEvent(QCloseEvent *event)
 {
     // A row in edit is saved, not dropped; when it cannot be, the window stays open with it.
-    if (DBzipcode->isActive() && DBzipcode->isEditing()) {
-        try {
-            DBzipcode->post();
-        } catch (const db::Error &e) {
-            ui::showError(e.message(), this);
-            event->ignore();
-            return;
-        }
+    if (!PostPendingEdit(*DBzipcode, this)) {
+        event->ignore();
+        return;
     }
     if (m_storage)
         m_storage->writeString(kHeaderKey, QString::fromLatin1(Grid->horizontalHeader()->saveState().toBase64()));
@@ -241,14 +236,8 @@ void TfmZipEdit::UpdateBtnClick()
         ui::showError(QStringLiteral("File \"ZIPCODEUPDATE.CSV\" not found in QUORVIN program folder"), this);
         return;
     }
-    if (DBzipcode->isActive() && DBzipcode->isEditing()) {
-        try {
-            DBzipcode->post();
-        } catch (const db::Error &e) {
-            ui::showError(e.message(), this);
-            return;
-        }
-    }
+    if (!PostPendingEdit(*DBzipcode, this))
+        return;
     ZipUpdateResult result;
     QString failure;
     {
