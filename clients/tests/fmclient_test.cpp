@@ -22,6 +22,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
+#include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/utils.h"
@@ -875,4 +876,44 @@ TEST_F(ClientScreen, ClosingRemovesTheFileLastExportedToTheFormsProgram)
     w.CloseBtn->click();
     ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
     EXPECT_FALSE(QFile::exists(m.dir.file("private/temp.~ls")));
+}
+
+// The lookup-list editor picks a value for the field beside its button.
+static void pickFromLookupList(const QString &entry)
+{
+    testsupport::whenModal<TfmLookupEditFromBtn>([entry](TfmLookupEditFromBtn *d) {
+        const QList<QListWidgetItem *> found = d->ListBox1->findItems(entry, Qt::MatchExactly);
+        if (!found.isEmpty())
+            d->ListBox1->setCurrentItem(found.first());
+        d->SelectBtn->click();
+    });
+}
+
+TEST_F(ClientScreen, LookupButtonsFillTagsAndAgent)
+{
+    addClient(15, "Ford", "", {{"Tag", "GOLD"}});
+    main->dbPELK.execute("INSERT INTO TAGS (Name) VALUES ('VIP'), ('A123456789012345678901234567890123456')");
+    main->dbPELK.execute("INSERT INTO COMAGENT (Name, AgentNo) VALUES ('Ann Agent', 'A1')");
+    TfmClient &w = open();
+    ASSERT_EQ(w.DBclient.state(), db::DataSet::State::Browse);
+
+    pickFromLookupList("VIP");
+    w.TagBtn->click();
+    EXPECT_TRUE(w.DBclient.isEditing()) << "a value picked puts the row into edit";
+    EXPECT_EQ(w.eTag->text(), "GOLD,VIP");
+
+    // A tag that would not fit whole is not cut off silently.
+    pickFromLookupList("A123456789012345678901234567890123456");
+    w.TagBtn->click();
+    EXPECT_EQ(w.eTag->text(), "GOLD,VIP");
+    EXPECT_EQ(messages.lastKind(), ui::MsgKind::Warning);
+
+    pickFromLookupList("Ann Agent");
+    w.AgentBtn->click();
+    EXPECT_EQ(w.cbAgentName->currentText(), "Ann Agent");
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(stored("LCLIENT", "Tag", 15).toString(), "GOLD,VIP");
+    EXPECT_EQ(stored("LCLIENT", "AgentName", 15).toString(), "Ann Agent");
+    EXPECT_TRUE(w.CompanyBtn->isHidden());
 }
