@@ -705,7 +705,6 @@ void TfmClient::openTables()
         DBtags.open();
         DBcomagent.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBcomagent.open();
-        m_tablesOpen = true;
         SortByClick(SortByName);
         DBclient.first();
     } catch (const db::Error &e) {
@@ -734,7 +733,7 @@ void TfmClient::showEvent(QShowEvent *event)
         });
     ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::AllPanels,
                              ui::ScalingMessages::boxes());
-    if (m_tablesOpen) {
+    if (clientOpen()) {
         const int stored = storedSortTag();
         if (stored != m_sortTag) {
             try {
@@ -760,7 +759,7 @@ void TfmClient::formShow()
     if (Notebook->currentIndex() == pgGeneral)
         eLastName->setFocus();
     ShowOfficeExtension();
-    if (!m_tablesOpen)
+    if (!clientOpen())
         return;
     try {
         if (DBclient.isEmpty()) {
@@ -778,14 +777,11 @@ void TfmClient::formShow()
 
 void TfmClient::formActivate()
 {
-    if (!m_tablesOpen)
-        return;
     // Other users' changes become visible; a row being typed into is never touched.
     try {
-        if (!DBclient.isEditing())
-            DBclient.refresh();
-        if (!DBcimage.isEditing())
-            DBcimage.refresh();
+        for (db::Table *t : {&DBclient, &DBcimage})
+            if (t->isActive() && !t->isEditing())
+                t->refresh();
     } catch (const db::Error &e) {
         showError(e.message());
     }
@@ -804,7 +800,6 @@ void TfmClient::closeEvent(QCloseEvent *event)
         link->bind(nullptr, QString());
     for (db::Table *t : {&DBcimage, &DBcnote, &DBdepend, &DBclient, &DBclientid, &DBlclient, &DBzip, &DBtags, &DBcomagent})
         t->close();
-    m_tablesOpen = false;
     // The last client exported to the forms program holds personal data: it does not outlive
     // the screen.
     QFile::remove(ExportFilePath());
@@ -856,7 +851,7 @@ void TfmClient::UpdateCaption(int page)
     if (page == pgImages)
         return;
     QString caption = QString::fromLatin1(Caption).left(18);
-    if (page != pgGeneral && m_tablesOpen && (DBclient.isEditing() || !DBclient.isEmpty())) {
+    if (page != pgGeneral && clientOpen() && (DBclient.isEditing() || !DBclient.isEmpty())) {
         const QString name = FormatDisplayName({DBclient.field(QStringLiteral("LastName")).asString(),
                                                 DBclient.field(QStringLiteral("FirstName")).asString(),
                                                 DBclient.field(QStringLiteral("MI")).asString(),
@@ -905,7 +900,7 @@ void TfmClient::clientRowChanged()
 
 void TfmClient::updateEditState()
 {
-    const bool active = m_tablesOpen && DBclient.isActive();
+    const bool active = clientOpen();
     const bool editing = active && DBclient.isEditing();
     const bool inserting = active && DBclient.state() == db::DataSet::State::Insert;
     const int page = Notebook->currentIndex();
@@ -995,7 +990,7 @@ void TfmClient::firstNameExited()
 
 void TfmClient::lookupButtonClick(int tag)
 {
-    if (!m_tablesOpen)
+    if (!clientOpen())
         return;
     TfmLookupEditFromBtn dlg(fmMain->dbPELK, this);
     dlg.setTag(tag);
@@ -1042,7 +1037,7 @@ void TfmClient::lookupButtonClick(int tag)
 bool TfmClient::LocateClient(int clientId)
 {
     // Moving off a row being typed into would post it unasked.
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return false;
     return DBclient.locate(QStringLiteral("ClientID"), clientId);
 }
@@ -1064,11 +1059,11 @@ void TfmClient::ButtonBarBtnClick(int tag)
         priorClient();
         break;
     case btTop:
-        if (m_tablesOpen && !DBclient.isEditing())
+        if (clientOpen() && !DBclient.isEditing())
             DBclient.first();
         break;
     case btBottom:
-        if (m_tablesOpen && !DBclient.isEditing())
+        if (clientOpen() && !DBclient.isEditing())
             DBclient.last();
         break;
     case btList:
@@ -1095,7 +1090,7 @@ void TfmClient::ButtonBarBtnClick(int tag)
 
 void TfmClient::startNewClient()
 {
-    if (!m_tablesOpen)
+    if (!clientOpen())
         return;
     try {
         Notebook->setCurrentIndex(pgGeneral);
@@ -1108,7 +1103,7 @@ void TfmClient::startNewClient()
 
 void TfmClient::nextClient()
 {
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return;
     if (!DBclient.next())
         DBclient.first();
@@ -1116,7 +1111,7 @@ void TfmClient::nextClient()
 
 void TfmClient::priorClient()
 {
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return;
     if (!DBclient.prior())
         DBclient.last();
@@ -1124,7 +1119,7 @@ void TfmClient::priorClient()
 
 bool TfmClient::SaveClient()
 {
-    if (!m_tablesOpen || !DBclient.isEditing())
+    if (!clientOpen() || !DBclient.isEditing())
         return false;
     // A date still being typed is part of what is saved, or the reason nothing is.
     if (!ui::commitDataControls(this, &DBclient))
@@ -1173,7 +1168,7 @@ void TfmClient::keepEditsOverCurrentRow()
 
 void TfmClient::cancelClient()
 {
-    if (!m_tablesOpen || !DBclient.isEditing())
+    if (!clientOpen() || !DBclient.isEditing())
         return;
     try {
         DBclient.cancel();
@@ -1189,7 +1184,7 @@ void TfmClient::cancelClient()
 
 void TfmClient::deleteClient()
 {
-    if (!m_tablesOpen || DBclient.isEditing() || Notebook->currentIndex() != pgGeneral || DBclient.isEmpty())
+    if (!clientOpen() || DBclient.isEditing() || Notebook->currentIndex() != pgGeneral || DBclient.isEmpty())
         return;
     if (!ui::askYesNo(QStringLiteral("Delete Selected. \r\rAre You Sure?"), this, QString(), ui::MsgButton::No))
         return;
@@ -1238,7 +1233,7 @@ bool TfmClient::nameIndexIgnoresCase() const
 
 void TfmClient::FindClick()
 {
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return;
     const ClientSortOrder &order = SortOrders[m_sortTag];
     try {
@@ -1270,7 +1265,7 @@ void TfmClient::FindClick()
 
 void TfmClient::SetAsDefaultClientClick()
 {
-    if (!m_tablesOpen || DBclient.isEditing() || DBclient.isEmpty())
+    if (!clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
     fmMain->UserIni->writeInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"),
                                   DBclient.field(QStringLiteral("ClientID")).asInteger());
@@ -1278,7 +1273,7 @@ void TfmClient::SetAsDefaultClientClick()
 
 void TfmClient::GoToDefaultClient()
 {
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return;
     try {
         LocateClient(fmMain->UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"), 1));
@@ -1318,7 +1313,7 @@ void TfmClient::findByName()
 
 void TfmClient::PhoneticSearchClick()
 {
-    if (!m_tablesOpen || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing())
         return;
     TfmClientSoundex dlg(fmMain->dbPELK, this);
     if (dlg.exec() != QDialog::Accepted)

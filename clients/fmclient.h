@@ -217,13 +217,14 @@ private:
     void showPerson(const PersonKey &person);
     void showError(const QString &text);
     int storedSortTag() const;
+    // The screen works as long as CLIENT opened, whichever table after it could not be.
+    bool clientOpen() const { return DBclient.isActive(); }
     bool nameIndexIgnoresCase() const;
 
     ui::FormStorage *m_storage = nullptr;
     QPointer<QWidget> m_clientList;
     int m_sortTag = SortByName;
     bool m_shown = false;
-    bool m_tablesOpen = false;
 };
 
 // The client screen while it is open; nullptr otherwise.

@@ -917,3 +917,18 @@ TEST_F(ClientScreen, LookupButtonsFillTagsAndAgent)
     EXPECT_EQ(stored("LCLIENT", "AgentName", 15).toString(), "Ann Agent");
     EXPECT_TRUE(w.CompanyBtn->isHidden());
 }
+
+TEST_F(ClientScreen, TableMissingFromAnOlderFileIsReportedAndClientsStillWork)
+{
+    addClient(16, "Gale", "");
+    main->dbPELK.execute("DROP TABLE COMAGENT");
+    main->runCommand(main->ClientsEdit);
+    ASSERT_NE(fmClient, nullptr);
+    TfmClient &w = *fmClient;
+    EXPECT_TRUE(messages.lastText().contains("COMAGENT")) << messages.lastText().toStdString();
+    EXPECT_EQ(messages.lastKind(), ui::MsgKind::Error);
+    EXPECT_EQ(shownName(w), "Gale");
+    type(w.eCity, "Lyon");
+    w.SaveBtn->click();
+    EXPECT_EQ(stored("LCLIENT", "City", 16).toString(), "Lyon");
+}
