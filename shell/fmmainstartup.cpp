@@ -166,6 +166,8 @@ bool TfmMain::OpenSystemDatabase()
         dbSYS.setConnected(true);
         if (!dbSYS.tableExists(QStringLiteral("SYSTEMAE")))
             CreateSystemAETable();
+        // Without these the later steps could not even look for a user or the agency record.
+        schema::CreateMissingSystemTables(dbSYS);
         if (dbSYS.tableExists(QStringLiteral("SYSTEMA"))) {
             openSystemTable(DBsystema, QStringLiteral("SYSTEMA"), true);
             LoginRequired = !DBsystema->isEmpty();

@@ -57,6 +57,25 @@ void CreateSystemAETable(db::Database &systemDb)
     tx.commit();
 }
 
+QStringList installedSystemTableNames()
+{
+    return {QStringLiteral("SYSTEMA"), QStringLiteral("AGENT"), QStringLiteral("LABELS"), QStringLiteral("ENVELOPE")};
+}
+
+void CreateMissingSystemTables(db::Database &systemDb)
+{
+    QList<const db::TableDef *> missing;
+    for (const QString &name : installedSystemTableNames())
+        if (!systemDb.tableExists(name))
+            missing << findTable(DatabaseId::System, name);
+    if (missing.isEmpty())
+        return;
+    db::Transaction tx(systemDb);
+    for (const db::TableDef *table : std::as_const(missing))
+        systemDb.createTable(*table);
+    tx.commit();
+}
+
 void CreateFundDataTables(db::Database &fundDataDb)
 {
     db::Transaction tx(fundDataDb);

@@ -213,6 +213,26 @@ TEST_F(Initialisation, SystemDatabaseWithoutKeyTableGetsOneWithOneEmptyRow)
     EXPECT_TRUE(sys.scalar("SELECT Key1 FROM SYSTEMAE").toString().isEmpty());
 }
 
+TEST_F(Initialisation, SystemDatabaseWithoutItsTablesGetsThemEmptyAndStartsWithoutLogin)
+{
+    {
+        db::Database sys;
+        sys.create(systemFile(), 8192, "kvz41739");
+    }
+    m.userIni(kStandardIni);
+    auto main = start();
+    ASSERT_TRUE(main->StartupPanel->isVisible()) << msgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(msgs.count(), 0);
+    EXPECT_FALSE(main->LoginRequired);
+    EXPECT_TRUE(main->DBagentName().isEmpty());
+    main->StartupOKBtn->click();
+    EXPECT_TRUE(main->IsRunning());
+    main->CloseDatabases();
+    const QStringList tables = tablesOf(systemFile(), "kvz41739");
+    for (const char *name : {"SYSTEMA", "SYSTEMAE", "AGENT", "LABELS", "ENVELOPE"})
+        EXPECT_TRUE(tables.contains(name)) << name;
+}
+
 TEST_F(Initialisation, AFailedStepEndsTheProgramWithItsMessageAndNoQuestion)
 {
     struct Case

@@ -173,6 +173,32 @@ TEST(SystemDatabase, KeyRowIsMadeOnceAndAnExistingTableKeepsItsKey)
     EXPECT_EQ(sys.scalar(R"(SELECT Key1 FROM "SYSTEMAE")").toString(), "secret-key");
 }
 
+TEST(SystemDatabase, MissingSystemTablesAreMadeAndExistingOnesLeftAlone)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file("sys.abs");
+    {
+        db::Database sys;
+        sys.create(file, 8192, Password);
+        // An older layout of one table, with a row: it must stay exactly as it is.
+        sys.execute(R"(CREATE TABLE "LABELS" (PartNumber VARCHAR(8), VendorName VARCHAR(30)))");
+        sys.execute(R"(INSERT INTO "LABELS" VALUES ('5160', 'Avery'))");
+        CreateMissingSystemTables(sys);
+        QList<db::TableDef> made;
+        for (const char *name : {"SYSTEMA", "AGENT", "ENVELOPE"})
+            made << *findTable(DatabaseId::System, name);
+        expectLayoutsMatch(sys, made);
+        EXPECT_EQ(rowCount(sys, "SYSTEMA"), 0);
+        EXPECT_EQ(rowCount(sys, "AGENT"), 0);
+        EXPECT_EQ(fileColumns(sys, "LABELS"), (QStringList{"PartNumber VARCHAR(8)", "VendorName VARCHAR(30)"}));
+        EXPECT_EQ(rowCount(sys, "LABELS"), 1);
+    }
+    // A file that has them all is not written to: a System database this user may only read opens.
+    db::Database readOnly;
+    readOnly.open(file, Password, 0, db::Database::Access::ReadOnly);
+    EXPECT_NO_THROW(CreateMissingSystemTables(readOnly));
+}
+
 TEST(SystemDatabase, FundDataTablesAreMadeOnlyInANewFile)
 {
     testsupport::TempDir dir;
