@@ -337,13 +337,25 @@ void TfmMain::setToolWindowCommand(QAction *item, ToolWindowFactory create)
         return;
     }
     setCommand(item, [this, item, create = std::move(create)](int tag) {
+        // The command is unusable from the moment it is given, not only once its window shows: a
+        // window that takes a while to make (a report reading its rows) cannot be asked for twice.
+        m_openWindowItems.insert(item);
+        setCommandEnabled(item, false);
         QWidget *window = nullptr;
-        {
+        try {
             ui::WaitCursor hourglass;
             window = create(tag);
+        } catch (...) {
+            m_openWindowItems.remove(item);
+            updateCommandState(item);
+            throw;
         }
-        if (window)
+        if (window) {
             ShowToolWindow(window, item);
+        } else {
+            m_openWindowItems.remove(item);
+            updateCommandState(item);
+        }
     });
 }
 

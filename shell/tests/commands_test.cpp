@@ -1,5 +1,7 @@
 // The main window's menu bar, tool panel and the rules by which commands open their windows.
 
+#include <stdexcept>
+
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -370,6 +372,40 @@ TEST_F(Commands, ToolWindowDisablesItsCommandWhileOpenAndEnablesItWhenItCloses)
     main->ClientsEditClick();
     main->EnableMenus(true);
     EXPECT_FALSE(main->ClientsEdit->isEnabled());
+}
+
+TEST_F(Commands, ToolWindowCommandIsDisabledBeforeItsWindowExists)
+{
+    // While the window is being made (a report reading its rows), the item and its button are
+    // already disabled, and a second request meanwhile makes no second window.
+    int made = 0;
+    bool itemEnabledDuringCreate = true;
+    bool buttonEnabledDuringCreate = true;
+    main->setToolWindowCommand(main->BookofBusiness1, [&](int) -> QWidget * {
+        ++made;
+        itemEnabledDuringCreate = main->BookofBusiness1->isEnabled();
+        main->BookofBusiness1Click();
+        return new QWidget;
+    });
+    main->setToolWindowCommand(main->ReportCenter1, [&](int) -> QWidget * {
+        buttonEnabledDuringCreate = main->ReportCenterSBtn->isEnabled();
+        return new QWidget;
+    });
+    main->BookofBusiness1Click();
+    EXPECT_FALSE(itemEnabledDuringCreate);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+    main->ReportCenterSBtn->click();
+    EXPECT_FALSE(buttonEnabledDuringCreate);
+
+    // A window that is not made after all (refused, or failed) gives its command back.
+    main->setToolWindowCommand(main->AgentAppointment1, [](int) -> QWidget * { return nullptr; });
+    main->AgentAppointment1Click();
+    EXPECT_TRUE(main->AgentAppointment1->isEnabled());
+    main->setToolWindowCommand(main->AgentAppointment1,
+                               [](int) -> QWidget * { throw std::runtime_error("cannot read the rows"); });
+    EXPECT_THROW(main->AgentAppointment1Click(), std::runtime_error);
+    EXPECT_TRUE(main->AgentAppointment1->isEnabled());
 }
 
 TEST_F(Commands, WindowOpenedElsewhereUnderTheRuleDisablesTheMainWindowsItem)
