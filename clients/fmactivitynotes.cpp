@@ -4,10 +4,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "clients/noteseditorframe.h"
-#include "clients/timerloan.h"
 #include "clients/wpdefaults.h"
 #include "platform/config/inifile.h"
 #include "platform/db/dataset.h"
@@ -17,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/wp/memobinding.h"
 #include "shell/fmmain.h"
+#include "shell/lenttimers.h"
 
 namespace {
 
@@ -51,10 +52,9 @@ TfmActivityNotes::TfmActivityNotes(QWidget *parent) : QDialog(parent)
     // 3. The status bar for the caret's starting place.
     Notes->showCaretPlace();
     Notes->tick();
-    // 4. The main window's ticker, enabled while this window is active.
-    Ticker = new TimerLoan(QStringLiteral("ActNotesSBTimer"), this);
-    Ticker->setHandler([this] { Notes->tick(); });
-    Ticker->setEnabled(true);
+    // 4. The main window's ticker: enabled while this window is active, disabled when another
+    //    window is activated and when this one closes.
+    ActNotesSBTimer = BorrowTimer(this, LentTimer::ActNotesSB, [this] { Notes->tick(); });
     // 5. Placement and view settings.
     if (fmMain) {
         Placement = fmMain->attachFormStorage(this, QStringLiteral("ActivityNotesWindow"));
@@ -201,15 +201,9 @@ void TfmActivityNotes::done(int result)
         close();
         return;
     }
-    Ticker->setEnabled(false);
+    ActNotesSBTimer->stop();
     if (Placement)
         Notes->saveView(Placement);
     QDialog::done(result);
 }
 
-void TfmActivityNotes::changeEvent(QEvent *e)
-{
-    QDialog::changeEvent(e);
-    if (e->type() == QEvent::ActivationChange && !m_closing)
-        Ticker->setEnabled(isActiveWindow());
-}

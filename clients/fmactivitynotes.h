@@ -13,7 +13,7 @@
 #include <QPointer>
 
 class NotesEditorFrame;
-class TimerLoan;
+class QTimer;
 
 namespace db {
 class DataSet;
@@ -40,7 +40,8 @@ public:
     void setReadOnly(bool readOnly);
 
     NotesEditorFrame *Notes;
-    TimerLoan *Ticker;
+    // The status-bar ticker borrowed from the main window: it runs while this window is active.
+    QTimer *ActNotesSBTimer;
     ui::FormStorage *Placement = nullptr;
 
     // The commands of the window's own.
@@ -51,7 +52,6 @@ public:
 protected:
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
-    void changeEvent(QEvent *e) override;
     void done(int result) override;
 
 private:

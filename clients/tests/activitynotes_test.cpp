@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,7 +24,6 @@
 #include "clients/fmwpsetup.h"
 #include "clients/mergefields.h"
 #include "clients/noteseditorframe.h"
-#include "clients/timerloan.h"
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
 #include "platform/db/database.h"
@@ -35,6 +35,7 @@
 #include "platform/wp/printing.h"
 #include "platform/wp/storage.h"
 #include "shell/fmmain.h"
+#include "shell/lenttimers.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
@@ -302,34 +303,52 @@ TEST_F(ActivityNotesTest, DateStampsAndStatusBar)
     EXPECT_EQ(fm->Notes->XPosPanel->text(), "3");
 
     fm->Notes->ReadLockKeys = [] { return wp::LockKeys{true, false}; };
-    EXPECT_TRUE(fm->Ticker->isEnabled());
-    EXPECT_EQ(fm->Ticker->timer()->objectName(), "ActNotesSBTimer");
-    QMetaObject::invokeMethod(fm->Ticker->timer(), "timeout");
+    QApplication::setActiveWindow(fm.get());
+    EXPECT_TRUE(fm->ActNotesSBTimer->isActive());
+    EXPECT_EQ(fm->ActNotesSBTimer->objectName(), LentTimerName(LentTimer::ActNotesSB));
+    EXPECT_EQ(fm->ActNotesSBTimer->interval(), 1000);
+    QMetaObject::invokeMethod(fm->ActNotesSBTimer, "timeout");
     EXPECT_EQ(fm->Notes->DatePanel->text(), "3/5/2024 2:07:09pm");
     EXPECT_EQ(fm->Notes->CapsPanel->text(), "Caps");
     EXPECT_EQ(fm->Notes->NumPanel->text(), " ");
     EXPECT_EQ(fm->Notes->InsertPanel->text(), "Ins");
     QTest::keyClick(editor, Qt::Key_Insert);
-    QMetaObject::invokeMethod(fm->Ticker->timer(), "timeout");
+    QMetaObject::invokeMethod(fm->ActNotesSBTimer, "timeout");
     EXPECT_EQ(fm->Notes->InsertPanel->text(), " ");
     messages.answerNext(ui::MsgButton::No);
     fm->close();
-    EXPECT_FALSE(fm->Ticker->isEnabled());
+    EXPECT_FALSE(fm->ActNotesSBTimer->isActive());
 }
 
 TEST_F(ActivityNotesTest, TickerRunsOnlyWhileTheWindowIsActive)
 {
     auto fm = openNotes(2);
+    // The clock of the status bar moves only through the ticker: let it fire for a moment.
+    auto ticksWithin = [&fm] {
+        fm->Notes->DatePanel->clear();
+        QEventLoop loop;
+        QTimer::singleShot(80, &loop, &QEventLoop::quit);
+        loop.exec();
+        return !fm->Notes->DatePanel->text().isEmpty();
+    };
     QApplication::setActiveWindow(fm.get());
-    EXPECT_TRUE(fm->Ticker->isEnabled());
+    EXPECT_TRUE(fm->ActNotesSBTimer->isActive());
+    fm->ActNotesSBTimer->setInterval(5);
+    EXPECT_TRUE(ticksWithin());
+    EXPECT_EQ(fm->Notes->DatePanel->text(), "3/5/2024 2:07:09pm");
+
     QWidget other;
     other.show();
     QApplication::setActiveWindow(&other);
-    EXPECT_FALSE(fm->Ticker->isEnabled());
+    EXPECT_FALSE(fm->ActNotesSBTimer->isActive());
+    EXPECT_FALSE(ticksWithin());
+
     QApplication::setActiveWindow(fm.get());
-    EXPECT_TRUE(fm->Ticker->isEnabled());
+    EXPECT_TRUE(fm->ActNotesSBTimer->isActive());
+    EXPECT_TRUE(ticksWithin());
     fm->close();
-    EXPECT_FALSE(fm->Ticker->isEnabled());
+    EXPECT_FALSE(fm->ActNotesSBTimer->isActive());
+    EXPECT_FALSE(ticksWithin());
 }
 
 TEST_F(ActivityNotesTest, MergePrintFillsTheFieldsOnlyWhilePrinting)
