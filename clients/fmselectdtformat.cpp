@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/datetimepattern.h"
 #include "clients/dialogbuttons.h"
 #include "platform/os/clock.h"
+#include "platform/os/datetimeformat.h"
 
 TfmSelectDTFormat::TfmSelectDTFormat(QWidget *parent) : QDialog(parent)
 {
@@ -42,7 +42,7 @@ void TfmSelectDTFormat::showEvent(QShowEvent *e)
     m_built = true;
     const QDateTime now = os::now();
     for (const QString &pattern : StrHolder1())
-        TextListBox1->addItem(FormatDateTimePattern(pattern, now));
+        TextListBox1->addItem(os::formatDateTime(pattern, now));
 }
 
 QString TfmSelectDTFormat::SelectedText() const

@@ -4,12 +4,12 @@
 
 #include <QLocale>
 
-#include "clients/datetimepattern.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
+#include "platform/os/datetimeformat.h"
 #include "shell/utils.h"
 
 namespace {
@@ -28,11 +28,11 @@ QString displayText(db::DataSet &row, const QString &column)
         const QLocale locale;
         switch (f.type()) {
         case db::FieldType::Date:
-            return locale.toString(f.asDate(), QLocale::ShortFormat);
+            return os::shortDateText(f.asDate(), locale);
         case db::FieldType::Time:
-            return FormatDateTimePattern(QStringLiteral("tt"), QDateTime(QDate(2000, 1, 1), f.asTime()), locale);
+            return os::formatDateTime(QStringLiteral("tt"), QDateTime(QDate(2000, 1, 1), f.asTime()), locale);
         case db::FieldType::DateTime:
-            return FormatDateTimePattern(QStringLiteral("c"), f.asDateTime(), locale);
+            return os::formatDateTime(QStringLiteral("c"), f.asDateTime(), locale);
         case db::FieldType::Boolean:
             return f.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
         case db::FieldType::SmallInt:
@@ -157,7 +157,7 @@ QString MergeFieldTextOf(db::DataSet &row, int MergeSource, int FieldNumber, con
     }
     // Compared as an unsigned 16-bit number: any number past the data fields is a pattern.
     if (quint16(FieldNumber) > 36)
-        return FormatDateTimePattern(FieldName, os::now());
+        return os::formatDateTime(FieldName, os::now());
     switch (MergeSource) {
     case msPersonRow:
         return displayText(row, FieldName);

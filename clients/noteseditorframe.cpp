@@ -20,13 +20,13 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
-#include "clients/datetimepattern.h"
 #include "clients/fmmergefields.h"
 #include "clients/fmselectdtformat.h"
 #include "clients/fmwpsetup.h"
 #include "clients/mergefields.h"
 #include "platform/config/inifile.h"
 #include "platform/os/clock.h"
+#include "platform/os/datetimeformat.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/wp/bordersdialog.h"
@@ -459,7 +459,7 @@ void NotesEditorFrame::showCaretPlace()
 
 void NotesEditorFrame::tick()
 {
-    DatePanel->setText(FormatDateTimePattern(QStringLiteral("m/d/yyyy h:mm:ssam/pm"), os::now()));
+    DatePanel->setText(os::formatDateTime(QStringLiteral("m/d/yyyy h:mm:ssam/pm"), os::now()));
     const wp::LockKeys keys = ReadLockKeys ? ReadLockKeys() : wp::LockKeys{};
     CapsPanel->setText(keys.capsLock ? QStringLiteral("Caps") : QStringLiteral(" "));
     NumPanel->setText(keys.numLock ? QStringLiteral("Num") : QStringLiteral(" "));
@@ -579,14 +579,14 @@ void NotesEditorFrame::saveAs()
 
 void NotesEditorFrame::insertCurrentDateTime()
 {
-    WPRichText->insertTextAtCaret(FormatDateTimePattern(QStringLiteral("m/d/yyyy h:mmam/pm"), os::now()));
+    WPRichText->insertTextAtCaret(os::formatDateTime(QStringLiteral("m/d/yyyy h:mmam/pm"), os::now()));
 }
 
 void NotesEditorFrame::insertDateAndTime()
 {
     const QDateTime now = os::now();
-    WPRichText->insertTextAtCaret(FormatDateTimePattern(QStringLiteral("m/d/yyyy"), now) + QStringLiteral(" - ")
-                                  + FormatDateTimePattern(QStringLiteral("h:nna/p"), now));
+    WPRichText->insertTextAtCaret(os::formatDateTime(QStringLiteral("m/d/yyyy"), now) + QStringLiteral(" - ")
+                                  + os::formatDateTime(QStringLiteral("h:nna/p"), now));
     WPRichText->setFocus();
 }
 

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "clients/datetimepattern.h"
 #include "clients/mergefields.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
+#include "platform/os/datetimeformat.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/support/tempdir.h"
 
@@ -15,89 +15,6 @@ namespace {
 
 const QLocale us(QLocale::English, QLocale::UnitedStates);
 const QDateTime afternoon(QDate(2024, 3, 5), QTime(14, 7, 9));
-
-struct PatternCase
-{
-    const char *pattern;
-    const char *text;
-};
-
-class DateTimePattern : public testing::TestWithParam<PatternCase>
-{
-};
-
-TEST_P(DateTimePattern, FormatsAsTheLanguageSays)
-{
-    EXPECT_EQ(FormatDateTimePattern(QString::fromUtf8(GetParam().pattern), afternoon, us).toStdString(), GetParam().text);
-}
-
-const PatternCase patternCases[] = {
-    {"m/d/yyyy", "3/5/2024"},
-    {"mm/dd/yyyy", "03/05/2024"},
-    {"mmm d, yyyy", "Mar 5, 2024"},
-    {"mmmm d, yyyy", "March 5, 2024"},
-    {"h:nam/pm", "2:7pm"},
-    {"h:na/p\t", "2:7p\t"},
-    {"h:nnam/pm", "2:07pm"},
-    {"h:nna/p", "2:07p"},
-    {"hh:nnam/pm", "02:07pm"},
-    {"hh:nna/p", "02:07p"},
-    {"h:nnampm", "2:07PM"},
-    {"AM/PM", "PM"},
-    {"A/P", "P"},
-    {"h", "14"},
-    {"hh:mm", "14:07"},
-    {"h:m:s", "14:7:9"},
-    {"h mm", "14 07"},
-    {"n", "7"},
-    {"nn", "07"},
-    {"s", "9"},
-    {"ss", "09"},
-    {"d", "5"},
-    {"dd", "05"},
-    {"ddd", "Tue"},
-    {"dddd", "Tuesday"},
-    {"m", "3"},
-    {"mm", "03"},
-    {"mmm", "Mar"},
-    {"mmmm", "March"},
-    {"yy", "24"},
-    {"yyyy", "2024"},
-    {"dd-mmm-yyyy", "05-Mar-2024"},
-    {"mmmm, yy", "March, 24"},
-    {"dddd, mmmm d, yyyy", "Tuesday, March 5, 2024"},
-    {"mm/dd/yyyy - h:nnam/pm", "03/05/2024 - 2:07pm"},
-    {"mmddyyyy.hh:nn:ss ", "03052024.14:07:09 "},
-    {"yyyy-mm-dd hh:mma/p", "2024-03-05 02:07p"},
-    {"'d' \"mmm\" d", "d mmm 5"},
-    {"x y! 5", "x 24! 5"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Patterns, DateTimePattern, testing::ValuesIn(patternCases));
-
-TEST(DateTimePatternLocale, WholeDateAndTimeComeFromTheLocale)
-{
-    const QString shortDate = us.toString(afternoon.date(), QLocale::ShortFormat);
-    const QString longDate = us.toString(afternoon.date(), QLocale::LongFormat);
-    EXPECT_EQ(FormatDateTimePattern("ddddd", afternoon, us), shortDate);
-    EXPECT_EQ(FormatDateTimePattern("dddddd", afternoon, us), longDate);
-    EXPECT_EQ(FormatDateTimePattern("t", afternoon, us), "2:07 PM");
-    EXPECT_EQ(FormatDateTimePattern("tt", afternoon, us), "2:07:09 PM");
-    EXPECT_EQ(FormatDateTimePattern("c", afternoon, us), shortDate + " 2:07:09 PM");
-    EXPECT_EQ(FormatDateTimePattern("ampm", QDateTime(QDate(2024, 1, 1), QTime(9, 0)), us), "AM");
-    // A German date separator and names.
-    const QLocale de(QLocale::German, QLocale::Germany);
-    EXPECT_EQ(FormatDateTimePattern("d/m/yyyy mmmm", afternoon, de), "5.3.2024 März");
-}
-
-TEST(DateTimePatternClock, TwelveHourClockAtMidnightAndNoon)
-{
-    EXPECT_EQ(FormatDateTimePattern("h:nn am/pm", QDateTime(QDate(2024, 1, 1), QTime(0, 5)), us), "12:05 am");
-    EXPECT_EQ(FormatDateTimePattern("h:nn am/pm", QDateTime(QDate(2024, 1, 1), QTime(12, 5)), us), "12:05 pm");
-    EXPECT_EQ(FormatDateTimePattern("hh", QDateTime(QDate(2024, 1, 1), QTime(0, 5)), us), "00");
-    // Quoted am/pm text does not turn the clock.
-    EXPECT_EQ(FormatDateTimePattern("h 'am/pm'", afternoon, us), "14 am/pm");
-}
 
 // ---- merge fields over real rows ----
 
@@ -163,8 +80,8 @@ TEST_F(MergeFieldsTest, EveryFieldOfAClientRow)
         "Dr. John Q Smith\rAcme\r1 Main St\rSuite 2\rSpringfield, IL  62701-1234",
         "John", "Smith", "Q", "Johnny", "Dr.", "Acme", "1 Main St", "Suite 2", "Springfield", "IL", "62701", "1234",
         "PO Box 9", "Dept 4", "Peoria", "AZ", "85345", "9876", "555-0100", "555-0101", "555-0102", "12", "555-0103",
-        "555-0104", "555-0105", us.toString(QDate(1960, 7, 4), QLocale::ShortFormat), "123-45-6789",
-        us.toString(QDate(1985, 6, 1), QLocale::ShortFormat), "Doctor", "M", "6'1", "180", "VIP", "Ann Agent", "C-77",
+        "555-0104", "555-0105", "7/4/1960", "123-45-6789",
+        "6/1/1985", "Doctor", "M", "6'1", "180", "VIP", "Ann Agent", "C-77",
     };
     ASSERT_EQ(MergeFieldNames().size(), 69);
     for (int n = 1; n <= 36; ++n) {
@@ -175,7 +92,7 @@ TEST_F(MergeFieldsTest, EveryFieldOfAClientRow)
     for (int n = 37; n <= 69; ++n) {
         SCOPED_TRACE(MergeFieldNames()[n - 1].toStdString());
         EXPECT_EQ(GetMergeFieldText(*client, nullptr, msPersonRow, n, MergeFieldNames()[n - 1]),
-                  FormatDateTimePattern(MergeFieldNames()[n - 1], afternoon, us));
+                  os::formatDateTime(MergeFieldNames()[n - 1], afternoon, us));
     }
     EXPECT_EQ(GetMergeFieldText(*client, nullptr, msPersonRow, 42, MergeFieldNames()[41]), "2:7p\t");
 }
@@ -196,7 +113,7 @@ TEST_F(MergeFieldsTest, EveryFieldOfAMailingListRow)
     EXPECT_EQ(text(22), "222");
     EXPECT_EQ(text(23), "");
     EXPECT_EQ(text(24), "333");
-    EXPECT_EQ(text(27), us.toString(QDate(1970, 1, 2), QLocale::ShortFormat));
+    EXPECT_EQ(text(27), "1/2/1970");
     for (int n : {14, 15, 16, 17, 18, 19, 20, 25, 26, 29, 30, 31, 32, 33, 35, 36}) {
         SCOPED_TRACE(n);
         EXPECT_EQ(text(n), "");

@@ -3,7 +3,10 @@
 #include <cmath>
 
 #include <QList>
+#include <QLocale>
 #include <QStringList>
+
+#include "platform/os/datetimeformat.h"
 
 namespace report {
 
@@ -262,9 +265,12 @@ QString formatValue(const QString &pattern, const Decimal &magnitude, bool negat
     return negative && !zero ? QLatin1Char('-') + text : text;
 }
 
-const char *const kMonths[] = {"January", "February", "March", "April", "May", "June", "July",
-                               "August", "September", "October", "November", "December"};
-const char *const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+// Reports print English names and US separators whatever the system's language.
+const QLocale &reportLocale()
+{
+    static const QLocale locale(QLocale::English, QLocale::UnitedStates);
+    return locale;
+}
 
 QString &shortDatePattern()
 {
@@ -288,106 +294,7 @@ QString formatDecimal(const QString &pattern, qint64 units, int scale)
 
 QString formatDateTime(const QString &pattern, const QDateTime &value)
 {
-    if (!value.isValid())
-        return QString();
-    const QDate date = value.date();
-    const QTime time = value.time();
-    const bool twelveHour = pattern.contains(QLatin1String("am/pm"), Qt::CaseInsensitive)
-                            || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive);
-    QString out;
-    bool afterHour = false;
-    const qsizetype n = pattern.size();
-    for (qsizetype i = 0; i < n;) {
-        const QChar c = pattern.at(i);
-        const QChar lower = c.toLower();
-        auto run = [&](QChar ch) {
-            qsizetype j = i;
-            while (j < n && pattern.at(j).toLower() == ch)
-                ++j;
-            return int(j - i);
-        };
-        if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
-            const qsizetype end = pattern.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? n : end;
-            out += pattern.mid(i + 1, stop - i - 1);
-            i = stop + 1;
-            continue;
-        }
-        if (pattern.mid(i, 5).compare(QLatin1String("am/pm"), Qt::CaseInsensitive) == 0) {
-            out += time.hour() < 12 ? QLatin1String("am") : QLatin1String("pm");
-            if (pattern.at(i).isUpper())
-                out.replace(out.size() - 2, 2, out.right(2).toUpper());
-            i += 5;
-            continue;
-        }
-        if (pattern.mid(i, 3).compare(QLatin1String("a/p"), Qt::CaseInsensitive) == 0) {
-            QString ap = time.hour() < 12 ? QStringLiteral("a") : QStringLiteral("p");
-            out += pattern.at(i).isUpper() ? ap.toUpper() : ap;
-            i += 3;
-            continue;
-        }
-        if (lower == QLatin1Char('d')) {
-            const int count = run(lower);
-            if (count == 1)
-                out += QString::number(date.day());
-            else if (count == 2)
-                out += QStringLiteral("%1").arg(date.day(), 2, 10, QLatin1Char('0'));
-            else if (count == 3)
-                out += QString::fromLatin1(kDays[date.dayOfWeek() - 1]).left(3);
-            else
-                out += QString::fromLatin1(kDays[date.dayOfWeek() - 1]);
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('m')) {
-            const int count = run(lower);
-            if (afterHour && count <= 2) {
-                out += count == 1 ? QString::number(time.minute())
-                                  : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-            } else if (count == 1) {
-                out += QString::number(date.month());
-            } else if (count == 2) {
-                out += QStringLiteral("%1").arg(date.month(), 2, 10, QLatin1Char('0'));
-            } else if (count == 3) {
-                out += QString::fromLatin1(kMonths[date.month() - 1]).left(3);
-            } else {
-                out += QString::fromLatin1(kMonths[date.month() - 1]);
-            }
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('y')) {
-            const int count = run(lower);
-            out += count <= 2 ? QStringLiteral("%1").arg(date.year() % 100, 2, 10, QLatin1Char('0'))
-                              : QString::number(date.year());
-            i += count;
-        } else if (lower == QLatin1Char('h')) {
-            const int count = run(lower);
-            int hour = time.hour();
-            if (twelveHour) {
-                hour %= 12;
-                if (hour == 0)
-                    hour = 12;
-            }
-            out += count == 1 ? QString::number(hour) : QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'));
-            i += count;
-            afterHour = true;
-        } else if (lower == QLatin1Char('n')) {
-            const int count = run(lower);
-            out += count == 1 ? QString::number(time.minute())
-                              : QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-            i += count;
-            afterHour = false;
-        } else if (lower == QLatin1Char('s')) {
-            const int count = run(lower);
-            out += count == 1 ? QString::number(time.second())
-                              : QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
-            i += count;
-            afterHour = false;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    return os::formatDateTime(pattern, value, reportLocale());
 }
 
 QString formatDate(const QString &pattern, const QDate &value)

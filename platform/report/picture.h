@@ -15,10 +15,11 @@
 //   formatNumber("###.####%", 0.25)                  -> ".25%"
 //   formatNumber("0.0000;(0.0000)", -12.5)           -> "(12.5000)"
 //
-// Dates: "d" "dd" day, "ddd" "dddd" weekday name, "m" "mm" month, "mmm" "mmmm" month name,
-// "yy" "yyyy" year, "h" "hh" hour, "n" "nn" minute ("m"/"mm" right after an hour means minutes),
-// "s" "ss" second, "am/pm" and "a/p" a 12-hour clock; quoted text is copied, and so is any other
-// character. Names are English.
+// Dates: the program's date/time patterns (platform/os/datetimeformat.h) with English names and
+// US separators: "d" "dd" day, "ddd" "dddd" weekday name, "m" "mm" month, "mmm" "mmmm" month
+// name, "yy" "yyyy" year, "h" "hh" hour, "n" "nn" minute ("m"/"mm" right after an hour means
+// minutes), "s" "ss" second, "am/pm", "a/p" and "ampm" a 12-hour clock; quoted text is copied,
+// and so is any other character.
 //
 //   formatDate("mmmm d, yyyy", QDate(2024, 3, 5))  -> "March 5, 2024"
 

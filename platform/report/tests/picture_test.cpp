@@ -105,6 +105,8 @@ TEST(PictureFormat, DatesAsTheReportsPrintThem)
         {"hh:nn:ss", "14:07:09"},
         {"h:mm am/pm", "2:07 pm"},
         {"h:mm AM/PM", "2:07 PM"},
+        {"h:mm ampm", "2:07 PM"},
+        {"mmm d, yyyy h:nna/p", "Mar 5, 2024 2:07p"},
         {"\"Printed\" mm/dd", "Printed 03/05"},
     };
     for (const Case &c : cases) {

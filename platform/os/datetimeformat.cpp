@@ -1,6 +1,8 @@
-#include "clients/datetimepattern.h"
+#include "platform/os/datetimeformat.h"
 
 #include <QRegularExpression>
+
+namespace os {
 
 namespace {
 
@@ -61,8 +63,10 @@ QString timeText(const QLocale &locale, const QTime &time, QLocale::FormatType t
 
 } // namespace
 
-QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, const QLocale &locale)
+QString formatDateTime(const QString &pattern, const QDateTime &value, const QLocale &locale)
 {
+    if (!value.isValid())
+        return QString();
     const QDate date = value.date();
     const QTime time = value.time();
     const bool twelveHour = usesTwelveHourClock(pattern);
@@ -118,7 +122,7 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, co
             case 2: out += twoDigits(date.day()); break;
             case 3: out += locale.dayName(date.dayOfWeek(), QLocale::ShortFormat); break;
             case 4: out += locale.dayName(date.dayOfWeek(), QLocale::LongFormat); break;
-            case 5: out += locale.toString(date, QLocale::ShortFormat); break;
+            case 5: out += shortDateText(date, locale); break;
             default: out += locale.toString(date, QLocale::LongFormat); break;
             }
             i += k;
@@ -149,7 +153,7 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, co
             break;
         }
         case u'C':
-            out += locale.toString(date, QLocale::ShortFormat) + u' ' + timeText(locale, time, QLocale::LongFormat);
+            out += shortDateText(date, locale) + u' ' + timeText(locale, time, QLocale::LongFormat);
             i += count(c.toLower());
             break;
         case u'A':
@@ -192,3 +196,21 @@ QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, co
     }
     return out;
 }
+
+QString shortDateFormat(const QLocale &locale)
+{
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    // "yy" alone (not part of "yyyy") becomes "yyyy".
+    static const QRegularExpression twoDigitYear(QStringLiteral("(?<!y)yy(?!y)"));
+    format.replace(twoDigitYear, QStringLiteral("yyyy"));
+    return format;
+}
+
+QString shortDateText(const QDate &date, const QLocale &locale)
+{
+    if (!date.isValid())
+        return QString();
+    return locale.toString(date, shortDateFormat(locale));
+}
+
+} // namespace os

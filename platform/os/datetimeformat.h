@@ -1,6 +1,7 @@
 #pragma once
 
-// The date/time pattern language of merge fields, the date/time picker and the date stamps:
+// Dates and times written with the system's date/time patterns, the one pattern language of
+// merge fields, date stamps, the date picker and printed reports:
 //
 //   d dd            day of month without / with leading zero
 //   ddd dddd        short / long day name of the locale
@@ -18,9 +19,23 @@
 //   ampm            the locale's morning or afternoon designator
 //   / :             the locale's date and time separators
 // Text in double or single quotes is copied without the quotes; every other character as it is.
+//
+//   formatDateTime("mmmm d, yyyy", QDateTime(QDate(2024, 3, 5), QTime(14, 7)))  -> "March 5, 2024"
+//   formatDateTime("h:nnam/pm", ...)                                            -> "2:07pm"
 
 #include <QDateTime>
 #include <QLocale>
 #include <QString>
 
-QString FormatDateTimePattern(const QString &pattern, const QDateTime &value, const QLocale &locale = QLocale());
+namespace os {
+
+// An invalid date-time gives the empty text.
+QString formatDateTime(const QString &pattern, const QDateTime &value, const QLocale &locale = QLocale());
+
+// The locale's short date format (Qt's format syntax) with a four-digit year: a birth date or a
+// policy date written "7/4/60" could be of two centuries.
+QString shortDateFormat(const QLocale &locale = QLocale());
+// A date in that format; an invalid date gives the empty text.
+QString shortDateText(const QDate &date, const QLocale &locale = QLocale());
+
+} // namespace os
