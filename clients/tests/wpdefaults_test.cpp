@@ -78,6 +78,26 @@ TEST_F(WPDefaults, SavedValuesAreAppliedInTwipsTruncated)
     EXPECT_EQ(editor.pageSetup().rightMargin, 2878);
 }
 
+TEST_F(WPDefaults, MarginsOfThreeDecimalsLoseNoTwip)
+{
+    // Inches as the dialog saves them (blanks fill the mask) and the twips they stand for:
+    // truncated where the product has a fraction, exact where it has none.
+    struct Case
+    {
+        const char *inches;
+        int twips;
+    } cases[] = {
+        {"0.7  ", 1008}, {"0.35 ", 504}, {"1.1  ", 1584}, {"2.3  ", 3312}, {"1.999", 2878}, {"0.001", 1}, {"9.999", 14398},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.inches);
+        ini.writeString("AgentNotes", "TopMargin", c.inches);
+        wp::Editor editor;
+        ApplyWPDefaults(&editor, &ini, "AgentNotes");
+        EXPECT_EQ(editor.pageSetup().topMargin, c.twips);
+    }
+}
+
 TEST_F(WPDefaults, BadValues)
 {
     ini.writeString("Email", "FontSize", "");

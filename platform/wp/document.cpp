@@ -1,5 +1,6 @@
 #include "platform/wp/document.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QAbstractTextDocumentLayout>
@@ -29,7 +30,14 @@ constexpr int MaximumPaperTwips = 31680 * 2;   // 44 inches
 
 int inchesToTwips(double inches)
 {
-    return int(std::trunc(inches * TwipsPerInch));
+    // A typed 0.7 inch is 1008 twips, though 0.7 * 1440 comes out a hair below 1008 in binary:
+    // a product that is a whole number but for that error counts as the whole number.
+    constexpr double Limit = 1 << 24; // far beyond any page, and safe to convert
+    const double twips = std::clamp(inches * TwipsPerInch, -Limit, Limit);
+    const double whole = std::round(twips);
+    if (std::abs(twips - whole) < 1e-6)
+        return int(whole);
+    return int(std::trunc(twips));
 }
 
 int PageSetup::printableWidth() const
