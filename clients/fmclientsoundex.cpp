@@ -69,6 +69,13 @@ TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(
 
     connect(ShowBtn, &QToolButton::clicked, this, [this] { ShowBtnClick(); });
     connect(EditSearch, &QLineEdit::returnPressed, this, [this] { ShowBtnClick(); });
+    // As the hint says: a value typed and left with the Tab key is searched at once. A value
+    // already searched is not searched again when the focus moves on (to the results, to "Go To"),
+    // which would lose the result chosen.
+    connect(EditSearch, &QLineEdit::editingFinished, this, [this] {
+        if (EditSearch->isModified())
+            ShowBtnClick();
+    });
     connect(GoToBtn, &QPushButton::clicked, this, [this] { goTo(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { showHelpContext(this, HelpContext); });
@@ -77,6 +84,7 @@ TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(
 
 void TfmClientSoundex::ShowBtnClick()
 {
+    EditSearch->setModified(false);
     ResultList->clear();
     {
         ui::WaitCursor hourglass;

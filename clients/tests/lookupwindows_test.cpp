@@ -1,6 +1,7 @@
 // The windows that find a person, used as the user uses them: typing, clicking, choosing.
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QAction>
 #include <QMenu>
 #include <QButtonGroup>
@@ -221,6 +222,28 @@ TEST(ClientSoundex, ListsEverySoundAlikeClientsFirstAndGoesToTheChosenOne)
     dlg.ResultList->setCurrentRow(5);
     dlg.GoToBtn->click();
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
+    EXPECT_EQ(dlg.ClientID, 12);
+    EXPECT_EQ(dlg.DependentID, 2);
+}
+
+TEST(ClientSoundex, TabFromTheSearchValueSearchesOnceAndKeepsTheChoice)
+{
+    ClientData data;
+    fillPersons(data);
+    TfmClientSoundex dlg(data.db());
+    dlg.show();
+    QApplication::setActiveWindow(&dlg);
+    dlg.EditSearch->setFocus();
+    QTest::keyClicks(dlg.EditSearch, "Smyth");
+    QTest::keyClick(dlg.EditSearch, Qt::Key_Tab);
+    ASSERT_EQ(dlg.ResultList->count(), 5);
+    EXPECT_TRUE(dlg.GoToBtn->isEnabled());
+
+    // Choosing a result and going there does not search again.
+    dlg.ResultList->setCurrentRow(4);
+    dlg.EditSearch->setFocus();
+    dlg.GoToBtn->setFocus();
+    dlg.GoToBtn->click();
     EXPECT_EQ(dlg.ClientID, 12);
     EXPECT_EQ(dlg.DependentID, 2);
 }
