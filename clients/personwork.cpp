@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "clients/linearclient.h"
+#include "clients/personrules.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -345,7 +346,7 @@ int MoveDependentToClient(db::Database &db, PersonKey source, const PersonWorkPr
         // A dependent is listed and searched under "Last First MI"; without it the promoted
         // members would stand nameless in every list.
         depend.field(QStringLiteral("SearchName"))
-            .setString(last + QLatin1Char(' ') + first + QLatin1Char(' ') + members.field(QStringLiteral("MI")).asString());
+            .setString(PersonSearchName(last, first, members.field(QStringLiteral("MI")).asString(), QString(), false));
         depend.field(QStringLiteral("ReportCompany")).setBoolean(false);
         depend.field(QStringLiteral("PreferredPhoneName")).setString(QStringLiteral("Home"));
         depend.field(QStringLiteral("Status")).setString(QStringLiteral("A"));
