@@ -1,7 +1,6 @@
 #include "reports/fmrptedit.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -27,6 +26,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/report/fonts.h"
+#include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "reports/fmrptcolumnedit.h"
@@ -256,8 +256,10 @@ TfmRptEdit::TfmRptEdit(QWidget *parent, db::Database *systemDb, const QString &s
     SaveReportBtn->hide();
     EditReportBtn->hide();
 
-    if (fmMain)
-        fmMain->attachFormStorage(this, QStringLiteral("ReportSetupWindow"));
+    if (fmMain) {
+        m_storage = fmMain->attachFormStorage(this, QStringLiteral("ReportSetupWindow"));
+        m_storage->activate();
+    }
 }
 
 TfmRptEdit::~TfmRptEdit()
@@ -561,16 +563,20 @@ void TfmRptEdit::CloseBtnClick()
     close();
 }
 
-void TfmRptEdit::closeEvent(QCloseEvent *event)
+void TfmRptEdit::reject()
 {
-    // A save that failed keeps the window open, so that the changes can still be put right.
-    if (!m_closing && SaveReportBtn->isEnabled() && !askToSaveChanges()) {
-        event->ignore();
+    if (SaveReportBtn->isEnabled() && !askToSaveChanges())
         return;
-    }
-    m_closing = true;
     FormClose();
-    QDialog::closeEvent(event);
+    QDialog::reject();
+}
+
+void TfmRptEdit::done(int result)
+{
+    // A dialog that ends without a close event (Escape) still keeps its placement.
+    if (m_storage)
+        m_storage->savePlacement();
+    QDialog::done(result);
 }
 
 void TfmRptEdit::EditReportBtnClick()

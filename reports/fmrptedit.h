@@ -22,6 +22,10 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 
+namespace ui {
+class FormStorage;
+}
+
 namespace db {
 class Database;
 class DataSetModel;
@@ -103,9 +107,14 @@ public:
 
     bool markerFilePresent() const { return m_marker; }
 
+public slots:
+    // Escape, the close box and "&Close" all end here: settings waiting to be saved are asked
+    // about first, and a save that fails keeps the window open.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
+    void done(int result) override;
 
 private:
     db::Database *m_db = nullptr;
@@ -113,7 +122,7 @@ private:
     bool m_marker = false;
     bool m_loading = false;        // settings are being put into the controls
     bool m_shown = false;
-    bool m_closing = false;
+    ui::FormStorage *m_storage = nullptr;
     int m_page = 0;
     QTreeWidgetItem *m_lastLine = nullptr;
     void FormShow();

@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QWidget>
 
 namespace report {
 
@@ -60,6 +61,27 @@ QFont toQFont(const FontSpec &spec)
     f.setHintingPreference(QFont::PreferNoHinting);
     f.setStyleStrategy(QFont::PreferOutline);
     return f;
+}
+
+FontSpec fontSpecOf(const QFont &font, const QColor &color)
+{
+    FontSpec spec;
+    spec.name = font.family();
+    if (font.pointSizeF() > 0)
+        spec.size = font.pointSizeF();
+    else if (font.pixelSize() > 0)
+        spec.size = font.pixelSize() * 72.0 / 96.0;
+    spec.bold = font.bold();
+    spec.italic = font.italic();
+    spec.underline = font.underline();
+    spec.strikeOut = font.strikeOut();
+    spec.color = color.isValid() ? color : QColor(Qt::black);
+    return spec;
+}
+
+FontSpec fontSpecOf(const QWidget &holder)
+{
+    return fontSpecOf(holder.font(), holder.palette().color(holder.foregroundRole()));
 }
 
 QStringList fontFamilies()

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 class QFontMetricsF;
+class QWidget;
 
 namespace report {
 
@@ -33,6 +34,13 @@ QString resolveFamily(const QString &name);
 // The font to paint with: resolved family, size in points, no hinting (so that widths scale
 // linearly with the resolution and the measurement below holds on every device).
 QFont toQFont(const FontSpec &spec);
+
+// The whole font of a control or a font dialog as a report prints it: family, size, bold, italic,
+// underline, strike-out and `color`. A size set in pixels (as a control's font may carry) counts
+// at 96 pixels per inch.
+FontSpec fontSpecOf(const QFont &font, const QColor &color = Qt::black);
+// The font and text colour of a control that holds a section's font (a hidden label).
+FontSpec fontSpecOf(const QWidget &holder);
 
 // Font names to offer in font lists: the installed families and the names resolved above,
 // sorted case-insensitively without duplicates.

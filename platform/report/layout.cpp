@@ -4,6 +4,8 @@
 #include <QJsonDocument>
 #include <QJsonParseError>
 
+#include "platform/db/currency.h"
+#include "platform/db/dataset.h"
 #include "platform/os/clock.h"
 #include "platform/report/labels.h"
 #include "platform/report/picture.h"
@@ -88,7 +90,15 @@ QString formatValue(const QVariant &value, const QString &pattern)
 {
     if (!value.isValid() || value.isNull())
         return QString();
+    // Money is formatted from its exact value, never through a double.
+    if (value.typeId() == qMetaTypeId<db::Currency>()) {
+        const auto money = value.value<db::Currency>();
+        return pattern.isEmpty() ? money.format(2) : formatCurrency(pattern, money);
+    }
     switch (value.typeId()) {
+    case QMetaType::QTime:
+        return formatDateTime(pattern.isEmpty() ? QStringLiteral("h:nn am/pm") : pattern,
+                              QDateTime(QDate(2000, 1, 1), value.toTime()));
     case QMetaType::QDate:
         return pattern.isEmpty() ? shortDate(value.toDate()) : formatDate(pattern, value.toDate());
     case QMetaType::QDateTime:
@@ -315,6 +325,44 @@ QVariant ListConnection::value(const QString &field) const
         if (it.key().compare(field, Qt::CaseInsensitive) == 0)
             return it.value();
     return {};
+}
+
+DataSetConnection::DataSetConnection(db::DataSet &rows, std::function<bool(db::DataSet &)> acceptRow)
+    : m_rows(rows), m_accept(std::move(acceptRow))
+{
+}
+
+bool DataSetConnection::skipRefused()
+{
+    while (!m_rows.eof() && m_accept && !m_accept(m_rows))
+        m_rows.next();
+    m_onRow = !m_rows.eof();
+    return m_onRow;
+}
+
+bool DataSetConnection::first()
+{
+    m_onRow = false;
+    if (!m_rows.isActive())
+        return false;
+    m_rows.first();
+    return skipRefused();
+}
+
+bool DataSetConnection::next()
+{
+    if (!m_onRow)
+        return false;
+    m_rows.next();
+    return skipRefused();
+}
+
+QVariant DataSetConnection::value(const QString &field) const
+{
+    if (!m_onRow)
+        return {};
+    const db::Field f = m_rows.findField(field);
+    return f.isValid() ? f.value() : QVariant();
 }
 
 LayoutProject::LayoutProject() = default;

@@ -32,8 +32,10 @@
 // printed by the innermost band so far), and fields: {Field} (the innermost band's connection,
 // else the first connection that has it) or {Connection.Field}, each optionally with a picture
 // after a colon ({CurrentValue:"$"##,###.00}, {IssueDate:mm/dd/yyyy}). "{{" and "}}" print braces.
-// A connection that no band runs over stands on its first row.
+// Without a picture money prints with two decimals, dates in the short date format and times as
+// "h:nn am/pm". A connection that no band runs over stands on its first row.
 
+#include <functional>
 #include <memory>
 
 #include <QHash>
@@ -46,6 +48,10 @@
 
 #include "platform/report/printjob.h"
 #include "platform/report/report.h"
+
+namespace db {
+class DataSet;
+}
 
 namespace report {
 
@@ -76,6 +82,25 @@ public:
 private:
     QList<QVariantHash> m_rows;
     qsizetype m_index = -1;
+};
+
+// A connection over a table or query of the program's database layer, read in its own order from
+// its first row. `acceptRow`, when given, is asked for each row and a row it refuses is skipped
+// (a rule the statement cannot express, such as a tag test). Values come typed as the dataset
+// types them: money as db::Currency, dates as QDate.
+class DataSetConnection final : public DataConnection
+{
+public:
+    explicit DataSetConnection(db::DataSet &rows, std::function<bool(db::DataSet &)> acceptRow = {});
+    bool first() override;
+    bool next() override;
+    QVariant value(const QString &field) const override;
+
+private:
+    db::DataSet &m_rows;
+    std::function<bool(db::DataSet &)> m_accept;
+    bool m_onRow = false;
+    bool skipRefused();
 };
 
 using Connections = QHash<QString, DataConnection *>;   // keys as the project names them

@@ -319,4 +319,9 @@ QString shortDate(const QDate &date)
     return formatDate(shortDatePattern(), date);
 }
 
+QString formatCurrency(const QString &pattern, const db::Currency &value)
+{
+    return formatDecimal(pattern, value.units(), db::Currency::Decimals);
+}
+
 } // namespace report

@@ -27,11 +27,15 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/db/currency.h"
+
 namespace report {
 
 QString formatNumber(const QString &pattern, double value);
 // An exact decimal: `units` × 10^-`scale` (money held as ten-thousandths: scale 4).
 QString formatDecimal(const QString &pattern, qint64 units, int scale);
+// Money as the program holds it, exactly (never through a double).
+QString formatCurrency(const QString &pattern, const db::Currency &value);
 
 QString formatDateTime(const QString &pattern, const QDateTime &value);
 QString formatDate(const QString &pattern, const QDate &value);

@@ -1,4 +1,5 @@
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -13,7 +14,9 @@
 #include "reports/fmrptcolumnedit.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrpttitleedit.h"
+#include "reports/reportswiring.h"
 #include "reports/tests/reportstesting.h"
+#include "shell/tests/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -337,4 +340,75 @@ TEST(ReportEditor, ColumnsPageIsRefusedWithoutTheTables)
     EXPECT_EQ(msgs.count(), 1);   // the tables could not be opened
     editor.TNreport->setCurrentIndex(1);
     EXPECT_EQ(editor.TNreport->currentIndex(), 0);
+}
+
+TEST(ReportEditorWindow, EscapeAsksAboutChangesAndThePlacementComesBack)
+{
+    shelltest::Machine m;
+    m.method(0);
+    m.userIni("[Databases]\r\n");
+    auto main = m.start();
+    reportstest::SystemDb sys;
+    testsupport::TempDir systemDir;
+    testsupport::ScriptedMessages msgs;
+    const auto escape = [](QWidget &w) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(&w, &press);
+    };
+    {
+        TfmRptEdit editor(nullptr, sys.db.get(), systemDir.path());
+        editor.show();
+        editor.resize(700, 520);
+        editor.BodyFontSize->setValue(11);
+        editor.TopMarginEdit->setText(QStringLiteral("12"));
+        emit editor.TopMarginEdit->textEdited(editor.TopMarginEdit->text());
+
+        // A save refused by the field rule keeps the window open with the changes in it.
+        msgs.answerNext(ui::MsgButton::Yes);
+        escape(editor);
+        ASSERT_EQ(msgs.count(), 2);
+        EXPECT_EQ(msgs.texts().first(), QStringLiteral("Changes Made, Save Them?"));
+        EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+        EXPECT_TRUE(editor.isVisible());
+
+        msgs.clear();
+        editor.TopMarginEdit->setText(QStringLiteral("0.75"));
+        msgs.answerNext(ui::MsgButton::Yes);
+        escape(editor);
+        EXPECT_EQ(msgs.texts(), QStringList {QStringLiteral("Changes Made, Save Them?")});
+        EXPECT_FALSE(editor.isVisible());
+    }
+    EXPECT_EQ(sys.db->scalar(QStringLiteral("SELECT BodyFontSize FROM REPORT WHERE ReportID = 'CRPC'")).toInt(), 11);
+    EXPECT_DOUBLE_EQ(sys.db->scalar(QStringLiteral("SELECT TopMargin FROM REPORT WHERE ReportID = 'CRPC'")).toDouble(), 0.75);
+    EXPECT_EQ(m.registry->readInteger(QStringLiteral("Software\\Pelkw7\\ReportSetupWindow"), QStringLiteral("Width")), 700);
+
+    TfmRptEdit again(nullptr, sys.db.get(), systemDir.path());
+    again.show();
+    EXPECT_EQ(again.size(), QSize(700, 520));
+}
+
+TEST(ReportEditorWindow, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
+{
+    shelltest::Machine m;
+    m.method(0);
+    m.userIni("[Databases]\r\n");
+    auto main = m.start();
+    WireReports(*main);
+    main->EnableMenus(true);
+    reportstest::SystemDb sys;   // the connection named "dbSYS" the editor finds
+    testsupport::ScriptedMessages msgs;
+
+    QStringList lines;
+    shelltest::ModalAnswer<TfmRptEdit> answer([&](TfmRptEdit &editor) {
+        EXPECT_EQ(&editor, fmRptEdit);
+        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Report Editor"));
+        for (int i = 0; i < editor.ReportList->topLevelItemCount(); ++i)
+            lines << editor.ReportList->topLevelItem(i)->text(0);
+        editor.CloseBtn->click();
+    });
+    main->ReportTitles1->trigger();
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(lines, (QStringList {QStringLiteral("CRPC - Policy Commission Report"), QStringLiteral("CRPO - Policy Override Report")}));
+    EXPECT_EQ(fmRptEdit, nullptr);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }

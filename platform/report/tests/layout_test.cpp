@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "platform/db/database.h"
+#include "platform/db/query.h"
 #include "platform/os/clock.h"
 #include "platform/report/layout.h"
 #include "platform/report/tests/reporttesting.h"
@@ -183,4 +185,60 @@ TEST(ReportLayouts, MissingConnectionPrintsHeadersWithoutRows)
     PrintJob other(reporttest::memoryOptions());
     other.run([&](Report &r) { EXPECT_FALSE(project.print(QStringLiteral("NoSuchReport"), r, {})); });
     EXPECT_EQ(project.run(QStringLiteral("NoSuchReport"), {}, reporttest::memoryOptions()), JobResult::Failed);
+}
+
+TEST(ReportLayouts, DataSetConnectionHandsTypedRowsAndSkipsRefusedOnes)
+{
+    testsupport::TempDir dir;
+    db::Database data;
+    data.create(dir.file(QStringLiteral("data.abs")), 8192);
+    data.execute(QStringLiteral("CREATE TABLE POLICY (Number VARCHAR(20), AnnualPremium CURRENCY, IssueDate DATE, "
+                                "ATime TIME, Tag VARCHAR(40))"));
+    struct Row { const char *number; const char *premium; const char *issued; const char *time; const char *tag; } rows[] = {
+        {"P-1", "1234.5", "2020-01-03", "14:05:00", "VIP"},
+        {"P-2", "99", "2021-06-30", "09:00:00", "VIP,GONE"},
+        {"P-3", "0", "2022-12-31", "23:59:00", ""},
+    };
+    for (const Row &r : rows)
+        data.execute(QStringLiteral("INSERT INTO POLICY VALUES (:N, :P, :D, :T, :Tag)"),
+                     {{QStringLiteral("N"), QString::fromLatin1(r.number)}, {QStringLiteral("P"), QString::fromLatin1(r.premium)},
+                      {QStringLiteral("D"), QString::fromLatin1(r.issued)}, {QStringLiteral("T"), QString::fromLatin1(r.time)},
+                      {QStringLiteral("Tag"), QString::fromLatin1(r.tag)}});
+
+    LayoutProject project;
+    ASSERT_TRUE(project.loadFromData(R"({"format": "pelkw7-report-layout", "version": 1, "reports": [
+      {"name": "List", "body": [
+        {"type": "band", "connection": "Policies",
+         "row": [
+           {"type": "text", "text": "{Number}", "x": 0.5},
+           {"type": "text", "text": "{AnnualPremium:\"$\"##,###.00}", "x": 3.0, "align": "right"},
+           {"type": "text", "text": "{AnnualPremium}", "x": 4.5, "align": "right"},
+           {"type": "text", "text": "{IssueDate:mm/dd/yyyy}", "x": 5.0},
+           {"type": "text", "text": "{ATime}", "x": 6.5},
+           {"type": "newline"}
+         ],
+         "footer": [{"type": "text", "text": "TOTALS: {count}", "x": 0.5}]}
+      ]}]})"));
+
+    db::Query policies(data, QStringLiteral("SELECT * FROM POLICY ORDER BY Number"));
+    policies.open();
+    // The tag rule the statement cannot express: rows tagged GONE are left out.
+    DataSetConnection connection(policies, [](db::DataSet &row) {
+        return !row.field(QStringLiteral("Tag")).asString().split(QLatin1Char(',')).contains(QStringLiteral("GONE"));
+    });
+    PrintJob job(reporttest::memoryOptions());
+    ASSERT_EQ(job.run([&](Report &r) { project.print(QStringLiteral("List"), r, {{QStringLiteral("Policies"), &connection}}); }),
+              JobResult::Done);
+    const Page &page = job.document().pages.at(0);
+    EXPECT_EQ(page.lines(), (QStringList {QStringLiteral("P-1 $1,234.50 1,234.50 01/03/2020 2:05 pm"),
+                                          QStringLiteral("P-3 $.00 0.00 12/31/2022 11:59 pm"),
+                                          QStringLiteral("TOTALS: 2")}));
+
+    // A connection over a closed dataset, or past its last row, has no row and no values.
+    EXPECT_TRUE(connection.first());
+    EXPECT_TRUE(connection.next());
+    EXPECT_FALSE(connection.next());
+    EXPECT_FALSE(connection.value(QStringLiteral("Number")).isValid());
+    policies.close();
+    EXPECT_FALSE(connection.first());
 }

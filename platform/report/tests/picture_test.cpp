@@ -87,6 +87,32 @@ TEST(PictureFormat, ExactDecimalsOfMoneyRoundWithoutBinaryError)
     }
 }
 
+TEST(PictureFormat, MoneyOfTheProgramPrintsExactly)
+{
+    struct Case
+    {
+        const char *pattern;
+        const char *amount;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"\"$\"###,###.00", "1200", "$1,200.00"},
+        {"\"$\"##,###,###,###.00", "0", "$.00"},
+        {"\"$\"##,###,###,###.00", "2.675", "$2.68"},
+        {"\"$\"##,###,###,###", "0", "$"},
+        {"\"$\"#,##0.00;(\"$\"#,##0.00)", "-1234.5", "($1,234.50)"},
+        {"\"$\"#,##0.00", "-125", "-$125.00"},
+        // Beyond what a double holds to the cent.
+        {"\"$\"##,###,###,###,###,###.00", "90071992547409.93", "$90,071,992,547,409.93"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " with " + c.amount);
+        const std::optional<db::Currency> amount = db::Currency::parse(QString::fromLatin1(c.amount));
+        ASSERT_TRUE(amount);
+        EXPECT_EQ(formatCurrency(QString::fromLatin1(c.pattern), *amount).toStdString(), c.expected);
+    }
+}
+
 TEST(PictureFormat, DatesAsTheReportsPrintThem)
 {
     const QDateTime at(QDate(2024, 3, 5), QTime(14, 7, 9));

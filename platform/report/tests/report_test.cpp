@@ -1,5 +1,7 @@
 #include <cmath>
 
+#include <QLabel>
+
 #include <gtest/gtest.h>
 
 #include "platform/report/printjob.h"
@@ -49,6 +51,46 @@ TEST(ReportFonts, WindowsNamesResolveToTheMetricCompatibleFaces)
     EXPECT_EQ(QFontInfo(toQFont(FontSpec {QStringLiteral("Arial"), 10})).family(), QStringLiteral("Liberation Sans"));
     EXPECT_TRUE(fontFamilies().contains(QStringLiteral("Arial")));
     EXPECT_TRUE(fontFamilies().contains(QStringLiteral("Times New Roman")));
+}
+
+TEST(ReportFonts, SectionFontsHeldByControlsPrintWhole)
+{
+    // A section's font as a window holds it: a hidden label with its font and text colour.
+    QLabel header;
+    QFont f(QStringLiteral("Arial"));
+    f.setPointSize(14);
+    f.setItalic(true);
+    f.setUnderline(true);
+    header.setFont(f);
+    QPalette palette = header.palette();
+    palette.setColor(header.foregroundRole(), QColor(0, 0, 128));
+    header.setPalette(palette);
+
+    QFont pixels(QStringLiteral("Times New Roman"));
+    pixels.setPixelSize(16);
+    pixels.setBold(true);
+    pixels.setStrikeOut(true);
+
+    struct Case { const char *name; FontSpec spec; FontSpec expected; } cases[] = {
+        {"label with a colour", fontSpecOf(header),
+         FontSpec {QStringLiteral("Arial"), 14, false, true, true, false, QColor(0, 0, 128)}},
+        {"size in pixels", fontSpecOf(pixels),
+         FontSpec {QStringLiteral("Times New Roman"), 12, true, false, false, true, QColor(Qt::black)}},
+        {"no colour given", fontSpecOf(pixels, QColor()),
+         FontSpec {QStringLiteral("Times New Roman"), 12, true, false, false, true, QColor(Qt::black)}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.spec, c.expected);
+    }
+
+    const Document doc = runMemory([&](Report &r) {
+        r.setFontSpec(fontSpecOf(header));
+        r.print(QStringLiteral("Trade Blotter"));
+    });
+    const TextItem *title = doc.pages.at(0).find(QStringLiteral("Trade Blotter"));
+    ASSERT_TRUE(title);
+    EXPECT_EQ(title->font, cases[0].expected);
 }
 
 TEST(ReportFonts, MetricsAreThoseOfArialWhateverTheDevice)
