@@ -72,7 +72,8 @@ protected:
             update();
             break;
         case QEvent::Hide:
-        case QEvent::Close:
+            // Not on Close: a window that asks before closing may stay open; one that closes
+            // is hidden.
             m_timer->stop();
             break;
         default:

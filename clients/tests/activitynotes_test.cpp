@@ -265,11 +265,19 @@ TEST_F(ActivityNotesTest, FailedSaveKeepsTheWindowOpen)
 {
     activity->beforePost = [](db::DataSet &) { throw db::Error("Disk full"); };
     auto fm = openNotes(2);
+    QApplication::setActiveWindow(fm.get());
     QTest::keyClicks(fm->Notes->WPRichText, "x");
     fm->Notes->SaveWPToolButton->trigger();
     EXPECT_EQ(messages.lastText(), "Disk full");
     EXPECT_TRUE(fm->isVisible());
     EXPECT_EQ(activity->state(), db::DataSet::State::Edit);
+
+    // The same through the closing prompt: the window stays, and its clock keeps running.
+    messages.answerNext(ui::MsgButton::Yes);
+    fm->close();
+    EXPECT_EQ(messages.lastText(), "Disk full");
+    EXPECT_TRUE(fm->isVisible());
+    EXPECT_TRUE(fm->ActNotesSBTimer->isActive());
     activity->beforePost = nullptr;
     activity->cancel();
 }

@@ -1,6 +1,7 @@
 // Lent timers: each borrowing window runs its own handler, only while it is the active window.
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEventLoop>
 #include <QPointer>
 #include <QMdiArea>
@@ -116,3 +117,23 @@ TEST(LentTimers, WindowOfItsOwnRunsWhileItHasTheFocus)
     reminder.window->hide();
     EXPECT_FALSE(reminder.timer->isActive());
 }
+
+TEST(LentTimers, CloseThatIsRefusedKeepsTheTimerRunning)
+{
+    // A window that asks before closing and stays open keeps its clock.
+    class Asking : public QWidget
+    {
+    protected:
+        void closeEvent(QCloseEvent *e) override { e->ignore(); }
+    } window;
+    QTimer *timer = BorrowTimer(&window, LentTimer::ActNotesSB, [] {});
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(timer->isActive());
+    window.close();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(timer->isActive());
+    window.hide();
+    EXPECT_FALSE(timer->isActive());
+}
+
