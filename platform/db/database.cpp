@@ -280,8 +280,10 @@ Database *Database::byName(const QString &name)
 {
     QMutexLocker lock(&registryMutex);
     const auto &all = registry();
+    // A closed connection of the same name (a second main window's, a probe made and closed)
+    // must not hide the one that is open: callers work on what they get at once.
     for (auto it = all.crbegin(); it != all.crend(); ++it)
-        if (!name.isEmpty() && (*it)->m_name.compare(name, Qt::CaseInsensitive) == 0)
+        if (!name.isEmpty() && (*it)->isOpen() && (*it)->m_name.compare(name, Qt::CaseInsensitive) == 0)
             return *it;
     return nullptr;
 }

@@ -86,7 +86,8 @@ public:
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // The open connection registered under `name`, or nullptr.
+    // The open connection registered under `name` (the newest, when more than one is open), or
+    // nullptr when none of that name is open.
     static Database *byName(const QString &name);
     QString name() const { return m_name; }
 

@@ -509,6 +509,24 @@ TEST_F(DatabaseTest, AttachedFileJoinsAndKeyedAttachFindsItsPageSize)
     EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON").toLongLong(), 1);
 }
 
+TEST_F(DatabaseTest, ByNameFindsTheOpenConnectionNeverAClosedOneOfTheSameName)
+{
+    db::Database older(QStringLiteral("dbNAMED"));
+    older.openInMemory();
+    {
+        // Made after the open one and never opened, or opened and closed again.
+        db::Database newer(QStringLiteral("dbNamed"));
+        EXPECT_EQ(db::Database::byName(QStringLiteral("dbnamed")), &older);
+        newer.openInMemory();
+        EXPECT_EQ(db::Database::byName(QStringLiteral("dbnamed")), &newer);
+        newer.close();
+        EXPECT_EQ(db::Database::byName(QStringLiteral("dbnamed")), &older);
+    }
+    older.close();
+    EXPECT_EQ(db::Database::byName(QStringLiteral("dbNAMED")), nullptr);
+    EXPECT_EQ(db::Database::byName(QString()), nullptr);
+}
+
 TEST_F(DatabaseTest, InMemoryDatabaseTakesTablesWithCaseInsensitiveIndexes)
 {
     db::Database mem(QStringLiteral("MEMORY"));
