@@ -15,6 +15,7 @@
 #include "platform/config/inifile.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
+#include "platform/db/fieldtype.h"
 #include "platform/db/table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/messages.h"
@@ -103,11 +104,12 @@ void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar qu
             if (n > 0)
                 line += delimiter;
             const db::Field field = table.field(columns[n]);
-            // A number column of a file made elsewhere may hold text; it is written as it stands,
-            // quoted, rather than as a number it is not.
-            const bool bare = isBareNumber(field.type()) && field.storedValue().typeId() != QMetaType::QString;
-            const QString text = bare || !isBareNumber(field.type()) ? valueText(field) : field.storedValue().toString();
-            line += bare ? text : CsvQuoted(text, quote);
+            // A number, date or flag column of a file made elsewhere may hold text its type cannot
+            // read; it is written as it stands, quoted, rather than as the 0 or the date it is not.
+            const QVariant stored = field.storedValue();
+            const bool foreign = db::isUnreadableAs(field.def(), stored);
+            const QString text = foreign ? stored.toString() : valueText(field);
+            line += isBareNumber(field.type()) && !foreign ? text : CsvQuoted(text, quote);
         }
         line += lineEnd;
         writeOut(out, line);

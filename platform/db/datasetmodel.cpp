@@ -185,12 +185,12 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
     if (role == Qt::CheckStateRole && def.type != FieldType::Boolean)
         return QVariant();
 
-    QVariant typed;
+    QVariant stored;
     bool blobUnread = false;
     try {
         // The row in edit or insert shows its pending values.
         if (m_ds->isEditing() && (isInsertRow(index.row()) || index.row() == currentRow())) {
-            typed = m_ds->field(f).value();
+            stored = m_ds->field(f).storedValue();
         } else if (isInsertRow(index.row())) {
             return QVariant();
         } else {
@@ -199,16 +199,24 @@ QVariant DataSetModel::data(const QModelIndex &index, int role) const
                 return QVariant();
             blobUnread = row->unloaded.contains(f);
             if (!blobUnread)
-                typed = fromStorage(def, row->values.value(f));
+                stored = row->values.value(f);
         }
     } catch (const Error &) {
         return QVariant();
     }
+    const QVariant typed = fromStorage(def, stored);
     if (role == Qt::CheckStateRole)
         return typed.toBool() ? Qt::Checked : Qt::Unchecked;
+    // Text in a number, date or flag column (a file made elsewhere) shows as it stands, and its
+    // cell editor starts from it: a 0 or an empty date in its place would be written back over it.
+    if (isUnreadableAs(def, stored))
+        return stored.toString();
     if (role == Qt::EditRole) {
+        // Numbers are edited as their whole text: a spin box would round them to two decimals.
         if (def.type == FieldType::Currency && typed.isValid())
             return typed.value<Currency>().toString();
+        if (def.type == FieldType::Float && typed.isValid())
+            return QString::number(typed.toDouble(), 'g', 15);
         return typed;
     }
     if (def.type == FieldType::Boolean)
@@ -278,6 +286,10 @@ bool DataSetModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     if (role != Qt::EditRole && !(role == Qt::CheckStateRole && m_ds->fieldDef(f).type == FieldType::Boolean))
         return false;
+    // A cell editor closed without a change writes nothing: the row is not put in edit, and a
+    // value the editor could only show approximately stays as it is stored.
+    if (role == Qt::EditRole && value == data(index, Qt::EditRole))
+        return true;
     if (!moveTo(index.row()))
         return false;
     try {

@@ -491,6 +491,66 @@ QVariant fromStorage(const FieldDef &def, const QVariant &stored)
     return stored;
 }
 
+bool isUnreadableAs(const FieldDef &def, const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return false;
+    const bool number = stored.typeId() == QMetaType::LongLong || stored.typeId() == QMetaType::Double;
+    switch (def.type) {
+    case FieldType::SmallInt:
+    case FieldType::Integer:
+    case FieldType::LargeInt:
+    case FieldType::AutoInc: {
+        if (number)
+            return false;
+        bool ok = false;
+        plainText(stored).trimmed().toLongLong(&ok);
+        return !ok;
+    }
+    case FieldType::Float: {
+        if (number)
+            return false;
+        bool ok = false;
+        plainText(stored).trimmed().toDouble(&ok);
+        return !ok;
+    }
+    case FieldType::Currency:
+        try {
+            if (stored.typeId() == QMetaType::LongLong)
+                Currency::fromWhole(stored.toLongLong());
+            else if (stored.typeId() == QMetaType::Double)
+                Currency::fromDouble(stored.toDouble());
+            else
+                return !Currency::parse(plainText(stored)).has_value();
+            return false;
+        } catch (const std::exception &) {
+            return true;
+        }
+    case FieldType::Date:
+        return !dateFromStorage(plainText(stored)).isValid();
+    case FieldType::Time:
+        return !timeFromStorage(plainText(stored)).isValid();
+    case FieldType::DateTime:
+        return !dateTimeFromStorage(plainText(stored)).isValid();
+    case FieldType::Boolean: {
+        if (number)
+            return false;
+        const QString s = plainText(stored).trimmed().toLower();
+        static const QStringList known{QStringLiteral("true"), QStringLiteral("t"),  QStringLiteral("yes"),
+                                       QStringLiteral("y"),    QStringLiteral("1"),  QStringLiteral("false"),
+                                       QStringLiteral("f"),    QStringLiteral("no"), QStringLiteral("n"),
+                                       QStringLiteral("0")};
+        return !known.contains(s);
+    }
+    case FieldType::Text:
+    case FieldType::Memo:
+    case FieldType::Blob:
+    case FieldType::Unknown:
+        break;
+    }
+    return false;
+}
+
 QString dateToStorage(const QDate &d)
 {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : QString();

@@ -64,6 +64,12 @@ QVariant toStorage(const QVariant &value);
 // db::Currency, QDate, QTime, QDateTime, bool, QByteArray, or a null QVariant.
 QVariant fromStorage(const FieldDef &def, const QVariant &stored);
 
+// True when `stored` holds something that fromStorage() cannot read as a value of `def`'s type:
+// text in a number, date, time or flag column, which files made elsewhere (or SQL of their own)
+// may hold. fromStorage() gives 0, false or null for it; whatever shows or writes such a value
+// again must take the stored text itself, or the value is lost.
+bool isUnreadableAs(const FieldDef &def, const QVariant &stored);
+
 // Text forms of the stored dates and times.
 QString dateToStorage(const QDate &d);
 QString timeToStorage(const QTime &t);

@@ -137,14 +137,16 @@ TEST_F(ExportTest, TableNameThatIsNotInTheFileIsRefusedBeforeAnySql)
     EXPECT_EQ(dir.read("old.csv"), "keep me");
 }
 
-TEST_F(ExportTest, TextInANumberColumnOfAForeignFileIsWrittenAsItStands)
+TEST_F(ExportTest, TextInANumberOrDateColumnOfAForeignFileIsWrittenAsItStands)
 {
-    dbPELK.execute("CREATE TABLE \"RATES\" (Name VARCHAR(10), Rate FLOAT, Amount CURRENCY)");
-    dbPELK.execute("INSERT INTO RATES (Name, Rate, Amount) VALUES ('good', 1.5, 2), ('bad', 'n/a, none', '12,50')");
+    dbPELK.execute("CREATE TABLE \"RATES\" (Name VARCHAR(10), Rate FLOAT, Amount CURRENCY, Count INTEGER, "
+                   "Born DATE, At TIME, Seen DATETIME, Active LOGICAL)");
+    dbPELK.execute("INSERT INTO RATES VALUES ('good', 1.5, 2, 3, '1961-07-04', '09:05:00', '2001-02-03 00:00:00', 1), "
+                   "('bad', 'n/a, none', '12,50', 'x', '15/03/2020', 'noon', 'soon', 'maybe')");
     EXPECT_EQ(exportToBytes("RATES"), Bom +
-              "Name,Rate,Amount\r\n"
-              "\"good\",1.5,2\r\n"
-              "\"bad\",\"n/a, none\",\"12,50\"\r\n");
+              "Name,Rate,Amount,Count,Born,At,Seen,Active\r\n"
+              "\"good\",1.5,2,3,\"7/4/1961\",\"9:05:00 AM\",\"2/3/2001\",\"True\"\r\n"
+              "\"bad\",\"n/a, none\",\"12,50\",\"x\",\"15/03/2020\",\"noon\",\"soon\",\"maybe\"\r\n");
 }
 
 // ---- the window ----------------------------------------------------------------------------

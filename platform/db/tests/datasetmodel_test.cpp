@@ -1,3 +1,6 @@
+#include <memory>
+
+#include <QLineEdit>
 #include <QTableView>
 
 #include <gtest/gtest.h>
@@ -197,4 +200,64 @@ TEST_F(DataSetModelTest, OtherUsersChangesShowAfterRefreshAndQueriesWorkToo)
     q.close();
     EXPECT_EQ(qm.rowCount(), 0);
     EXPECT_EQ(qm.currentRow(), -1);
+}
+
+TEST_F(DataSetModelTest, ValuesTheColumnTypeCannotHoldExactlySurviveACellEditorClosedUnchanged)
+{
+    // A file made elsewhere: text where numbers and dates belong, and a fraction finer than cents.
+    d.execute("UPDATE PERSON SET Rate = 'n/a', Income = 'TBD', DOB = '15/03/1950', Active = 'maybe' "
+              "WHERE ClientID = 1");
+    d.execute("UPDATE PERSON SET Rate = 0.1875 WHERE ClientID = 2");
+    db::Table t(d, "PERSON");
+    t.setIndexName("idxPrimaryKey");
+    t.open();
+    db::DataSetModel model(&t);
+    QTableView view;
+    model.attachView(&view);
+
+    struct Case
+    {
+        int row;
+        const char *field;
+        const char *shown;
+    } cases[] = {
+        {0, "Rate", "n/a"},        {0, "Income", "TBD"}, {0, "DOB", "15/03/1950"},
+        {0, "Active", "maybe"},    {1, "Rate", "0.1875"},
+    };
+    QAbstractItemDelegate *delegate = view.itemDelegate();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " of row " + std::to_string(c.row));
+        const QModelIndex index = model.index(c.row, model.columnOfField(c.field));
+        if (QString(c.field) != "Active") {
+            EXPECT_EQ(model.data(index).toString(), QString(c.shown));
+            EXPECT_EQ(model.data(index, Qt::EditRole).toString(), QString(c.shown));
+            // The editor a grid opens on the cell, left as it opened: it holds the whole value,
+            // and closing it writes nothing.
+            std::unique_ptr<QWidget> editor(delegate->createEditor(view.viewport(), QStyleOptionViewItem(), index));
+            delegate->setEditorData(editor.get(), index);
+            auto *line = qobject_cast<QLineEdit *>(editor.get());
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->text(), QString(c.shown));
+            delegate->setModelData(editor.get(), &model, index);
+            EXPECT_EQ(t.state(), db::DataSet::State::Browse);
+        } else {
+            EXPECT_EQ(model.data(index).toString(), QString(c.shown));
+        }
+    }
+    EXPECT_EQ(d.scalar("SELECT Rate FROM PERSON WHERE ClientID = 1").toString(), QStringLiteral("n/a"));
+    EXPECT_EQ(d.scalar("SELECT Rate FROM PERSON WHERE ClientID = 2").toDouble(), 0.1875);
+
+    // Another cell of the same row changed and posted leaves them as they were.
+    ASSERT_TRUE(model.setData(model.index(0, model.columnOfField("LastName")), QStringLiteral("Edited")));
+    t.post();
+    EXPECT_EQ(d.scalar("SELECT Rate || '|' || Income || '|' || DOB || '|' || Active FROM PERSON WHERE ClientID = 1")
+                  .toString(),
+              QStringLiteral("n/a|TBD|15/03/1950|maybe"));
+
+    // A value typed over them is taken as typed.
+    ASSERT_TRUE(model.setData(model.index(1, model.columnOfField("Rate")), QStringLiteral("0.25")));
+    ASSERT_TRUE(model.setData(model.index(1, model.columnOfField("Income")), QStringLiteral("1200.125")));
+    t.post();
+    EXPECT_EQ(d.scalar("SELECT Rate FROM PERSON WHERE ClientID = 2").toDouble(), 0.25);
+    EXPECT_EQ(t.field("Income").asCurrency().toString(), QStringLiteral("1200.125"));
 }
