@@ -1,9 +1,11 @@
 #include "platform/ui/dbnavigator.h"
 
+#include <QAbstractItemView>
 #include <QHBoxLayout>
 #include <QToolButton>
 
 #include "platform/db/dataset.h"
+#include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
 
@@ -23,6 +25,32 @@ const ButtonLook kLooks[DBNavigator::ButtonCount] = {
     {"\u25B2", "Edit record"},   {"\u2713", "Post edit"},     {"\u2717", "Cancel edit"},
     {"\u21BB", "Refresh data"},
 };
+
+// Ends the cell editor of each grid of `window` that shows `ds`: `commit` writes what it holds
+// into the row first, otherwise it is dropped. False when a grid's model refused the typed value
+// (the model has reported it): that editor stays open with it.
+bool endCellEditors(QWidget *window, const db::DataSet *ds, bool commit)
+{
+    const QList<QAbstractItemView *> views = window->findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views) {
+        auto *model = qobject_cast<db::DataSetModel *>(view->model());
+        const QModelIndex index = view->currentIndex();
+        QWidget *editor = model && model->dataSet() == ds && index.isValid() ? view->indexWidget(index) : nullptr;
+        if (!editor)
+            continue;
+        QAbstractItemDelegate *delegate = view->itemDelegateForIndex(index);
+        if (commit) {
+            bool refused = false;
+            const auto watch = QObject::connect(model, &db::DataSetModel::errorOccurred, [&refused] { refused = true; });
+            emit delegate->commitData(editor);
+            QObject::disconnect(watch);
+            if (refused)
+                return false;
+        }
+        emit delegate->closeEditor(editor, commit ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache);
+    }
+    return true;
+}
 
 } // namespace
 
@@ -93,6 +121,11 @@ void DBNavigator::updateButtons()
 void DBNavigator::click(Button which)
 {
     if (!m_ds || !m_buttons[which]->isEnabled())
+        return;
+    // A tool button's press leaves the focus in a grid's open cell editor, whose text is not yet
+    // in the row: every button takes it in first, as leaving the cell would; Cancel and Delete
+    // drop it with the rest of the row.
+    if (!endCellEditors(window(), m_ds.data(), which != Cancel && which != Delete))
         return;
     try {
         run(which);

@@ -10,7 +10,9 @@
 // row states; refresh reads the rows again. A button is enabled only when its action makes sense
 // (no "next" on the last row, no "post" unless a row is in edit or insert). Delete asks first.
 // A failure (a row changed by another user, a value that does not fit) is shown in an error box
-// and leaves the dataset as the failing step left it.
+// and leaves the dataset as the failing step left it. An open cell editor of a grid in the same
+// window over the same dataset is ended first: its text goes into the row (Cancel and Delete drop
+// it), and a value the grid refuses keeps the editor open and the button undone.
 
 #include <QList>
 #include <QPointer>
