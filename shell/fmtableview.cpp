@@ -194,6 +194,11 @@ void TfmTableView::openFile(const QString &fileName)
 
 void TfmTableView::ChooseFile(const QString &fileName)
 {
+    // A row in edit is saved before its file goes; when it cannot be, the file stays with it.
+    if (!PostPendingEdit(*DBtable, this)) {
+        DatabaseEdit->setText(QDir::toNativeSeparators(dbTblViewer.fileName()));
+        return;
+    }
     QString file = fileName.trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         file = configuredDataFile();
@@ -251,6 +256,13 @@ void TfmTableView::fillOrders()
 
 void TfmTableView::TableComboChange()
 {
+    // A row in edit is saved before its table goes; when it cannot be, the table stays with it.
+    if (!PostPendingEdit(*DBtable, this)) {
+        m_filling = true;
+        TableCombo->setCurrentIndex(TableCombo->findText(DBtable->tableName(), Qt::MatchFixedString));
+        m_filling = false;
+        return;
+    }
     openTable(TableCombo->currentText());
 }
 

@@ -11,8 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
+#include "platform/ui/dbnavigator.h"
+#include "shell/admincontrols.h"
 #include "shell/fmtableview.h"
 #include "shell/tests/admintoolsfixture.h"
 #include "testsupport/support/modal.h"
@@ -145,6 +148,45 @@ TEST_F(TableViewTest, ClientTablesOpenInPrimaryOrderAndSearchTakesTheKeyType)
     EXPECT_EQ(fm.DBtable->indexName(), "ByName");
     fm.SearchEdit->setText("X");
     EXPECT_EQ(fm.DBtable->field("LastName").asString(), "Young");
+}
+
+TEST_F(TableViewTest, RowInEditIsSavedBeforeAnotherTableOrFileOpensOrKeepsItsTableWhenRefused)
+{
+    const QString other = makeForeignFile("other.db", 4096, "");
+    dbPELK.execute("INSERT INTO ZIPCODE (ZipCode, City, State) VALUES ('10001', 'New York', 'NY')");
+    TfmTableView fm;
+    fm.show();
+    fm.TableCombo->setCurrentText("ZIPCODE");
+    ASSERT_TRUE(fm.DBtable->isActive());
+
+    fm.Navigator->click(ui::DBNavigator::Edit);
+    ASSERT_TRUE(fm.TableModel->setData(fm.TableModel->index(0, fm.TableModel->columnOfField("City")), "Manhattan"));
+    fm.TableCombo->setCurrentText("CLIENT");
+    EXPECT_EQ(msgs.count(), 0) << msgs.lastText().toStdString();
+    EXPECT_EQ(dbPELK.scalar("SELECT City FROM ZIPCODE WHERE ZipCode = '10001'").toString(), "Manhattan");
+    EXPECT_EQ(fm.DBtable->tableName(), "CLIENT");
+
+    // A row the table refuses (a key that is there already) keeps its table, its row and its file.
+    dbPELK.execute("INSERT INTO ZIPCODE (ZipCode, City, State) VALUES ('20001', 'Washington', 'DC')");
+    fm.TableCombo->setCurrentText("ZIPCODE");
+    fm.Navigator->click(ui::DBNavigator::Edit);
+    ASSERT_TRUE(fm.TableModel->setData(fm.TableModel->index(0, fm.TableModel->columnOfField("ZipCode")), "20001"));
+    fm.TableCombo->setCurrentText("CLIENT");
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+    EXPECT_EQ(fm.TableCombo->currentText(), "ZIPCODE");
+    EXPECT_EQ(fm.DBtable->tableName(), "ZIPCODE");
+    EXPECT_TRUE(fm.DBtable->isEditing());
+    msgs.clear();
+    fm.ChooseFile(other);
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+    EXPECT_EQ(fm.dbTblViewer.fileName(), dir.file("pelk.abs"));
+    EXPECT_EQ(fm.DatabaseEdit->text(), QDir::toNativeSeparators(dir.file("pelk.abs")));
+    EXPECT_TRUE(fm.DBtable->isEditing());
+
+    // Its own Cancel lets it go.
+    fm.Navigator->click(ui::DBNavigator::Cancel);
+    fm.ChooseFile(other);
+    EXPECT_EQ(fm.dbTblViewer.fileName(), other);
 }
 
 TEST_F(TableViewTest, LastFileChosenIsOpenedNextTimeAndAMissingOneFallsBackToTheClientData)
