@@ -73,6 +73,12 @@ void TfmUserEdit::OKBtnClick()
 {
     if (!ui::commitDataControls(this, &m_systema))
         return;
+    // A user without a login name can never log in, and as the only user would lock everyone out.
+    if (m_systema.field(QStringLiteral("UserLogin")).asString().trimmed().isEmpty()) {
+        ui::showError(QStringLiteral("Enter the user's login name."), this);
+        UserLogin->setFocus();
+        return;
+    }
     const bool setPassword = m_adding || !Password->text().isEmpty();
     QString hash;
     if (setPassword) {

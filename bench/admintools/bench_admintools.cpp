@@ -29,6 +29,7 @@
 #define SQLITE_HAS_CODEC 1
 #include <sqlcipher/sqlite3.h>
 
+#include "platform/db/currency.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/fmlinearclientcreate.h"
@@ -94,7 +95,7 @@ void fillPersons(db::Database &d)
                       {"SearchName", last + QStringLiteral(", ") + first},
                       {"Tag", "GOLD,VIP"},
                       {"Status", "A"},
-                      {"GrossIncome", double(i % 200000) + 0.25},
+                      {"GrossIncome", QVariant::fromValue(db::Currency::fromWhole(i % 200000) + *db::Currency::parse(u"0.25"))},
                       {"LastChanged", "2024-05-06 07:08:09"}};
         if (isDependent) {
             v.insert("Relationship", "Child");

@@ -248,6 +248,30 @@ TEST_F(AgentSetup, LoginNameThatIsTakenKeepsTheUserDialogOpen)
     EXPECT_FALSE(dlg.DBsystema->isEditing());
 }
 
+TEST_F(AgentSetup, UserWithoutALoginNameIsRefusedAndTheDialogStaysOpen)
+{
+    auto main = start();
+    TfmAgentSetup dlg(*main);
+    for (const QString &login : {QString(), QString("   ")}) {
+        SCOPED_TRACE(login.toStdString());
+        msgs.clear();
+        bool stayedOpen = false;
+        testsupport::whenModal<TfmUserEdit>([&](TfmUserEdit *u) {
+            if (!login.isNull())
+                typeInto(u->UserLogin, login);
+            typeInto(u->Password, "pw");
+            u->OKBtn->click();
+            stayedOpen = u->isVisible();
+            u->CancelBtn->click();
+        });
+        dlg.AddUserBtnClick();
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(msgs.lastText(), "Enter the user's login name.");
+    }
+    // No user row: the next start asks nobody for a login.
+    EXPECT_EQ(main->dbSYS.scalar("SELECT count(*) FROM SYSTEMA").toInt(), 0);
+}
+
 TEST_F(AgentSetup, DeleteAsksAndRemovesTheSelectedUser)
 {
     SystemDatabaseSpec spec;
