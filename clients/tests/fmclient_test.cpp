@@ -932,3 +932,79 @@ TEST_F(ClientScreen, TableMissingFromAnOlderFileIsReportedAndClientsStillWork)
     w.SaveBtn->click();
     EXPECT_EQ(stored("LCLIENT", "City", 16).toString(), "Lyon");
 }
+
+TEST_F(ClientScreen, EachFieldStoresWhatItsEntryRuleMakesOfTheTyping)
+{
+    addClient(17, "Moreno", "Luz", {{"PreferredPhoneName", "Office"}});
+    TfmClient &w = open();
+    struct Case
+    {
+        const char *column;
+        QLineEdit *edit;
+        const char *typed;
+        const char *stored;
+        const char *shown; // once the caret has left
+    };
+    const Case general[] = {
+        {"MI", w.eMI, "q", "Q", "Q"},
+        {"State", w.eState, "ga", "GA", "GA"},
+        {"ZipCode", w.eZipCode, "30301", "30301", "30301"},
+        {"PlusFour", w.ePlusFour, "0042", "0042", "0042"},
+        {"SSN", w.eSSN, "123456789", "123-45-6789", "123-45-6789"},
+        {"Tag", w.eTag, "vip,gold", "VIP,GOLD", "VIP,GOLD"},
+        {"OfficeExt", w.eOfficeExt, "x12", "X12", "X12"},
+    };
+    const Case more[] = {
+        {"Office", w.eOffice, "4045550101", "404-555-0101", "404-555-0101"},
+        {"Astate", w.eAstate, "fl", "FL", "FL"},
+        {"AzipCode", w.eAzipCode, "33101", "33101", "33101"},
+        {"AplusFour", w.eAplusFour, "0001", "0001", "0001"},
+        {"Height", w.eHeight, "511", "5'11\"", "5'11\""},
+        {"Weight", w.eWeight, "180", "180", "180 lbs."},
+        // Typed key by key: "$", "-" and "1," are numbers on their way, not errors.
+        {"GrossIncome", w.eGrossIncome, "$1,234.50", "1234.5", "$1,234.50"},
+        {"Anniversary", w.eAnniversary, "6/1/1985", "1985-06-01", "Jun 1, 1985"},
+    };
+    auto enter = [&](const Case &c, QWidget *next) {
+        type(c.edit, c.typed);
+        leave(c.edit, next);
+        EXPECT_EQ(c.edit->text(), c.shown) << c.column;
+    };
+    for (const Case &c : general)
+        enter(c, w.eCounty);
+    choose(w.cbStatus, "Inactive");
+    choose(w.cbSex, "F");
+    w.Notebook->setCurrentIndex(TfmClient::pgMore);
+    for (const Case &c : more)
+        enter(c, w.eOccupation);
+    choose(w.cbSmoker, "Smoker");
+    w.cbBestCallTime->setFocus();
+    w.cbBestCallTime->lineEdit()->selectAll();
+    QTest::keyClicks(w.cbBestCallTime->lineEdit(), "Right after the evening news");
+    EXPECT_EQ(w.cbBestCallTime->currentText(), "Right after the") << "the column holds 15 characters";
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    QList<std::pair<QString, QString>> expected = {
+        {"Status", "I"}, {"Sex", "F"}, {"StateCode", "1"}, {"BestCallTime", "Right after the"},
+        {"PreferredPhone", "404-555-0101"},
+    };
+    for (const Case &c : general)
+        expected.append({QString(c.column), QString(c.stored)});
+    for (const Case &c : more)
+        expected.append({QString(c.column), QString(c.stored)});
+    for (const auto &[column, value] : expected) {
+        SCOPED_TRACE(column.toStdString());
+        EXPECT_EQ(stored("CLIENT", column, 17).toString(), value);
+        EXPECT_EQ(stored("LCLIENT", column, 17).toString(), value);
+    }
+
+    // A negative amount typed sign first.
+    type(w.eGrossIncome, "-5");
+    leave(w.eGrossIncome, w.eOccupation);
+    EXPECT_EQ(w.eGrossIncome->text(), "-$5.00");
+    w.SaveBtn->click();
+    EXPECT_EQ(stored("CLIENT", "GrossIncome", 17).toString(), "-5");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+}

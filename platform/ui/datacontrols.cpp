@@ -159,6 +159,28 @@ bool FieldLink::write(const QVariant &value)
     return true;
 }
 
+bool FieldLink::writeIfValid(const QVariant &value)
+{
+    if (!m_ds || !m_ds->isEditing())
+        return false;
+    db::Field f = m_ds->findField(m_field);
+    if (!f.isValid())
+        return false;
+    m_writing = true;
+    try {
+        f.setValue(value);
+    } catch (const db::InvalidValueError &) {
+        m_writing = false;
+        return false;
+    } catch (const db::Error &e) {
+        m_writing = false;
+        showError(e.message());
+        return false;
+    }
+    m_writing = false;
+    return true;
+}
+
 bool commitDataControls(QWidget *root, db::DataSet *dataSet)
 {
     if (!root)
@@ -193,6 +215,7 @@ DBEdit::DBEdit(QWidget *parent) : QLineEdit(parent), m_link(new FieldLink(this))
     connect(m_link, &FieldLink::dataChanged, this, &DBEdit::showField);
     connect(m_link, &FieldLink::editableChanged, this, &DBEdit::updateEditable);
     connect(this, &QLineEdit::textEdited, this, &DBEdit::userEdited);
+    m_link->commitPending = [this] { return commit(); };
     updateEditable();
 }
 
@@ -228,6 +251,7 @@ void DBEdit::showField()
     if (m_showing)
         return;
     m_showing = true;
+    m_pending = false;
     const db::Field f = m_link->field();
     QString shown;
     if (f.isValid()) {
@@ -260,15 +284,36 @@ void DBEdit::userEdited(const QString &typed)
         m_showing = false;
     }
     m_changedSinceEnter = true;
-    if (!m_link->editAndWrite(m_showing, storedText(value)))
+    const db::FieldDef *def = m_link->fieldDef();
+    if (!def || def->isText() || def->type == db::FieldType::Unknown) {
+        if (!m_link->editAndWrite(m_showing, storedText(value)))
+            showField();
+        return;
+    }
+    // A number on its way ("-", "$1,2") is held here, not refused keystroke by keystroke: putting
+    // the field's old value back under the caret would mix it into what is typed next.
+    if (!m_link->startEditGuarded(m_showing)) {
         showField();
+        return;
+    }
+    m_pending = !m_link->writeIfValid(storedText(value));
+}
+
+bool DBEdit::commit()
+{
+    if (!m_pending)
+        return true;
+    if (!m_link->editAndWrite(m_showing, storedText(text())))
+        return false;
+    showField();
+    return true;
 }
 
 void DBEdit::focusInEvent(QFocusEvent *event)
 {
     m_changedSinceEnter = false;
     QLineEdit::focusInEvent(event);
-    if (m_displayFormat)
+    if (m_displayFormat && !m_pending)
         showField();
     emit entered();
 }
@@ -276,7 +321,7 @@ void DBEdit::focusInEvent(QFocusEvent *event)
 void DBEdit::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
-    if (m_displayFormat)
+    if (m_displayFormat && !m_pending)
         showField();
     const bool changed = m_changedSinceEnter;
     m_changedSinceEnter = false;
@@ -358,6 +403,9 @@ void DBComboBox::showField()
     const QString value = f.isValid() ? f.asString() : QString();
     const int index = f.isValid() ? int(m_values.indexOf(value)) : -1;
     if (isEditable()) {
+        // Free text takes no more than the column's width, so nothing typed is silently cut off.
+        const db::FieldDef *def = m_link->fieldDef();
+        lineEdit()->setMaxLength(def && def->type == db::FieldType::Text && def->width > 0 ? def->width : 32767);
         setCurrentIndex(index);
         const QString text = index >= 0 ? itemText(index) : value;
         if (lineEdit()->text() != text)

@@ -75,6 +75,9 @@ public:
     // Writes `value` into the field (Field::setValue: text is converted to the field's type);
     // false when the value was refused (the message has been shown).
     bool write(const QVariant &value);
+    // The same without a message when the field's type cannot take the value (text typed into a
+    // number field that is not a number yet); other refusals are still shown.
+    bool writeIfValid(const QVariant &value);
     // startEdit() with the control's `guard` set meanwhile, so that the control does not show the
     // row again while the edit starts: starting it re-reads the row, and what the person is
     // typing must survive that. Then, for editAndWrite, write(value).
@@ -109,7 +112,9 @@ bool commitDataControls(QWidget *root, db::DataSet *dataSet = nullptr);
 
 enum class CharCase { Normal, Upper };
 
-// A one-line edit of a text or number field.
+// A one-line edit of a text or number field. Text typed into a number or currency field that is
+// not a value yet ("$", "-", "1,2") is kept by the control, as a half-typed date is, and written
+// as soon as it becomes one; commitDataControls() refuses the post while it is not.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -128,6 +133,9 @@ public:
 
     // Shows the field again (what the link does on every change of the row).
     void showField();
+    // Writes text still held back; false, after telling the person, when it is not a value of
+    // the field.
+    bool commit();
 
 signals:
     // The focus came in.
@@ -148,6 +156,7 @@ private:
     CharCase m_charCase = CharCase::Normal;
     std::function<QString(const db::Field &)> m_displayFormat;
     bool m_showing = false;
+    bool m_pending = false;          // the text is not a value of the field yet
     bool m_changedSinceEnter = false;
 };
 

@@ -182,6 +182,47 @@ TEST_F(DataControls, DisplayFormatGivesWayToThePlainValueWhileEditing)
     EXPECT_EQ(weight->text(), "175 lbs.");
 }
 
+TEST_F(DataControls, NumberOnItsWayIsHeldUntilItIsOne)
+{
+    people.edit();
+    people.field("Weight").setInteger(180);
+    people.post();
+    auto *weight = add<ui::DBEdit>("Weight");
+    auto *other = add<ui::DBEdit>("Name");
+    showAndFocus(weight);
+    weight->selectAll();
+    // "-" alone is no number yet: no message, and the old value is not put back under the caret
+    // to be mixed into what comes next.
+    QTest::keyClicks(weight, "-");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+    EXPECT_TRUE(people.isEditing()) << "Save and Cancel must be offered";
+    EXPECT_EQ(weight->text(), "-");
+    QTest::keyClicks(weight, "5");
+    EXPECT_EQ(people.field("Weight").asInteger(), -5);
+
+    // Left as no number, it stays on screen and stops the post.
+    weight->selectAll();
+    QTest::keyClicks(weight, "7x");
+    other->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(weight->text(), "7x");
+    EXPECT_FALSE(ui::commitDataControls(&form, &people));
+    EXPECT_TRUE(messages.lastText().contains("\"7x\" is not a valid value")) << messages.lastText().toStdString();
+    EXPECT_TRUE(weight->hasFocus());
+    weight->selectAll();
+    QTest::keyClicks(weight, "75");
+    EXPECT_TRUE(ui::commitDataControls(&form, &people));
+    people.post();
+    EXPECT_EQ(stored("Weight", 1).toInt(), 75);
+
+    // A cancel shows the row's value again.
+    weight->selectAll();
+    QTest::keyClicks(weight, "+");
+    people.cancel();
+    EXPECT_EQ(weight->text(), "75");
+    EXPECT_TRUE(ui::commitDataControls(&form, &people));
+}
+
 TEST_F(DataControls, ExitTellsWhetherTheTextWasChanged)
 {
     auto *name = add<ui::DBEdit>("Name");
@@ -238,6 +279,12 @@ TEST_F(DataControls, EditableComboKeepsFreeText)
     call->setCurrentIndex(1);
     emit call->activated(1);
     EXPECT_EQ(people.field("CallTime").asString(), "Days");
+
+    // Free text stops at the column's width, where the person sees it stop.
+    call->lineEdit()->selectAll();
+    QTest::keyClicks(call->lineEdit(), "Right after the evening news");
+    EXPECT_EQ(call->currentText(), "Right after the");
+    EXPECT_EQ(people.field("CallTime").asString(), call->currentText());
 }
 
 TEST_F(DataControls, LookupComboOffersTheListAndAnEmptyChoice)
