@@ -1211,8 +1211,9 @@ void TfmClient::SortByClick(int tag)
     if (!DBclient.isActive())
         return;
     if (tag == SortByName && !nameIndexIgnoresCase()) {
-        // Names sort as people read them, whatever their letter case. A file whose name index
-        // already ignores case is read through that index instead (much faster on large files).
+        // Names sort as people read them, whatever their letter case. Files made by this program
+        // have a name index that does so; an older file's index minds case, and since indexes are
+        // never altered, the order is asked for by fields (slower on large files, but right).
         DBclient.sortBy({{QStringLiteral("LastName"), false, true},
                          {QStringLiteral("FirstName"), false, true},
                          {QStringLiteral("MI"), false, true}});

@@ -8,6 +8,11 @@
 //
 // Client numbers: this program runs a second copy of itself; both take 1,000 numbers with
 // GetNextClientID at the same time. No number may be given twice and none skipped.
+//
+// The client screen in name order: what its opening reads of CLIENT (the first row, a few rows
+// on, a find by name and the last row) in a file made by this program, whose ByName index ignores
+// letter case, and in an older file whose index minds case, where the screen asks for the order by
+// fields. The reference is the engine's own queries of the same rows in name order.
 
 #include <algorithm>
 #include <cstdio>
@@ -31,6 +36,7 @@
 #include "clients/personsearch.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
+#include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"
 
@@ -223,6 +229,119 @@ void BM_LookupQuickSearch(benchmark::State &state)
 }
 BENCHMARK(BM_LookupQuickSearch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// --- the client screen's name order -------------------------------------------------------
+
+// A copy of the person file whose CLIENT name index minds letter case, as in a file made before
+// the index ignored it.
+class OlderPersonFile
+{
+public:
+    static OlderPersonFile &instance()
+    {
+        static OlderPersonFile file;
+        return file;
+    }
+    db::Database &db() { return m_db; }
+
+private:
+    OlderPersonFile()
+    {
+        PersonFile &current = PersonFile::instance();
+        const QString path = m_dir.filePath("older.abs");
+        if (!QFile::copy(current.path(), path))
+            throw db::Error(QStringLiteral("cannot copy the person file"));
+        m_db.open(path);
+        m_db.execute(R"(DROP INDEX "CLIENT.ByName")");
+        m_db.execute(R"(CREATE INDEX "CLIENT.ByName" ON "CLIENT" ("LastName", "FirstName", "MI"))");
+    }
+
+    QTemporaryDir m_dir;
+    db::Database m_db;
+};
+
+std::map<std::string, double> &nameOrderTimes()
+{
+    static std::map<std::string, double> times;
+    return times;
+}
+const char *const kNameOrderNew = "client screen in name order, file made by this program";
+const char *const kNameOrderOlder = "client screen in name order, older file (index minds case)";
+const char *const kNameOrderReference = "engine's own queries of the same rows in name order (reference)";
+
+// What the screen does in name order: the index when it ignores case, else the order by fields.
+void openInNameOrder(benchmark::State &state, db::Database &db, bool indexIgnoresCase, const char *what)
+{
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        db::Table clients(db, QStringLiteral("CLIENT"));
+        if (indexIgnoresCase)
+            clients.setIndexName(QStringLiteral("ByName"));
+        else
+            clients.sortBy({{QStringLiteral("LastName"), false, true},
+                            {QStringLiteral("FirstName"), false, true},
+                            {QStringLiteral("MI"), false, true}});
+        clients.open();
+        clients.first();
+        for (int i = 0; i < 20; ++i)
+            clients.next();
+        clients.findNearest({QStringLiteral("Smi")});
+        clients.last();
+        benchmark::DoNotOptimize(clients.field(QStringLiteral("ClientID")).asInteger());
+        nanos += t.nsecsElapsed();
+        ++runs;
+    }
+    nameOrderTimes()[what] = double(nanos) / 1e6 / double(std::max<qint64>(runs, 1));
+    state.counters["ms_per_opening"] = nameOrderTimes()[what];
+}
+
+void BM_NameOrderNewFile(benchmark::State &state)
+{
+    openInNameOrder(state, PersonFile::instance().db(), true, kNameOrderNew);
+}
+BENCHMARK(BM_NameOrderNewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NameOrderOlderFile(benchmark::State &state)
+{
+    openInNameOrder(state, OlderPersonFile::instance().db(), false, kNameOrderOlder);
+}
+BENCHMARK(BM_NameOrderOlderFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NameOrderReferenceRawQuery(benchmark::State &state)
+{
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(PersonFile::instance().path().toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    qint64 nanos = 0;
+    qint64 runs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        // The same reads: the first rows, the nearest row of a name, the last row.
+        const char *const reads[] = {
+            "SELECT * FROM CLIENT ORDER BY LastName COLLATE NOCASE, FirstName COLLATE NOCASE, MI COLLATE NOCASE, "
+            "rowid LIMIT 21",
+            "SELECT * FROM CLIENT WHERE LastName >= 'Smi' COLLATE NOCASE ORDER BY LastName COLLATE NOCASE, "
+            "FirstName COLLATE NOCASE, MI COLLATE NOCASE, rowid LIMIT 1",
+            "SELECT * FROM CLIENT ORDER BY LastName COLLATE NOCASE DESC, FirstName COLLATE NOCASE DESC, "
+            "MI COLLATE NOCASE DESC, rowid DESC LIMIT 1",
+        };
+        for (const char *sql : reads) {
+            sqlite3_stmt *st = nullptr;
+            sqlite3_prepare_v2(raw, sql, -1, &st, nullptr);
+            while (sqlite3_step(st) == SQLITE_ROW)
+                benchmark::DoNotOptimize(sqlite3_column_int(st, 0));
+            sqlite3_finalize(st);
+        }
+        nanos += t.nsecsElapsed();
+        ++runs;
+    }
+    sqlite3_close(raw);
+    nameOrderTimes()[kNameOrderReference] = double(nanos) / 1e6 / double(std::max<qint64>(runs, 1));
+}
+BENCHMARK(BM_NameOrderReferenceRawQuery)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // --- client numbers from two processes ------------------------------------------------------
 
 QList<int> takeNumbers(const QString &file, int count)
@@ -300,6 +419,16 @@ int main(int argc, char **argv)
         if (what == "sound-alike search by name" && reference > 0)
             std::printf(", %.2fx the reference", ms / reference);
         std::printf("\n");
+    }
+    auto &order = nameOrderTimes();
+    if (order.count(kNameOrderNew) && order.count(kNameOrderOlder) && order.count(kNameOrderReference)) {
+        const double raw = order[kNameOrderReference];
+        std::printf("%s: %.3f ms\n", kNameOrderReference, raw);
+        for (const char *what : {kNameOrderNew, kNameOrderOlder})
+            std::printf("%s: %.2f ms per opening, %.1fx the reference\n", what, order[what],
+                        raw > 0 ? order[what] / raw : 0.0);
+        std::printf("the case-insensitive name index opens the screen %.1fx faster than the order by fields\n",
+                    order[kNameOrderNew] > 0 ? order[kNameOrderOlder] / order[kNameOrderNew] : 0.0);
     }
     return 0;
 }

@@ -332,6 +332,43 @@ TEST_F(ClientScreen, NavigationWrapsAroundInTheChosenOrder)
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
 }
 
+// Files made before the name index ignored letter case keep their index; the screen still shows
+// and finds names as people read them.
+TEST_F(ClientScreen, NameOrderIgnoresLetterCaseInNewAndOlderFiles)
+{
+    for (const bool olderFile : {false, true}) {
+        SCOPED_TRACE(olderFile ? "older file" : "new file");
+        main->dbPELK.execute("DELETE FROM CLIENT");
+        main->dbPELK.execute("DELETE FROM LCLIENT");
+        if (olderFile) {
+            main->dbPELK.execute(R"(DROP INDEX "CLIENT.ByName")");
+            main->dbPELK.execute(R"(CREATE INDEX "CLIENT.ByName" ON "CLIENT" ("LastName", "FirstName", "MI"))");
+        }
+        addClient(1, "carter", "Al");
+        addClient(2, "Adams", "Bo");
+        addClient(3, "baker", "Cy");
+        addClient(4, "Baker", "al");
+        TfmClient &w = open();
+        w.TopBtn->click();
+        QStringList seen;
+        for (int i = 0; i < 4; ++i) {
+            seen << shownName(w) + " " + w.eFirstName->text();
+            w.NextBtn->click();
+        }
+        EXPECT_EQ(seen, (QStringList{"Adams Bo", "Baker al", "baker Cy", "carter Al"}));
+        testsupport::whenModal<TfmFindLastName>([](TfmFindLastName *d) {
+            d->EditLastName->setText("BAKER");
+            d->EditFirstName->setText("B");
+            d->OKBtn->click();
+        });
+        w.Find1->trigger();
+        EXPECT_EQ(shownName(w) + " " + w.eFirstName->text(), "baker Cy");
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+        w.CloseBtn->click();
+        ASSERT_TRUE(shelltest::waitUntil([] { return fmClient == nullptr; }));
+    }
+}
+
 TEST_F(ClientScreen, FindGoesToTheNearestRowOfTheOrderInForce)
 {
     addClient(10, "Lee", "", {{"Company", "Zeta Co"}, {"CustomerNo", "C-100"}});

@@ -93,10 +93,15 @@ Columns allPersonColumns()
 
 QList<db::IndexDef> personIndexes(bool withPreferredPhone)
 {
+    // Names are ordered and searched as people read them, whatever their letter case: the client
+    // screen, the client list and their finds all go by this index. A file made before it ignored
+    // case keeps its index (tables and indexes are never altered); the screen then sorts itself.
+    db::IndexDef byName = index("ByName", {"LastName", "FirstName", "MI"});
+    byName.caseInsensitive = true;
     QList<db::IndexDef> out = {
         index("ByCompany", {"Company"}),
         index("ByCustomerNo", {"CustomerNo"}),
-        index("ByName", {"LastName", "FirstName", "MI"}),
+        byName,
     };
     if (withPreferredPhone)
         out.append(index("ByPreferredPhone", {"PreferredPhone"}));

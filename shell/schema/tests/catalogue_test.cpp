@@ -322,7 +322,7 @@ TEST(Catalogue, SystemaPasswordHasRoomForASaltedHash)
     EXPECT_GE(SystemaPasswordWidth, pbkdf2Sha256Encoded);
 }
 
-TEST(Catalogue, OnlyMassMailListsHaveCaseInsensitiveIndexes)
+TEST(Catalogue, OnlyNameIndexesOfPersonsAndMassMailListsIgnoreCase)
 {
     const db::TableDef list = MassMailListTable(QStringLiteral("Prospects"));
     for (const db::IndexDef &i : list.indexes) {
@@ -331,7 +331,9 @@ TEST(Catalogue, OnlyMassMailListsHaveCaseInsensitiveIndexes)
     for (DatabaseId id : AllDatabases) {
         for (const db::TableDef &t : tables(id)) {
             for (const db::IndexDef &i : t.indexes) {
-                EXPECT_FALSE(i.caseInsensitive) << t.name.toStdString() << "." << i.name.toStdString();
+                const bool personName = id == DatabaseId::ClientData && (t.name == "CLIENT" || t.name == "DEPEND") &&
+                                        i.name == "ByName";
+                EXPECT_EQ(i.caseInsensitive, personName) << t.name.toStdString() << "." << i.name.toStdString();
             }
         }
     }
