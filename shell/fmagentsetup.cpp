@@ -340,7 +340,9 @@ bool TfmAgentSetup::checkLocations()
 {
     const QString data = locationEdit(DataFolder)->text();
     const QString massMail = locationEdit(MassMailFolder)->text();
-    if (!data.isEmpty() && data == massMail) {
+    // Two empty names are the same name too: a configuration without its database files cannot
+    // start the program again.
+    if (data == massMail) {
         ui::showError(QStringLiteral("Data and Mass Mailing Database names cannot ") + kBreak
                           + QStringLiteral("be the same name"),
                       this);
@@ -665,10 +667,13 @@ void TfmAgentSetup::ChangeEncryptionKey()
     progress.start(newKey.isEmpty() ? QStringLiteral("Removing Encryption, please wait...")
                                     : QStringLiteral("Encrypting Databases, please wait..."));
     const QList<DatabaseConnection *> connections = keyedConnections();
+    // Each file's page size is read from the file itself, as the connections open them: a keyed
+    // file opened with a size other than its own does not decrypt, so assuming the size the
+    // program gives new files would lock a file made elsewhere out of every later key change.
     QList<KeyChangeFile> files;
     for (DatabaseConnection *c : connections) {
         c->setConnected(false);
-        files << KeyChangeFile{c->databaseFileName(), c->definition().pageSize};
+        files << KeyChangeFile{c->databaseFileName(), 0};
     }
 
     KeyChangeResult result;

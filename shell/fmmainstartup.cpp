@@ -259,8 +259,9 @@ bool TfmMain::OpenDataDatabases()
             // The four data databases share one key; a new file is made under it from the start.
             c->setPassword(EncryptionKey);
             // A key change that a crash interrupted is settled under the key the System database
-            // holds before the file is opened under it.
-            FinishInterruptedKeyChange(c->databaseFileName(), EncryptionKey, def.pageSize);
+            // holds before the file is opened under it. Its page size is read from the file, as
+            // the connection reads it: a file the program did not make may have another.
+            FinishInterruptedKeyChange(c->databaseFileName(), EncryptionKey, 0);
             if (QFileInfo::exists(c->databaseFileName())) {
                 c->setConnected(true);
                 continue;

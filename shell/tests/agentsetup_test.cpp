@@ -353,6 +353,12 @@ TEST_F(AgentSetup, RefusedSaveCheckKeepsTheDialogOpenAndWritesNothing)
              typeInto(d.locationEdit(TfmAgentSetup::MassMailFolder), "C:\\QUORVIN7\\Data\\client.abs");
          },
          {"Data and Mass Mailing Database names cannot \rbe the same name"}},
+        {"data and mass mailing both left empty",
+         [](TfmAgentSetup &d) {
+             typeInto(d.locationEdit(TfmAgentSetup::DataFolder), "");
+             typeInto(d.locationEdit(TfmAgentSetup::MassMailFolder), "");
+         },
+         {"Data and Mass Mailing Database names cannot \rbe the same name"}},
         {"a folder two levels deep",
          [this](TfmAgentSetup &d) {
              typeInto(d.locationEdit(TfmAgentSetup::PrivateFolder), "C:\\QUORVIN7\\New\\Private");
@@ -630,6 +636,35 @@ TEST_F(AgentSetup, CancelWhileTheMassMailingFileIsRewrittenLeavesEveryFileUnderT
     EXPECT_EQ(fillerUnder(*main, kKey), QList<qint64>(4, -1));
     EXPECT_EQ(dlg.EncryptBtn->text(), "Encrypt Databases");
     EXPECT_TRUE(main->dbMM.connected());
+}
+
+TEST_F(AgentSetup, DataFileOfAnotherPageSizeTakesOneKeyChangeAfterAnother)
+{
+    // A shared file the program did not make, with a page size of its own.
+    QDir().mkpath(home("Data"));
+    {
+        db::Database d;
+        d.create(home("Data/Quorvin Shared.abs"), 4096);
+    }
+    {
+        auto main = start();
+        fillDataDatabases(*main, 4);
+        TfmAgentSetup dlg(*main);
+        for (const auto &[from, to] : {std::pair{QString(), kKey}, {kKey, kOtherKey}}) {
+            SCOPED_TRACE(to.toStdString());
+            msgs.clear();
+            answerKeyQuestions(from, to);
+            dlg.EncryptBtn->click();
+            EXPECT_EQ(msgs.count(), 2) << msgs.texts().join(" | ").toStdString();
+            EXPECT_EQ(storedKey(*main), to);
+            EXPECT_EQ(fillerUnder(*main, to), QList<qint64>(4, 4));
+        }
+        dlg.CancelBtn->click();
+    }
+    msgs.clear();
+    auto again = start();
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(again->dbShared.scalar("SELECT count(*) FROM FILLER").toInt(), 4);
 }
 
 TEST_F(AgentSetup, NextStartOpensTheDataDatabasesUnderTheChangedKey)
