@@ -1,5 +1,7 @@
 // Creating the main window: STARTUP.INI, the deployment method, USB-drive mode and PELKW.INI.
 
+#include <functional>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -291,22 +293,51 @@ TEST(DeploymentMethod, UnreadableValueAsksEachStartUntilSaved)
     }
 }
 
-TEST(DeploymentMethod, RegistryThatCannotBeWrittenIsReportedAndStartupGoesOn)
+TEST(DeploymentMethod, RegistryFaultsAreReportedAndStartupGoesOnAsSingleUser)
 {
-    Machine m;
-    m.dir.write("plainfile", "x");
-    config::Registry broken(m.dir.file("plainfile/registry.ini"));
-    StartupEnvironment e = m.env();
-    e.registry = &broken;
-    testsupport::ScriptedMessages msgs;
-    DeploymentAnswer answer(3);
-    TfmMain main(e);
-    EXPECT_FALSE(answer.shown);
-    EXPECT_EQ(msgs.texts(), (QStringList{"Error Creating Application Root Key", kOpenError}));
-    EXPECT_EQ(msgs.shown().first().kind, ui::MsgKind::Error);
-    EXPECT_EQ(main.DeploymentMethod, 0);
-    EXPECT_FALSE(main.EndRequested);
-    EXPECT_NE(main.UserIni, nullptr);
+    struct Case
+    {
+        const char *name;
+        // Makes the store's file and returns its path.
+        std::function<QString(Machine &)> store;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {"store that cannot be written",
+         [](Machine &m) {
+             m.dir.write("plainfile", "x");
+             return m.dir.file("plainfile/registry.ini");
+         },
+         {"Error Creating Application Root Key", kOpenError}},
+        // The key is still found, but the store as a whole cannot be read.
+        {"store damaged on disk",
+         [](Machine &m) {
+             m.method(3);
+             QFile store(m.dir.file("registry.ini"));
+             EXPECT_TRUE(store.open(QIODevice::Append));
+             store.write("[Software\\Pelkw7\n");
+             store.close();
+             return m.dir.file("registry.ini");
+         },
+         {"Error Opening Initialization Parameters", "Error During Initialization", kOpenError}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Machine m;
+        config::Registry faulty(c.store(m));
+        StartupEnvironment e = m.env();
+        e.registry = &faulty;
+        testsupport::ScriptedMessages msgs;
+        DeploymentAnswer answer(2);
+        TfmMain main(e);
+        EXPECT_FALSE(answer.shown);
+        EXPECT_EQ(msgs.texts(), c.messages);
+        for (qsizetype i = 0; i + 1 < msgs.shown().size(); ++i)
+            EXPECT_EQ(msgs.shown().at(i).kind, ui::MsgKind::Error);
+        EXPECT_EQ(main.DeploymentMethod, 0);
+        EXPECT_FALSE(main.EndRequested);
+        EXPECT_NE(main.UserIni, nullptr);
+    }
 }
 
 TEST(PortableMode, RegistryIsNeitherReadNorWrittenAndPlacementGoesToPelkwIni)
