@@ -1,6 +1,7 @@
 #include "platform/ui/messages.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -26,6 +27,28 @@ QMessageBox::StandardButton toStandard(MsgButton b)
     }
     return QMessageBox::NoButton;
 }
+
+// A box that waits for the user shows the pointer, not the hourglass of the work that raised it;
+// the work's cursor comes back when the box closes.
+class PointerWhileAsking
+{
+public:
+    PointerWhileAsking() : m_busy(QApplication::overrideCursor() != nullptr)
+    {
+        if (m_busy)
+            QApplication::setOverrideCursor(QCursor(Qt::ArrowCursor));
+    }
+    ~PointerWhileAsking()
+    {
+        if (m_busy)
+            QApplication::restoreOverrideCursor();
+    }
+    PointerWhileAsking(const PointerWhileAsking &) = delete;
+    PointerWhileAsking &operator=(const PointerWhileAsking &) = delete;
+
+private:
+    bool m_busy;
+};
 
 MsgButton fromStandard(int b)
 {
@@ -66,6 +89,7 @@ public:
         box.setStandardButtons(buttons);
         if (r.defaultButton != MsgButton::None)
             box.setDefaultButton(toStandard(r.defaultButton));
+        const PointerWhileAsking pointer;
         const int result = box.exec();
         // Closing the box with Escape or the frame answers its cancelling button.
         if (result == 0 || toStandard(fromStandard(result)) == QMessageBox::NoButton)
@@ -76,6 +100,7 @@ public:
     std::optional<QString> input(const InputRequest &r) override
     {
         bool ok = false;
+        const PointerWhileAsking pointer;
         const QString text = QInputDialog::getText(r.parent ? r.parent : QApplication::activeWindow(), r.caption,
                                                    displayText(r.prompt),
                                                    r.password ? QLineEdit::Password : QLineEdit::Normal, r.value, &ok);
