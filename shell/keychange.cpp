@@ -55,6 +55,14 @@ struct HeldFile
     }
 };
 
+// What tells two names of one file apart from two files.
+QString sameFileKey(const QString &file)
+{
+    const QFileInfo info(file);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? info.absoluteFilePath() : canonical;
+}
+
 QString messageOf(const std::exception &e)
 {
     if (const auto *dbError = dynamic_cast<const db::Error *>(&e))
@@ -82,9 +90,25 @@ KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QStr
     for (const KeyChangeFile &f : files)
         FinishInterruptedKeyChange(f.fileName, oldKey, f.pageSize);
 
+    // Two databases of a configuration may name one file. It is changed once, under the first
+    // name, and the others share its outcome: a second copy would wait on the write lock the
+    // first one holds, and a second move would put the old file back over the new one.
+    QList<int> firstOf(count);
+    for (int i = 0; i < count; ++i) {
+        firstOf[i] = i;
+        for (int j = 0; j < i; ++j)
+            if (sameFileKey(fileOf(j)) == sameFileKey(fileOf(i))) {
+                firstOf[i] = j;
+                break;
+            }
+    }
+    auto changedHere = [&](int i) { return firstOf[i] == i; };
+
     // 1. The copies.
     std::vector<HeldFile> held(count);
     for (int i = 0; i < count; ++i) {
+        if (!changedHere(i))
+            continue;
         if (callbacks.beginFile)
             callbacks.beginFile(i);
         const KeyChangeFile &f = files[i];
@@ -102,8 +126,9 @@ KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QStr
         } catch (const std::exception &e) {
             result.cancelled = dynamic_cast<const db::CancelledError *>(&e) != nullptr;
             result.errors << messageOf(e);
-            for (int j = i; j < count; ++j)
-                result.failedFiles << j;
+            for (int j = 0; j < count; ++j)
+                if (firstOf[j] >= i)
+                    result.failedFiles << j;
             held.clear();
             removeCopies();
             return result;
@@ -124,6 +149,8 @@ KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QStr
     // 3. The copies take the old files' places.
     QList<int> movedAside;
     for (int i = 0; i < count; ++i) {
+        if (!changedHere(i))
+            continue;
         const QString file = fileOf(i);
         const QString older = withSuffix(file, KeyChangeOldSuffix);
         try {

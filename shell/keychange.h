@@ -62,7 +62,7 @@ inline constexpr const char *KeyChangeNewSuffix = ".newkey";    // a complete co
 inline constexpr const char *KeyChangeOldSuffix = ".oldkey";    // the old file, moved aside
 
 // Changes the key of `files` (all closed by the caller) from `oldKey` to `newKey` (empty: the
-// encryption is removed), all or none, as above. Never throws.
+// encryption is removed), all or none, as above. A file named twice is changed once. Never throws.
 KeyChangeResult ChangeDatabasesKey(const QList<KeyChangeFile> &files, const QString &oldKey, const QString &newKey,
                                    const KeyChangeCallbacks &callbacks);
 

@@ -122,6 +122,32 @@ TEST_F(KeyChangeTest, CancelInTheMiddleOfTheThirdFileLeavesAllFourUnderTheOldKey
     expectAllUnder(kFirst);
 }
 
+// A configuration may name one file for two databases (here the fourth is the second again, by
+// another path to it).
+TEST_F(KeyChangeTest, FileNamedTwiceIsChangedOnceAndSharesItsOutcome)
+{
+    QList<KeyChangeFile> twice = files;
+    twice[3].fileName = dir.file("./") + QFileInfo(files[1].fileName).fileName();
+    twice[3].pageSize = files[1].pageSize;
+    files.removeLast();
+
+    const KeyChangeResult r = ChangeDatabasesKey(twice, QString(), kFirst, callbacks());
+    EXPECT_TRUE(r.changed) << r.errors.join("; ").toStdString();
+    EXPECT_EQ(begun, QList<int>({0, 1, 2}));
+    EXPECT_EQ(storedKey, kFirst);
+    expectAllUnder(kFirst);
+
+    // A cancel in the second file names the second and its twin as failed, and changes nothing.
+    KeyChangeCallbacks c = callbacks();
+    int current = -1;
+    c.beginFile = [&](int i) { current = i; };
+    c.progress = [&](int) { return current != 1; };
+    const KeyChangeResult cancelled = ChangeDatabasesKey(twice, kFirst, kSecond, c);
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_EQ(cancelled.failedFiles, QList<int>({1, 2, 3}));
+    expectAllUnder(kFirst);
+}
+
 TEST_F(KeyChangeTest, KeyThatCannotBeStoredLeavesTheFilesUnderTheOldKey)
 {
     KeyChangeCallbacks c = callbacks();
