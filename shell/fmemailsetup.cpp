@@ -22,7 +22,7 @@ TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
     EditHostName = new QLineEdit(this);
     EditUserID = new QLineEdit(this);
     EditHostPassword = new QLineEdit(this);
-    EditHostPassword->setEchoMode(QLineEdit::Password);
+    MaskWithStars(EditHostPassword);
     EditName = new QLineEdit(this);
     EditEmailAddress = new QLineEdit(this);
     EditReplyTo = new QLineEdit(this);

@@ -14,6 +14,7 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
+#include "shell/settingsfile.h"
 #include "shell/userpasswords.h"
 
 namespace {
@@ -33,7 +34,7 @@ TfmUserEdit::TfmUserEdit(db::Table &systema, bool adding, QWidget *parent)
     UserLevel = new ui::DBEdit(this);
     UserLevel->link()->bind(&systema, QStringLiteral("UserLevel"));
     Password = new QLineEdit(this);
-    Password->setEchoMode(QLineEdit::Password);
+    MaskWithStars(Password);
     Password->setMaxLength(kPasswordLength);
     if (!adding)
         Password->setPlaceholderText(QStringLiteral("(unchanged)"));

@@ -1,6 +1,7 @@
 #include "shell/settingsfile.h"
 
 #include <QDir>
+#include <QLineEdit>
 
 #include "platform/config/inifile.h"
 #include "platform/ui/messages.h"
@@ -11,6 +12,12 @@ config::IniFile *SettingsFile(config::IniFile *given)
     if (given)
         return given;
     return fmMain && fmMain->UserIni ? fmMain->UserIni.get() : nullptr;
+}
+
+void MaskWithStars(QLineEdit *edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
 }
 
 void ReportSettingsNotSaved(const config::IniFile &ini, QWidget *parent)

@@ -4,6 +4,7 @@
 // message for a file that refuses the write (the folder is gone or read-only), so that a dialog
 // never closes as though its settings were kept when they were not.
 
+class QLineEdit;
 class QWidget;
 
 namespace config {
@@ -16,3 +17,7 @@ config::IniFile *SettingsFile(config::IniFile *given);
 
 // Tells the user that `ini` could not be written; the dialog stays open with the user's input.
 void ReportSettingsNotSaved(const config::IniFile &ini, QWidget *parent);
+
+// Makes `edit` a password edit that shows each typed character as "*", as the program's password
+// fields always have, rather than the style's own dot.
+void MaskWithStars(QLineEdit *edit);

@@ -165,6 +165,7 @@ TEST_F(AgentSetup, UserManagerAddsAUserWhosePasswordThenLogsInThroughTheLoginDia
             typeInto(u->UserName, "Pat Agent");
             typeInto(u->UserLevel, "10");
             typeInto(u->Password, "Tr1cky=pw");
+            EXPECT_EQ(u->Password->displayText(), "*********");
             pressOk(u);
         });
         dlg.AddUserBtnClick();

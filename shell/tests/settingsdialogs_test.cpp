@@ -74,6 +74,7 @@ TEST_F(SettingsTest, EmailSettingsRoundTripWithTheAccountNeverInTheClear)
         dlg.EditHostName->setText("smtp.example.test");
         dlg.EditUserID->setText("agent-login");
         dlg.EditHostPassword->setText("pa55=word;");
+        EXPECT_EQ(dlg.EditHostPassword->displayText(), "**********");
         dlg.EditName->setText("Pat Agent");
         dlg.EditEmailAddress->setText("pat@example.test");
         dlg.EditReplyTo->setText("office@example.test");
