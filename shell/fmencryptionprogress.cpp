@@ -27,6 +27,12 @@ bool TfmEncryptionProgress::Progress(int percent)
     return false;
 }
 
+void TfmEncryptionProgress::reject()
+{
+    if (CancelBtn->isEnabled())
+        CancelBtn->click();
+}
+
 void TfmEncryptionProgress::BeginFile(int index)
 {
     CurrentFile = index;

@@ -21,6 +21,8 @@ public:
     bool Progress(int percent);
     // Before file `index` (counted from 0): the bar back to 0.
     void BeginFile(int index);
+    // Escape presses Cancel, as it does in any dialog; the window itself stays until the work ends.
+    void reject() override;
     // The file being rewritten; -1 before the first.
     int CurrentFile = -1;
 };

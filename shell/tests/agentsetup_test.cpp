@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -666,6 +667,18 @@ TEST_F(AgentSetup, DataFileOfAnotherPageSizeTakesOneKeyChangeAfterAnother)
     auto again = start();
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(" | ").toStdString();
     EXPECT_EQ(again->dbShared.scalar("SELECT count(*) FROM FILLER").toInt(), 4);
+}
+
+TEST(EncryptionProgress, EscapeCancelsTheRewriteAndLeavesTheWindowShown)
+{
+    TfmEncryptionProgress p;
+    p.start("Encrypting Databases, please wait...");
+    EXPECT_TRUE(p.Progress(10));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&p, &escape);
+    EXPECT_TRUE(p.isVisible());
+    EXPECT_FALSE(p.Progress(40));
+    EXPECT_EQ(p.statusText(), "Processing Cancelled by User, please wait...");
 }
 
 TEST_F(AgentSetup, NextStartOpensTheDataDatabasesUnderTheChangedKey)
