@@ -106,6 +106,11 @@ void StyleListDialog::openTable(db::Database *systemDb)
     StyleModel = new ComputedColumnsModel(StyleTable, m_setup.computedColumns, this);
     try {
         StyleTable->setIndexName(QStringLiteral("idxPrimaryKey"));
+        // A style is chosen and stored by its name: a row without one could never be chosen.
+        StyleTable->beforePost = [key = m_setup.keyField](db::DataSet &ds) {
+            if (ds.field(key).asString().trimmed().isEmpty())
+                throw db::Error(QStringLiteral("Field '%1' must have a value").arg(key));
+        };
         StyleTable->open();
         StyleModel->setColumns(m_setup.columns);
         StyleModel->attachView(Grid);
@@ -133,6 +138,9 @@ void StyleListDialog::OKBtnClick()
     bool haveStyle = false;
     if (StyleTable && StyleTable->isActive()) {
         try {
+            // A new row nothing was typed into is dropped, as the grid drops it when it is left.
+            if (StyleTable->state() == db::DataSet::State::Insert && !StyleTable->isModified())
+                StyleTable->cancel();
             StyleTable->checkBrowseMode();
             if (!StyleTable->isEmpty()) {
                 style = StyleTable->field(m_setup.keyField).asString();

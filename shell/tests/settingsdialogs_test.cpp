@@ -411,6 +411,41 @@ TEST_F(StylesTest, StyleRowThatCannotBePostedKeepsTheDialogOpen)
     EXPECT_EQ(systemDb.scalar("SELECT count(*) FROM ENVELOPE").toInt(), 2);
 }
 
+TEST_F(StylesTest, NewStyleRowWithoutItsNameIsNeverStored)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(db::Table &)> type;
+        bool closes;
+        const char *stored; // [Envelopes] CurrentStyle afterwards; nullptr: not written
+    };
+    const Case cases[] = {
+        {"nothing typed: the row is dropped and the grid's style stored", [](db::Table &) {}, true, "Monarch"},
+        {"a size but no name: refused", [](db::Table &t) { t.field("Width").setFloat(5); }, false, nullptr},
+        {"a name of blanks: refused", [](db::Table &t) { t.field("Name").setString("   "); }, false, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        msgs.clear();
+        ini.deleteKey("Envelopes", "CurrentStyle");
+        TfmEnvelopestyles dlg(nullptr, &systemDb, &ini);
+        dlg.Navigator->click(ui::DBNavigator::Insert);
+        c.type(*dlg.DBenvstyle);
+        Closing closing(dlg);
+        dlg.OKBtn->click();
+        EXPECT_EQ(closing.accepted, c.closes ? 1 : 0);
+        if (c.stored)
+            EXPECT_EQ(reread()->readString("Envelopes", "CurrentStyle"), c.stored);
+        else
+            EXPECT_FALSE(reread()->valueExists("Envelopes", "CurrentStyle"));
+        EXPECT_EQ(msgs.texts(), c.closes ? QStringList() : QStringList{"Field 'Name' must have a value"});
+        if (!c.closes)
+            dlg.CancelBtn->click();
+        EXPECT_EQ(systemDb.scalar("SELECT count(*) FROM ENVELOPE").toInt(), 2);
+    }
+}
+
 TEST_F(StylesTest, StyleTableThatCannotBeOpenedShowsTheErrorAndTheDialogOpensEmpty)
 {
     systemDb.execute("DROP TABLE LABELS");
