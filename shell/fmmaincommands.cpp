@@ -137,6 +137,8 @@ void TfmMain::createMenus()
     Birthdates1 = addItem(Reports1, QStringLiteral("&Birthdates"), {}, 2);
     Birthdates1->setToolTip(QStringLiteral("Birthdate/Wedding Anniversary"));
     Birthdates1->setStatusTip(QStringLiteral("Birthdate/Wedding Anniversary"));
+    // The status bar is hidden most of the time: the hint shows beside the item itself.
+    Reports1->setToolTipsVisible(true);
     Reports1->addSeparator();
     ProductDates1 = addItem(Reports1, QStringLiteral("&Product Dates"), {}, 0);
     AgentProduction1 = addItem(Reports1, QStringLiteral("&Agent Production"), {}, 1);

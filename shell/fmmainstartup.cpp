@@ -436,8 +436,14 @@ void TfmMain::SwitchUserConfig(const QString &name)
 {
     const QString directories = QStringLiteral("Directories");
     QString path = m_defaultUserIniPath;
-    if (name.compare(QStringLiteral("User"), Qt::CaseInsensitive) != 0)
-        path = os::toLocalPath(StartupIni->readString(directories, name), m_programFolder);
+    if (name.compare(QStringLiteral("User"), Qt::CaseInsensitive) != 0) {
+        const QString stored = StartupIni->readString(directories, name);
+        path = stored.trimmed().isEmpty() ? QString() : os::toLocalPath(stored, m_programFolder);
+        if (path.isEmpty())
+            ui::showError(QStringLiteral("No configuration file is named for %1 in %2\r(section [%3], key %1)")
+                              .arg(name, QDir::toNativeSeparators(StartupIni->fileName()), directories),
+                          this);
+    }
     if (!path.isEmpty() && openConfiguration(path))
         return;
     if (openConfiguration(m_defaultUserIniPath)) {

@@ -107,7 +107,15 @@ void TfmUserIniSelect::NewBtnClick()
     edit.FileNameEdit->setText(folder);
     if (edit.exec() != QDialog::Accepted)
         return;
-    if (AddUserConfig(m_startupIni, edit.description(), edit.fileName()) == 0)
+    // A configuration that names a file nobody could make would only fail later, when it is
+    // chosen, with a message about its databases instead of the real cause.
+    const QString file = edit.fileName();
+    if (!QFileInfo::exists(file) && !WriteNewUserIni(file)) {
+        ui::showError(QStringLiteral("The configuration file could not be created:\r%1").arg(QDir::toNativeSeparators(file)),
+                      this);
+        return;
+    }
+    if (AddUserConfig(m_startupIni, edit.description(), file) == 0)
         ui::showError(QStringLiteral("The configuration could not be added to %1")
                           .arg(QDir::toNativeSeparators(m_startupIni.fileName())),
                       this);

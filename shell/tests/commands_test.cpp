@@ -193,6 +193,8 @@ TEST_F(Commands, EveryItemHasItsTextShortcutTagAndVisibility)
     for (const QAction *a : main->commandItems())
         EXPECT_TRUE(seen.contains(a)) << a->text().toStdString();
     EXPECT_EQ(main->Birthdates1->toolTip(), "Birthdate/Wedding Anniversary");
+    // The hint is seen where the item is, not only in the status bar that is hidden.
+    EXPECT_TRUE(main->Reports1->toolTipsVisible());
     EXPECT_TRUE(main->EventReminderEnabled1->isCheckable());
     EXPECT_TRUE(main->EventReminderEnabled1->isChecked());
 }

@@ -733,6 +733,23 @@ TEST_F(Initialisation, ConfigurationWhoseSystemDatabaseIsMissingFallsBackToTheDe
     EXPECT_TRUE(main->isVisible());
 }
 
+TEST_F(Initialisation, ConfigurationWithoutAFileInStartupIniSaysSoAndStaysOnTheDefault)
+{
+    makeSystemDatabase(systemFile());
+    m.userIni(kStandardIni);
+    // Described, but its [Directories] entry was removed by hand.
+    m.startupIni("[Descriptions]\r\nUser1=Branch\r\n");
+    auto main = startRunning();
+    std::unique_ptr<ModalAnswer<TfmUserIniSelect>> answer(selectRow(1));
+    main->ChangeDatabase1Click();
+    ASSERT_EQ(msgs.count(), 2) << msgs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(msgs.texts().at(0).startsWith("No configuration file is named for User1 in ")) << msgs.texts().at(0).toStdString();
+    EXPECT_EQ(msgs.lastText(), "User Setup Reverted Back To Last Good Setup");
+    EXPECT_EQ(main->UserIniPath, dataFile("PELKW.INI"));
+    EXPECT_TRUE(main->dbPELK.connected());
+    EXPECT_TRUE(main->isVisible());
+}
+
 TEST_F(Initialisation, WhenNeitherConfigurationOpensTheProgramSaysSoAndCloses)
 {
     makeSystemDatabase(systemFile());
@@ -789,6 +806,36 @@ TEST_F(Initialisation, NewConfigurationIsAddedUnderTheFirstFreeNumber)
     EXPECT_TRUE(config::IniFile(m.home() + "/Home/office.INI").sectionExists("Databases"));
     // Cancel changed nothing.
     EXPECT_EQ(main->UserIniPath, dataFile("PELKW.INI"));
+}
+
+TEST_F(Initialisation, NewConfigurationWhoseFileCannotBeMadeIsNotAdded)
+{
+    makeSystemDatabase(systemFile());
+    m.userIni(kStandardIni);
+    m.startupIni("[Descriptions]\r\nUser1=First\r\n[Directories]\r\nUser1=C:\\A\\PELKW.INI\r\n");
+    // A file where the folder of the new configuration would have to be.
+    m.dir.write("home/Blocked", "not a folder");
+    auto main = startRunning();
+    QStringList after;
+    ModalAnswer<TfmUserConfigEdit> edit([](TfmUserConfigEdit &dlg) {
+        dlg.DescriptionEdit->setText("Lost");
+        dlg.FileNameEdit->setText("C:\\Blocked\\PELKW.INI");
+        dlg.OKBtn->click();
+    });
+    ModalAnswer<TfmUserIniSelect> select([&after](TfmUserIniSelect &dlg) {
+        dlg.NewBtn->click();
+        for (int i = 0; i < dlg.lbConfigs->count(); ++i)
+            after << dlg.lbConfigs->item(i)->text();
+        dlg.CancelBtn->click();
+    });
+    main->ChangeDatabase1Click();
+    ASSERT_EQ(msgs.count(), 1) << msgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+    EXPECT_TRUE(msgs.lastText().startsWith("The configuration file could not be created:\r")) << msgs.lastText().toStdString();
+    EXPECT_EQ(after, (QStringList{"User = ", "User1 = First"}));
+    config::IniFile startup(m.program() + "/STARTUP.INI");
+    EXPECT_TRUE(startup.readString("Directories", "User2").isEmpty());
+    EXPECT_TRUE(startup.readString("Descriptions", "User2").isEmpty());
 }
 
 TEST(UserConfigurations, ListEndsAtTheFirstMissingDescription)
