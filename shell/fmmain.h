@@ -414,6 +414,10 @@ private:
     // Opens one of the main window's System tables on its first row.
     void openSystemTable(std::unique_ptr<db::Table> &table, const QString &name, bool readOnly);
     bool openConfiguration(const QString &iniPath);
+    // After a change of configuration: a login made against another System database is dropped,
+    // and the users of the one now open are asked for, as a start with it would. False when the
+    // login was cancelled.
+    bool loginForSystemDatabase();
 
     StartupEnvironment m_env;
     QString m_programFolder;
@@ -439,6 +443,8 @@ private:
     bool m_agentInCaption = false;  // the caption names the agency
     // The configuration of the start, to which a failed change of configuration falls back.
     QString m_defaultUserIniPath;
+    // The System database the current login (or the lack of one) was decided on.
+    QString m_loginSystemFile;
     // Configuration objects replaced by a change of configuration: kept for the run, so that no
     // window that still holds one is left with a dangling pointer.
     std::vector<std::unique_ptr<config::IniFile>> m_retiredUserIni;

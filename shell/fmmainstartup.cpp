@@ -127,6 +127,7 @@ void TfmMain::SystemInitializationTimerTimer()
         close();
         return;
     }
+    m_loginSystemFile = dbSYS.databaseFileName();
     if (LoginRequired) {
         TfmLoginDlg login(this);
         login.Tag = 0;
@@ -444,10 +445,19 @@ void TfmMain::SwitchUserConfig(const QString &name)
                               .arg(name, QDir::toNativeSeparators(StartupIni->fileName()), directories),
                           this);
     }
-    if (!path.isEmpty() && openConfiguration(path))
+    const auto endWithoutQuestion = [this] {
+        m_running = false;
+        QTimer::singleShot(0, this, &QWidget::close);
+    };
+    if (!path.isEmpty() && openConfiguration(path)) {
+        if (!loginForSystemDatabase())
+            endWithoutQuestion();
         return;
+    }
     if (openConfiguration(m_defaultUserIniPath)) {
         ui::showInformation(QStringLiteral("User Setup Reverted Back To Last Good Setup"), this);
+        if (!loginForSystemDatabase())
+            endWithoutQuestion();
         return;
     }
     // Without a System database and its data no window can work: better to say so and stop than
@@ -455,6 +465,23 @@ void TfmMain::SwitchUserConfig(const QString &name)
     ui::showError(QStringLiteral("Neither the chosen user setup nor the last good setup can be opened.\r"
                                  "The program will close."),
                   this);
-    m_running = false;
-    QTimer::singleShot(0, this, &QWidget::close);
+    endWithoutQuestion();
+}
+
+bool TfmMain::loginForSystemDatabase()
+{
+    const QString file = dbSYS.databaseFileName();
+    if (QFileInfo(file) == QFileInfo(m_loginSystemFile))
+        return true;
+    // The rights of a user of one System database are no rights in another.
+    LoginUser.clear();
+    LoginLevelText.clear();
+    LoginLevel = 0;
+    m_loginSystemFile = file;
+    if (!LoginRequired)
+        return true;
+    TfmLoginDlg login(this);
+    login.Tag = 0;
+    // As at start-up, Cancel ends the program.
+    return login.exec() == QDialog::Accepted;
 }

@@ -733,6 +733,73 @@ TEST_F(Initialisation, ConfigurationWhoseSystemDatabaseIsMissingFallsBackToTheDe
     EXPECT_TRUE(main->isVisible());
 }
 
+TEST_F(Initialisation, LoginOfOneSystemDatabaseDoesNotCarryOverToAnother)
+{
+    SystemDatabaseSpec home;
+    home.users = {{"Admin", "10", "pw1"}};
+    makeSystemDatabase(systemFile(), home);
+    m.userIni(kStandardIni);
+    // Same: another configuration on the same System database. Branch: its own System database
+    // with its own users. Plain: a System database without users.
+    m.startupIni("[Directories]\r\nUser1=C:\\Same\\PELKW.INI\r\nUser2=C:\\Branch\\PELKW.INI\r\n"
+                 "User3=C:\\Plain\\PELKW.INI\r\n"
+                 "[Descriptions]\r\nUser=Main\r\nUser1=Same\r\nUser2=Branch\r\nUser3=Plain\r\n");
+    for (const char *name : {"Same", "Branch", "Plain"}) {
+        const QString folder = QString("home/%1").arg(name);
+        const QByteArray system = name == QByteArray("Same") ? QByteArray()
+                                                             : "[Directories]\r\nSystem=C:\\" + QByteArray(name) + "Sys\r\n";
+        m.dir.write(folder + "/PELKW.INI",
+                    system + "[Databases]\r\nData=C:\\" + name + "\\client.abs\r\nMassMail=C:\\" + name
+                        + "\\mm.abs\r\nVykDB=C:\\" + name + "\\vyk.abs\r\n");
+    }
+    QDir().mkpath(m.home() + "/BranchSys");
+    QDir().mkpath(m.home() + "/PlainSys");
+    SystemDatabaseSpec branch;
+    branch.users = {{"Clerk", "200", "pw2"}};
+    makeSystemDatabase(m.home() + "/BranchSys/Quorvin System.abs", branch);
+    makeSystemDatabase(m.home() + "/PlainSys/Quorvin System.abs");
+
+    std::unique_ptr<LoginAnswers> login = std::make_unique<LoginAnswers>(QList<LoginAttempt>{{"Admin", "pw1"}});
+    auto main = startRunning();
+    ASSERT_EQ(main->LoginUser, "Admin");
+    ASSERT_EQ(login->answer.shown, 1);
+
+    struct Step
+    {
+        const char *name;
+        int row;
+        QList<LoginAttempt> attempts; // answers to the login dialog, when it shows
+        int loginsShown;
+        QString user;
+        int level;
+    };
+    const Step steps[] = {
+        {"same System database: the login stands", 1, {}, 0, "Admin", 10},
+        {"another one with users: its users are asked for", 2, {{"Admin", "pw1"}, {"Clerk", "pw2"}}, 1, "Clerk", 200},
+        {"one without users: nobody is logged in", 3, {}, 0, "", 0},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        msgs.clear();
+        login = std::make_unique<LoginAnswers>(step.attempts);
+        std::unique_ptr<ModalAnswer<TfmUserIniSelect>> answer(selectRow(step.row));
+        main->ChangeDatabase1Click();
+        EXPECT_EQ(login->answer.shown, step.loginsShown);
+        EXPECT_EQ(main->LoginUser, step.user);
+        EXPECT_EQ(main->LoginLevel, step.level);
+        EXPECT_TRUE(main->IsRunning());
+    }
+    // Back to the first System database, whose login is cancelled: the program ends as at start.
+    login = std::make_unique<LoginAnswers>(QList<LoginAttempt>{});
+    ModalAnswer<TfmExitProgram> exitQuestion([](TfmExitProgram &dlg) { dlg.btnNo->click(); });
+    std::unique_ptr<ModalAnswer<TfmUserIniSelect>> answer(selectRow(0));
+    main->ChangeDatabase1Click();
+    EXPECT_EQ(login->answer.shown, 1);
+    TfmMain *p = main.get();
+    EXPECT_TRUE(waitUntil([p] { return !p->isVisible(); }));
+    EXPECT_EQ(exitQuestion.shown, 0);
+}
+
 TEST_F(Initialisation, ConfigurationWithoutAFileInStartupIniSaysSoAndStaysOnTheDefault)
 {
     makeSystemDatabase(systemFile());
