@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -214,6 +215,11 @@ QString storedIndexName(const QString &table, const QString &index)
     return table + QLatin1Char('.') + index;
 }
 
+QString autoIncIndexPrefix()
+{
+    return QStringLiteral("autoinc.");
+}
+
 QStringList createStatements(const TableDef &def)
 {
     const QString table = quoteIdentifier(def.name);
@@ -250,6 +256,16 @@ QStringList createStatements(const TableDef &def)
         // AUTOINC is numbered by the database itself, inside the inserting statement's
         // transaction, so that every way of inserting (a table, a query, an import) numbers it.
         const QString col = quoteIdentifier(c.name);
+        // The numbering reads the column's highest value on every insert. Inside a composite key
+        // (a deposit's UniqueID after its product key and date) no index leads with the column,
+        // and each insert would read the whole table: an import into a large book slows to tens
+        // of milliseconds a row. An index of the layer's own makes it one short look-up.
+        const bool leadsAnIndex = std::any_of(def.indexes.cbegin(), def.indexes.cend(), [&](const IndexDef &idx) {
+            return !idx.fields.isEmpty() && idx.fields.first().compare(c.name, Qt::CaseInsensitive) == 0;
+        });
+        if (!leadsAnIndex)
+            out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
+                       .arg(quoteIdentifier(storedIndexName(def.name, autoIncIndexPrefix() + c.name)), table, col);
         out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL "
                               "BEGIN UPDATE %2 SET %3 = (SELECT coalesce(max(%3), 0) + 1 FROM %2) "
                               "WHERE rowid = NEW.rowid; END")
@@ -769,6 +785,10 @@ QList<IndexInfo> Database::indexes(const QString &table) const
     QList<IndexInfo> out;
     const QString prefix = name + QLatin1Char('.');
     for (const QString &s : std::as_const(stored)) {
+        // The layer's own look-up index of an AUTOINC column is no index of the schema: nothing
+        // orders by it, and the lists of a file's indexes leave it out.
+        if (s.startsWith(prefix + autoIncIndexPrefix(), Qt::CaseInsensitive))
+            continue;
         IndexInfo info;
         info.storedName = s;
         const auto f = flags.value(s, {false, QString()});

@@ -223,5 +223,8 @@ QStringList createStatements(const TableDef &def);
 
 // The name under which the engine stores index `index` of `table` ("CLIENT.idxPrimaryKey").
 QString storedIndexName(const QString &table, const QString &index);
+// The start of the plain name of the layer's own index on an AUTOINC column that no index of the
+// schema leads with ("SDEPOSIT.autoinc.UniqueID"); indexes() does not list these.
+QString autoIncIndexPrefix();
 
 } // namespace db

@@ -14,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/db/tests/dbtestutil.h"
 #include "testsupport/support/tempdir.h"
@@ -348,6 +349,31 @@ TEST_F(DatabaseTest, AutoIncIsNumberedAloneAndInsideACompositeKey)
     }
     d.execute("INSERT INTO LETTERQ (DateToPrint, ClientID) VALUES ('2024-01-03', 8)");
     EXPECT_EQ(d.scalar("SELECT UniqueID FROM LETTERQ WHERE ClientID = 8").toLongLong(), 4);
+}
+
+TEST_F(DatabaseTest, AutoIncInsideACompositeKeyIsNumberedFromAnIndexNotAWholeTableRead)
+{
+    // Numbering reads the column's highest value on every insert; without an index that leads with
+    // the column, each insert into a large deposit table read every row.
+    db::Database d;
+    d.create(path(), 8192);
+    d.createTable(dbtest::queueTable());
+    db::Query plan(d, QStringLiteral("EXPLAIN QUERY PLAN SELECT max(UniqueID) FROM LETTERQ"));
+    plan.open();
+    QStringList steps;
+    for (; !plan.eof(); plan.next())
+        steps << plan.field(QStringLiteral("detail")).asString();
+    const QString planText = steps.join(QLatin1Char('\n'));
+    EXPECT_TRUE(planText.contains(QStringLiteral("USING COVERING INDEX"))) << planText.toStdString();
+
+    // The look-up index is the layer's own: the file's index list shows the schema's indexes only.
+    QStringList names;
+    for (const db::IndexInfo &i : d.indexes(QStringLiteral("LETTERQ")))
+        names << i.name;
+    EXPECT_EQ(names, QStringList{QStringLiteral("idxPrimaryKey")});
+    db::Table queue(d, QStringLiteral("LETTERQ"));
+    queue.open();
+    EXPECT_THROW(queue.setIndexName(QStringLiteral("autoinc.UniqueID")), db::InvalidValueError);
 }
 
 TEST_F(DatabaseTest, DuplicateKeyCanBeToldApartFromOtherErrors)
