@@ -122,6 +122,17 @@ void refuseHostile(sqlite3 *h, const QString &schema, const QString &fileName)
         detail::throwEngineError(h, rc);
 }
 
+// The engine takes a file of no bytes for a new, empty database and would start writing tables
+// into it under whatever key it was given. Every database file this program makes has its first
+// page written at once, so an empty one is a damaged or truncated copy: opening it would hide the
+// loss (and an emptied System database would ask for no login).
+void refuseEmptyFile(const QFileInfo &info)
+{
+    if (info.size() == 0)
+        throw Error(QStringLiteral("The database file \"%1\" is empty: it holds no database.")
+                        .arg(nativePath(info.filePath())));
+}
+
 void configure(sqlite3 *h, int busyTimeoutMs)
 {
     sqlite3_extended_result_codes(h, 1);
@@ -416,6 +427,7 @@ void Database::open(const QString &fileName, const QString &key, int pageSize, A
         throw Error(QStringLiteral("The database file \"%1\" does not exist.").arg(nativePath(fileName)));
     if (!info.isFile())
         throw Error(QStringLiteral("\"%1\" is not a database file.").arg(nativePath(fileName)));
+    refuseEmptyFile(info);
     if (pageSize != 0 && !isValidPageSize(pageSize))
         throw InvalidValueError(QStringLiteral("%1 is not a valid page size.").arg(pageSize));
     const bool readOnly = access == Access::ReadOnly;
@@ -681,6 +693,7 @@ void Database::attach(const QString &fileName, const QString &alias, const QStri
         throw Error(QStringLiteral("No database file name was given."));
     if (!QFileInfo(fileName).isFile())
         throw Error(QStringLiteral("The database file \"%1\" does not exist.").arg(nativePath(fileName)));
+    refuseEmptyFile(QFileInfo(fileName));
     const QString path = QFileInfo(fileName).absoluteFilePath();
     QList<int> sizes;
     if (key.isEmpty() || pageSize != 0)

@@ -1,4 +1,5 @@
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -68,6 +69,41 @@ TEST_F(DatabaseTest, OpenNeverCreatesAFile)
     EXPECT_THROW(d.open(QStringLiteral("   ")), db::Error);
     EXPECT_THROW(d.open(dir.path()), db::Error); // a folder
     EXPECT_FALSE(d.isOpen());
+}
+
+TEST_F(DatabaseTest, EmptyFileIsRefusedInsteadOfOpenedAsANewDatabase)
+{
+    // A truncated copy of a database file: the engine alone would open it as a new, empty database.
+    const QString empty = path("truncated.abs");
+    {
+        QFile f(empty);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    db::Database host;
+    host.create(path("host.abs"), 8192);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"plain", [&] { db::Database().open(empty); }},
+        {"keyed, page size unknown", [&] { db::Database().open(empty, QStringLiteral("k")); }},
+        {"keyed, page size given", [&] { db::Database().open(empty, QStringLiteral("k"), 8192); }},
+        {"read-only", [&] { db::Database().open(empty, QString(), 0, db::Database::Access::ReadOnly); }},
+        {"open or create", [&] { db::Database().openOrCreate(empty, 8192, QStringLiteral("k")); }},
+        {"attached", [&] { host.attach(empty, QStringLiteral("other")); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.open();
+            ADD_FAILURE() << "opened";
+        } catch (const db::Error &e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("is empty"))) << e.message().toStdString();
+        }
+        EXPECT_EQ(QFileInfo(empty).size(), 0); // nothing was written into it
+    }
 }
 
 TEST_F(DatabaseTest, CreateRefusesToOverwriteAndKeepsItsPageSize)
