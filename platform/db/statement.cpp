@@ -1,5 +1,7 @@
 #include "platform/db/statement.h"
 
+#include <QDir>
+
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/fieldtype.h"
@@ -19,13 +21,35 @@ void throwEngineError(sqlite3 *handle, int rc)
     QString message = handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QString::fromUtf8(sqlite3_errstr(rc));
     if (message.isEmpty() || message == u"not an error")
         message = QString::fromUtf8(sqlite3_errstr(rc));
+    // The engine's own words stay in the message; where they leave a user guessing, a sentence
+    // that says what happened and what to do comes first.
+    const QString file = handle && sqlite3_db_filename(handle, "main")
+                             ? QDir::toNativeSeparators(QString::fromUtf8(sqlite3_db_filename(handle, "main")))
+                             : QString();
     switch (rc & 0xff) {
+    case SQLITE_READONLY:
+        // Another user put a new file in its place (a key change, a restore): this connection
+        // still has the old one, and whatever it wrote there would be lost with it.
+        if (extended == SQLITE_READONLY_DBMOVED)
+            throw Error(QStringLiteral("The database file \"%1\" was replaced since it was opened here (its "
+                                       "encryption key was changed or it was restored); nothing was saved. Close "
+                                       "the program and start it again. (%2)")
+                            .arg(file, message),
+                        rc & 0xff, extended);
+        break;
     case SQLITE_CONSTRAINT:
         if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY
             || extended == SQLITE_CONSTRAINT_ROWID)
             throw DuplicateKeyError(message, rc & 0xff, extended);
         break;
     case SQLITE_BUSY:
+        // Short locks are waited for (the busy time-out); this one was held longer.
+        throw BusyError(file.isEmpty()
+                            ? message
+                            : QStringLiteral("The database file \"%1\" is in use by another user for longer than "
+                                             "the program waits. Try again in a moment. (%2)")
+                                  .arg(file, message),
+                        rc & 0xff, extended);
     case SQLITE_LOCKED:
         throw BusyError(message, rc & 0xff, extended);
     case SQLITE_NOTADB:

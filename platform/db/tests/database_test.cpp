@@ -501,7 +501,14 @@ TEST_F(DatabaseTest, BusyWaitsForAShortLockAndFailsClearlyOnALongOne)
         std::latch locked(1);
         std::thread t = holdLock(1500ms, locked);
         locked.wait();
-        EXPECT_THROW(d.execute("INSERT INTO T VALUES (3)"), db::BusyError);
+        try {
+            d.execute("INSERT INTO T VALUES (3)");
+            ADD_FAILURE() << "no busy error";
+        } catch (const db::BusyError &e) {
+            // Says what happens and what to do, and keeps the engine's own words.
+            EXPECT_TRUE(e.message().contains(QStringLiteral("in use by another user"))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().contains(QStringLiteral("database is locked"))) << e.message().toStdString();
+        }
         t.join();
     }
 }
@@ -648,4 +655,27 @@ TEST_F(DatabaseTest, CompactIsRefusedWhileAnotherUserReadsOrInsideATransaction)
     EXPECT_THROW(d.compact(), db::BusyError);
     reading.rollback();
     EXPECT_NO_THROW(d.compact());
+}
+
+TEST_F(DatabaseTest, AnotherUsersWriteAfterTheFileWasReplacedFailsClearlyInsteadOfGoingIntoTheOldFile)
+{
+    {
+        db::Database d;
+        d.create(path(), 8192);
+        fillPeople(d, 5);
+    }
+    db::Database other; // another user, idle while the key changes
+    other.open(path());
+    EXPECT_EQ(other.scalar("SELECT count(*) FROM PERSON").toLongLong(), 5);
+    db::Database::changeFileKey(path(), QString(), QStringLiteral("new key"));
+    try {
+        other.execute("INSERT INTO PERSON (ClientID, DependentID) VALUES (99, 0)");
+        ADD_FAILURE() << "the write went into the replaced file";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("was replaced since it was opened"))) << e.message().toStdString();
+    }
+    other.close();
+    db::Database d;
+    d.open(path(), QStringLiteral("new key"));
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON").toLongLong(), 5);
 }
