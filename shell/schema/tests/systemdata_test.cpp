@@ -39,6 +39,11 @@ TEST(SystemData, ShippedRowsReadAndHoldTheDefaultStyles)
     ASSERT_NE(envelopes, nullptr);
     ASSERT_FALSE(envelopes->rows.isEmpty());
     EXPECT_EQ(valueOf(envelopes->rows.first(), "Name").toString(), "Monarch");
+    // Envelope printing falls back on "Size 10" when no style was chosen yet.
+    QStringList envelopeNames;
+    for (const SeedRow &row : envelopes->rows)
+        envelopeNames << valueOf(row, "Name").toString();
+    EXPECT_TRUE(envelopeNames.contains("Size 10"));
 
     // The agency record is one row, so the start-up and the agent setup find a row to stand on.
     const SeedTable *agent = seedOf(shipped, "AGENT");
