@@ -147,6 +147,22 @@ TEST_F(Initialisation, FirstStartCreatesTheDataFilesAndFundDataTablesOnlyInTheFu
     EXPECT_TRUE(main->DBagent->isActive());
 }
 
+TEST_F(Initialisation, CopyRunningFromAUsbDriveSaysSoInTheCaption)
+{
+    m.usb = true;
+    makeSystemDatabase(systemFile());
+    // The portable copy keeps its configuration and data beside the program.
+    m.dir.write("program/PELKW.INI", "[Databases]\r\nData=Data\\client.abs\r\nMassMail=Data\\mm.abs\r\n"
+                                     "VykDB=Data\\vyk.abs\r\n");
+    auto main = start();
+    ASSERT_TRUE(main->StartupPanel->isVisible()) << msgs.texts().join(" | ").toStdString();
+    EXPECT_TRUE(main->FlashDriveMode);
+    EXPECT_EQ(main->windowTitle(), "Quorvin - Flash Drive Edition");
+    EXPECT_TRUE(QFileInfo::exists(m.program() + "/Data/client.abs"));
+    main->StartupOKBtn->click();
+    EXPECT_EQ(main->windowTitle(), "Quorvin - Flash Drive Edition - Main Street Agency");
+}
+
 TEST_F(Initialisation, ShippedSystemDatabaseBesideTheProgramTakesTheProgramToRunning)
 {
     // As an installation leaves it: the System database beside the program, no STARTUP.INI, and a
