@@ -20,6 +20,7 @@
 #include "shell/fmmain.h"
 #include "shell/fmuseriniselect.h"
 #include "shell/printersetup.h"
+#include "shell/schema/codedvalues.h"
 
 namespace {
 
@@ -399,7 +400,7 @@ void TfmMain::runCommand(QAction *item, int tag)
         tag = itemTag(item);
     if (m_guarded.contains(item) && ChildWindowsOpen())
         return;
-    if (item == Products1 && !LoginUser.isEmpty() && LoginLevel > 99) {
+    if (item == Products1 && !LoginUser.isEmpty() && LoginLevel > schema::UserLevelProductScreensMax) {
         ui::showError(QStringLiteral("Insufficient Rights to view this information"), this);
         return;
     }

@@ -3,6 +3,7 @@
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/secret/passwordhash.h"
+#include "shell/schema/codedvalues.h"
 
 namespace {
 
@@ -25,9 +26,8 @@ PasswordMatch CheckUserPassword(const QString &typed, const QString &stored)
 
 int UserLevelNumber(const QString &levelText)
 {
-    bool ok = false;
-    const int level = levelText.trimmed().toInt(&ok);
-    return ok ? level : 999;
+    // A level typed with a blank around it is still that level.
+    return schema::userLevelOf(levelText.trimmed());
 }
 
 LoginCheck VerifyLogin(db::Database &systemDb, const QString &user, const QString &password)
