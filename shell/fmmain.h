@@ -198,6 +198,8 @@ public:
 
     // Makes the configuration called `name` ("User", or "User" followed by a number) current and
     // reopens every connection from it; falls back to the default configuration when it cannot.
+    // When that leaves another System database open, its users log in again (Cancel ends the
+    // program, as at start-up).
     void SwitchUserConfig(const QString &name);
 
     // ---- menus and tool panel ----------------------------------------------------------------
