@@ -257,6 +257,83 @@ TEST(SystemDatabase, WholeCatalogueCreatedTwiceChangesNothingTheSecondTime)
                  db::DuplicateKeyError);
 }
 
+TEST(SystemDatabase, KeysRefuseASecondRowOfTheSameThingAndAcceptNeighbours)
+{
+    testsupport::TempDir dir;
+    db::Database pelk;
+    pelk.create(dir.file("data.abs"), connection(DatabaseId::ClientData).pageSize);
+    for (const db::TableDef &t : tables(DatabaseId::ClientData))
+        pelk.createTable(t);
+
+    struct Case
+    {
+        const char *name;
+        const char *first;
+        const char *second;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"family member of the same names, another middle initial",
+         R"(INSERT INTO "FMEMBERS" (ClientID, DependentID, LastName, FirstName, MI) VALUES (1, 0, 'Ames', 'Jo', 'A'))",
+         R"(INSERT INTO "FMEMBERS" (ClientID, DependentID, LastName, FirstName, MI) VALUES (1, 0, 'Ames', 'Jo', 'B'))",
+         true},
+        {"note of the same title for one person",
+         R"(INSERT INTO "CNOTE" (ClientID, DependentID, NoteDesc) VALUES (1, 0, 'Call'))",
+         R"(INSERT INTO "CNOTE" (ClientID, DependentID, NoteDesc) VALUES (1, 0, 'Call'))", true},
+        {"note of that title for a dependent",
+         R"(INSERT INTO "CNOTE" (ClientID, DependentID, NoteDesc) VALUES (2, 0, 'Call'))",
+         R"(INSERT INTO "CNOTE" (ClientID, DependentID, NoteDesc) VALUES (2, 1, 'Call'))", false},
+        {"document of the same description for one owner",
+         R"(INSERT INTO "CIMAGE" (ClientID, DependentID, SequenceNo, FileType, ImageDesc) VALUES (1, 0, 1, 2, 'Scan'))",
+         R"(INSERT INTO "CIMAGE" (ClientID, DependentID, SequenceNo, FileType, ImageDesc) VALUES (1, 0, 1, 2, 'Scan'))",
+         true},
+        {"document of that description for another kind of owner",
+         R"(INSERT INTO "CIMAGE" (ClientID, DependentID, SequenceNo, FileType, ImageDesc) VALUES (2, 0, 1, 2, 'Scan'))",
+         R"(INSERT INTO "CIMAGE" (ClientID, DependentID, SequenceNo, FileType, ImageDesc) VALUES (2, 0, 1, 3, 'Scan'))",
+         false},
+        {"product number used again in one table",
+         R"(INSERT INTO "POLICY" (ClientID, DependentID, SequenceNo) VALUES (1, 0, 1))",
+         R"(INSERT INTO "POLICY" (ClientID, DependentID, SequenceNo) VALUES (1, 0, 1))", true},
+        {"product number shared by two product tables",
+         R"(INSERT INTO "ANNUITY" (ClientID, DependentID, SequenceNo) VALUES (1, 0, 1))",
+         R"(INSERT INTO "STOCK" (ClientID, DependentID, SequenceNo) VALUES (1, 0, 1))", false},
+        {"variable annuity sub-accounts of two contracts with one account number",
+         R"(INSERT INTO "VANNSA" (Number, CUSIP, FundCode) VALUES ('A-1', '123456789', 'F1'))",
+         R"(INSERT INTO "VANNSA" (Number, CUSIP, FundCode) VALUES ('A-1', '123456789', 'F1'))", true},
+        {"variable life sub-accounts of two policies with one account number",
+         R"(INSERT INTO "VLIFESA" (Number, CUSIP, FundCode) VALUES ('L-1', '123456789', 'F1'))",
+         R"(INSERT INTO "VLIFESA" (Number, CUSIP, FundCode) VALUES ('L-1', '123456789', 'F1'))", true},
+        {"policy split naming an agent twice",
+         R"(INSERT INTO "PCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))",
+         R"(INSERT INTO "PCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))", true},
+        {"annuity split naming an agent twice",
+         R"(INSERT INTO "ACOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))",
+         R"(INSERT INTO "ACOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))", true},
+        {"stock split naming an agent twice",
+         R"(INSERT INTO "SCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))",
+         R"(INSERT INTO "SCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (1, 0, 1, 'Kay'))", true},
+        {"split of two agents",
+         R"(INSERT INTO "PCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (2, 0, 1, 'Kay'))",
+         R"(INSERT INTO "PCOMM" (ClientID, DependentID, SequenceNo, Agent) VALUES (2, 0, 1, 'Lee'))", false},
+        {"tracking items of two types on one product",
+         R"(INSERT INTO "UNDERW" (ClientID, DependentID, SequenceNo, FileType, UWType) VALUES (1, 0, 1, 1, 'MED'))",
+         R"(INSERT INTO "UNDERW" (ClientID, DependentID, SequenceNo, FileType, UWType) VALUES (1, 0, 1, 1, 'APS'))",
+         false},
+        {"two deposits of one day",
+         R"(INSERT INTO "SDEPOSIT" (ClientID, DependentID, SequenceNo, DepositDate) VALUES (1, 0, 1, '2024-03-01'))",
+         R"(INSERT INTO "SDEPOSIT" (ClientID, DependentID, SequenceNo, DepositDate) VALUES (1, 0, 1, '2024-03-01'))",
+         false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pelk.execute(QString::fromUtf8(c.first));
+        if (c.refused)
+            EXPECT_THROW(pelk.execute(QString::fromUtf8(c.second)), db::DuplicateKeyError);
+        else
+            EXPECT_NO_THROW(pelk.execute(QString::fromUtf8(c.second)));
+    }
+}
+
 TEST(SystemDatabase, MassMailListTakesAnyNameAndNumbersItsRecords)
 {
     testsupport::TempDir dir;
