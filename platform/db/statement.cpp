@@ -36,6 +36,11 @@ void throwEngineError(sqlite3 *handle, int rc)
                                        "the program and start it again. (%2)")
                             .arg(file, message),
                         rc & 0xff, extended);
+        if (extended == SQLITE_READONLY && handle && sqlite3_db_readonly(handle, "main") == 1)
+            throw Error(QStringLiteral("The database file \"%1\" can only be read here (it is opened read-only, or "
+                                       "this user may not write to it); nothing was saved. (%2)")
+                            .arg(file, message),
+                        rc & 0xff, extended);
         break;
     case SQLITE_CONSTRAINT:
         if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY

@@ -733,7 +733,8 @@ TEST_F(TableTest, ReadOnlyTablesAndUnknownNames)
     EXPECT_FALSE(badIndex.isActive());
     EXPECT_THROW(t.setIndexName("ByNothing"), db::InvalidValueError);
 
-    // Opened on a file opened read-only, writes fail with the engine's message.
+    // Opened on a file opened read-only, writes fail with a message that says why, the engine's
+    // words kept, and the row stays in edit.
     d.close();
     db::Database ro;
     ro.open(file(), QString(), 0, db::Database::Access::ReadOnly);
@@ -741,7 +742,14 @@ TEST_F(TableTest, ReadOnlyTablesAndUnknownNames)
     r.open();
     r.edit();
     r.field("LastName").setString("x");
-    EXPECT_THROW(r.post(), db::Error);
+    try {
+        r.post();
+        ADD_FAILURE() << "posted into a read-only file";
+    } catch (const db::Error &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("can only be read here"))) << e.message().toStdString();
+        EXPECT_TRUE(e.message().contains(QStringLiteral("readonly"))) << e.message().toStdString();
+    }
+    EXPECT_EQ(r.state(), db::DataSet::State::Edit);
 }
 
 TEST_F(TableTest, ControlsCatchUpOnceAfterALoopButHandlersRunEveryStep)
