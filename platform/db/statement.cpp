@@ -78,31 +78,32 @@ StatementCache::~StatementCache()
     clear();
 }
 
-sqlite3_stmt *StatementCache::take(const QByteArray &sql)
+sqlite3_stmt *StatementCache::take(const QByteArray &sql, QStringList *parameterNames)
 {
     auto it = m_free.find(sql);
     if (it == m_free.end())
         return nullptr;
-    sqlite3_stmt *stmt = it.value();
+    const Entry entry = it.value();
     m_free.erase(it);
-    return stmt;
+    *parameterNames = entry.parameterNames;
+    return entry.stmt;
 }
 
-void StatementCache::give(const QByteArray &sql, sqlite3_stmt *stmt)
+void StatementCache::give(const QByteArray &sql, sqlite3_stmt *stmt, const QStringList &parameterNames)
 {
     if (m_free.size() >= MaxCachedStatements) {
         // Drop one arbitrary entry; the shapes in use come back at once.
         auto it = m_free.begin();
-        sqlite3_finalize(it.value());
+        sqlite3_finalize(it.value().stmt);
         m_free.erase(it);
     }
-    m_free.insert(sql, stmt);
+    m_free.insert(sql, Entry{stmt, parameterNames});
 }
 
 void StatementCache::clear()
 {
-    for (sqlite3_stmt *stmt : std::as_const(m_free))
-        sqlite3_finalize(stmt);
+    for (const Entry &entry : std::as_const(m_free))
+        sqlite3_finalize(entry.stmt);
     m_free.clear();
 }
 
@@ -118,7 +119,7 @@ Statement::Statement(Database &db, const QByteArray &sqlUtf8) : m_db(db), m_hand
 void Statement::prepare(const QByteArray &sql)
 {
     m_sql = sql;
-    m_stmt = m_db.statementCache().take(sql);
+    m_stmt = m_db.statementCache().take(sql, &m_parameterNames);
     if (m_stmt)
         return;
     const char *tail = nullptr;
@@ -139,7 +140,7 @@ Statement::~Statement()
     sqlite3_clear_bindings(m_stmt);
     // A statement with a tail was prepared from a script: not worth keeping.
     if (m_tail.isEmpty())
-        m_db.statementCache().give(m_sql, m_stmt);
+        m_db.statementCache().give(m_sql, m_stmt, m_parameterNames);
     else
         sqlite3_finalize(m_stmt);
 }
@@ -193,13 +194,21 @@ void Statement::bindNamed(const QVariantMap &params)
     if (!m_stmt)
         return;
     const int n = sqlite3_bind_parameter_count(m_stmt);
+    if (m_parameterNames.size() != n) {
+        m_parameterNames.clear();
+        m_parameterNames.reserve(n);
+        for (int i = 1; i <= n; ++i) {
+            const char *raw = sqlite3_bind_parameter_name(m_stmt, i);
+            QString name = raw ? QString::fromUtf8(raw) : QString();
+            if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('$')))
+                name.remove(0, 1);
+            m_parameterNames << name;
+        }
+    }
     for (int i = 1; i <= n; ++i) {
-        const char *raw = sqlite3_bind_parameter_name(m_stmt, i);
-        if (!raw)
+        const QString &name = m_parameterNames.at(i - 1);
+        if (name.isEmpty())
             continue; // positional: bound by the layer itself
-        QString name = QString::fromUtf8(raw);
-        if (name.startsWith(QLatin1Char(':')) || name.startsWith(QLatin1Char('@')) || name.startsWith(QLatin1Char('$')))
-            name.remove(0, 1);
         auto it = params.constFind(name);
         if (it == params.constEnd()) {
             for (auto p = params.constBegin(); p != params.constEnd(); ++p) {

@@ -14,6 +14,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 #define SQLITE_HAS_CODEC 1
@@ -37,13 +38,20 @@ public:
     StatementCache(const StatementCache &) = delete;
     StatementCache &operator=(const StatementCache &) = delete;
 
-    sqlite3_stmt *take(const QByteArray &sql);
-    void give(const QByteArray &sql, sqlite3_stmt *stmt);
+    // A prepared statement of `sql`, with the names of its parameters when they were read before
+    // (see Statement::bindNamed); null when none is free.
+    sqlite3_stmt *take(const QByteArray &sql, QStringList *parameterNames);
+    void give(const QByteArray &sql, sqlite3_stmt *stmt, const QStringList &parameterNames);
     void clear();
 
 private:
     sqlite3 *m_handle;
-    QMultiHash<QByteArray, sqlite3_stmt *> m_free;
+    struct Entry
+    {
+        sqlite3_stmt *stmt = nullptr;
+        QStringList parameterNames;
+    };
+    QMultiHash<QByteArray, Entry> m_free;
 };
 
 class Statement
@@ -93,6 +101,10 @@ private:
     QByteArray m_sql;
     QByteArray m_tail;
     sqlite3_stmt *m_stmt = nullptr;
+    // The named parameters by position, without their ':' (empty for "?"), read from the engine
+    // once per prepared statement: a statement run for every row of an import would otherwise
+    // convert and look up the same names again on each run.
+    QStringList m_parameterNames;
 };
 
 } // namespace detail
