@@ -49,16 +49,20 @@ void writeStagedRow(db::Database &dbVYK, const StagedRecord &r)
         {QStringLiteral("Rec2"), textOrNull(r.rec2, r.joinedLines >= 1)},
         {QStringLiteral("Rec3"), textOrNull(r.rec3, r.joinedLines >= 2)},
     };
-    const qint64 changed = dbVYK.execute(
-        QStringLiteral("UPDATE vykdata SET StatusID = :StatusID, Rec1 = :Rec1, Rec2 = :Rec2, Rec3 = :Rec3 "
-                       "WHERE FileName = :FileName AND FileType = :FileType AND ReqNo = :ReqNo "
-                       "AND SequenceNo = :SequenceNo"),
-        params);
-    if (changed == 0)
-        dbVYK.execute(QStringLiteral("INSERT INTO vykdata (FileName, FileType, ReqNo, SequenceNo, StatusID, Rec1, "
-                                     "Rec2, Rec3) VALUES (:FileName, :FileType, :ReqNo, :SequenceNo, :StatusID, "
-                                     ":Rec1, :Rec2, :Rec3)"),
+    // Most records are staged for the first time: one insert each. A record staged before is
+    // refused by the key and overwritten instead.
+    try {
+        dbVYK.execute(QStringLiteral("INSERT INTO vykdata (FileName, FileType, ReqNo, SequenceNo, StatusID, Rec1, Rec2, "
+                                     "Rec3) VALUES (:FileName, :FileType, :ReqNo, :SequenceNo, :StatusID, :Rec1, "
+                                     ":Rec2, :Rec3)"),
                       params);
+        return;
+    } catch (const db::DuplicateKeyError &) {
+    }
+    dbVYK.execute(QStringLiteral("UPDATE vykdata SET StatusID = :StatusID, Rec1 = :Rec1, Rec2 = :Rec2, Rec3 = :Rec3 "
+                                 "WHERE FileName = :FileName AND FileType = :FileType AND ReqNo = :ReqNo "
+                                 "AND SequenceNo = :SequenceNo"),
+                  params);
 }
 
 } // namespace
