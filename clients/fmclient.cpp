@@ -661,7 +661,10 @@ void TfmClient::installTableEvents()
         ApplyClientPostRules(ds);
         LinearUpdateMode = ds.state() == db::DataSet::State::Insert ? lcInsert : lcUpdate;
     };
-    DBclient.afterPost = [this](db::DataSet &ds) { UpdateLinearClient(ds, LinearUpdateMode); };
+    DBclient.afterPost = [this](db::DataSet &ds) {
+        UpdateLinearClient(ds, LinearUpdateMode);
+        refreshClientList();
+    };
 
     DBdepend.onNewRecord = [this](db::DataSet &ds) {
         SetNewDependentDefaults(DBclient, ds,
@@ -671,7 +674,10 @@ void TfmClient::installTableEvents()
         ApplyDependentPostRules(ds);
         LinearUpdateMode = ds.state() == db::DataSet::State::Insert ? lcInsert : lcUpdate;
     };
-    DBdepend.afterPost = [this](db::DataSet &ds) { UpdateLinearClient(ds, LinearUpdateMode); };
+    DBdepend.afterPost = [this](db::DataSet &ds) {
+        UpdateLinearClient(ds, LinearUpdateMode);
+        refreshClientList();
+    };
 
     connect(&DBclient, &db::DataSet::stateChanged, this, &TfmClient::updateEditState);
     connect(&DBclient, &db::DataSet::scrolled, this, &TfmClient::clientRowChanged);
@@ -1297,6 +1303,7 @@ void TfmClient::purgeClient(const PersonKey &person)
     }
     try {
         DBclient.refresh();
+        refreshClientList();
     } catch (const db::Error &e) {
         showError(e.message());
     }
@@ -1339,6 +1346,12 @@ void TfmClient::showPerson(const PersonKey &person)
     UpdateCaption(Notebook->currentIndex());
 }
 
+void TfmClient::refreshClientList()
+{
+    if (auto *list = qobject_cast<TfmClientList *>(m_clientList.data()))
+        list->Refresh();
+}
+
 void TfmClient::ListClick()
 {
     if (ListOpen && m_clientList) {
@@ -1369,6 +1382,8 @@ void TfmClient::ListClick()
             self->updateEditState();
         };
         m_clientList = list;
+        if (!DBclient.isEmpty())
+            list->GoToPerson({DBclient.field(QStringLiteral("ClientID")).asInteger(), 0});
         fmMain->ShowToolWindow(list, nullptr);
     } catch (const std::exception &e) {
         ListOpen = false;

@@ -215,6 +215,8 @@ private:
     void findByName();
     void keepEditsOverCurrentRow();
     void showPerson(const PersonKey &person);
+    // The client list, when open, shows the persons as they are after an add, a delete or a move.
+    void refreshClientList();
     void showError(const QString &text);
     int storedSortTag() const;
     // The screen works as long as CLIENT opened, whichever table after it could not be.

@@ -326,6 +326,24 @@ void TfmClientList::EditSearchChange()
     }
 }
 
+void TfmClientList::Refresh()
+{
+    for (db::Table *t : {m_client, m_depend})
+        if (t->isActive())
+            t->refresh();
+    applyColumns();
+}
+
+void TfmClientList::GoToPerson(PersonKey person)
+{
+    if (m_client->isActive())
+        m_client->locate(QStringLiteral("ClientID"), person.ClientID);
+    if (m_depend->isActive() && person.DependentID != 0)
+        m_depend->locate({QStringLiteral("ClientID"), QStringLiteral("DependentID")},
+                         {person.ClientID, person.DependentID});
+    applyColumns();
+}
+
 void TfmClientList::SelectBtnClick()
 {
     db::Table &t = shown();

@@ -9,7 +9,10 @@
 //   auto *list = new TfmClientList(fmMain->dbPELK);
 //   list->OnSelect = [this](PersonKey p, bool dependents) { showPerson(p, dependents); };
 //   list->OnClosed = [this] { ListBtn->setEnabled(true); ClientListOpen = false; };
+//   list->GoToPerson(currentPerson);
 //   fmMain->MdiArea->addSubWindow(list)->show();
+//
+// and calls Refresh whenever it adds, deletes or moves a person.
 //
 // The window frees itself when closed. It keeps its placement, grid looks and the order of each
 // of its two tables under "ClientListWindow".
@@ -73,6 +76,13 @@ public:
     db::Table &shown();
     // The field names of the grid's columns, in order.
     QStringList columnFields() const;
+
+    // Reads both tables again (a person added, deleted or moved shows as it is now); the grid
+    // stays on its person, or on the next one when that person is gone.
+    void Refresh();
+    // Puts the list on `person` (a client: DependentID 0; the dependents list also on a
+    // dependent); the position stays when there is no such row.
+    void GoToPerson(PersonKey person);
 
     void ShowDependents(bool dependents);
     void SortByChange(int item);

@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -61,14 +62,18 @@ TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(
     GoToBtn = buttons->addButton(QStringLiteral("&Go To"), QDialogButtonBox::AcceptRole);
     CancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
     HelpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    // "Go To" is the one button Enter presses, and only once there is a result to go to; no
+    // other button takes Enter over by having had the focus.
+    for (QPushButton *b : {GoToBtn, CancelBtn, HelpBtn})
+        b->setAutoDefault(false);
+    GoToBtn->setDefault(true);
     GoToBtn->setEnabled(false);
-    GoToBtn->setAutoDefault(false);
     layout->addWidget(buttons);
     // Tab from the value reaches the show button first.
     setTabOrder(EditSearch, ShowBtn);
 
     connect(ShowBtn, &QToolButton::clicked, this, [this] { ShowBtnClick(); });
-    connect(EditSearch, &QLineEdit::returnPressed, this, [this] { ShowBtnClick(); });
+    EditSearch->installEventFilter(this);
     // As the hint says: a value typed and left with the Tab key is searched at once. A value
     // already searched is not searched again when the focus moves on (to the results, to "Go To"),
     // which would lose the result chosen.
@@ -101,6 +106,20 @@ void TfmClientSoundex::ShowBtnClick()
         ResultList->setCurrentRow(0);
         ResultList->setFocus();
     }
+}
+
+bool TfmClientSoundex::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the value searches, and goes no further: the dialog would take it for its
+    // default button.
+    if (watched == EditSearch && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ShowBtnClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfmClientSoundex::goTo()

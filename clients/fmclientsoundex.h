@@ -5,6 +5,8 @@
 //
 //   TfmClientSoundex dlg(fmMain->dbPELK, this);
 //   if (dlg.exec() == QDialog::Accepted) goTo(dlg.ClientID, dlg.DependentID);
+//
+// Enter in the value searches; Enter on a result goes to it.
 
 #include <QDialog>
 
@@ -39,6 +41,9 @@ public:
 
     // The show button: the matching persons, clients first.
     void ShowBtnClick();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void goTo();

@@ -27,8 +27,10 @@
 #include "platform/config/inifile.h"
 #include "platform/os/clock.h"
 #include "platform/os/datetimeformat.h"
+#include "platform/os/paths.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/savefolder.h"
 #include "platform/wp/bordersdialog.h"
 #include "platform/wp/bulletsdialog.h"
 #include "platform/wp/finddialog.h"
@@ -549,7 +551,7 @@ void NotesEditorFrame::spellCheck()
 
 QString NotesEditorFrame::openFileName(const QString &title, const QString &filter)
 {
-    QFileDialog dlg(this, title, DocumentFolder, filter);
+    QFileDialog dlg(this, title, os::toLocalPath(DocumentFolder.trimmed()), filter);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setAcceptMode(QFileDialog::AcceptOpen);
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
@@ -559,7 +561,7 @@ QString NotesEditorFrame::openFileName(const QString &title, const QString &filt
 
 void NotesEditorFrame::saveAs()
 {
-    QFileDialog dlg(this, QStringLiteral("Save"), DocumentFolder,
+    QFileDialog dlg(this, QStringLiteral("Save"), ui::saveDialogFolder(os::toLocalPath(DocumentFolder.trimmed())),
                     QStringLiteral("Rich Text (*.RTF *.rtf);;Plain Text (*.TXT *.txt);;All Files (*)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setDefaultSuffix(QStringLiteral("RTF"));
@@ -567,6 +569,7 @@ void NotesEditorFrame::saveAs()
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return;
     const QString path = dlg.selectedFiles().first();
+    ui::rememberSaveFolder(path);
     const QString suffix = QFileInfo(path).suffix().toUpper();
     if (suffix != QLatin1String("RTF") && suffix != QLatin1String("TXT")) {
         if (!ui::askYesNo(QStringLiteral("No File Extension\r\rContinue?"), this))

@@ -1,5 +1,7 @@
 #include "shell/admincontrols.h"
 
+#include <QLocale>
+
 #include <QListWidget>
 
 #include "platform/db/errors.h"
@@ -35,4 +37,9 @@ QStringList SelectedItemTexts(const QListWidget *list)
         if (list->item(i)->isSelected())
             out << list->item(i)->text();
     return out;
+}
+
+QString CountText(qint64 count, const char *one, const char *many)
+{
+    return QLocale().toString(count) + QLatin1Char(' ') + QString::fromLatin1(count == 1 ? one : many);
 }

@@ -1,7 +1,6 @@
 #include "shell/fmabout.h"
 
 #include <QDate>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -11,7 +10,6 @@
 #include <QVBoxLayout>
 
 #include "platform/os/paths.h"
-#include "platform/ui/messages.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
 
@@ -62,6 +60,7 @@ TfmAbout::TfmAbout(QWidget *parent, const QString &systemDir)
     buttons->addWidget(OKBtn);
     buttons->addStretch();
     layout->addLayout(buttons);
+    LoadPicture();
 }
 
 QString TfmAbout::VersionText()
@@ -77,22 +76,10 @@ QString TfmAbout::PicturePath() const
 
 bool TfmAbout::LoadPicture()
 {
-    const QString path = PicturePath();
-    QImageReader reader(path);
-    const QImage image = reader.read();
-    if (image.isNull()) {
-        ui::showError(QStringLiteral("Cannot open file \"%1\". %2").arg(QDir::toNativeSeparators(path), reader.errorString()),
-                      this);
+    const QImage image = QImageReader(PicturePath()).read();
+    Picture->setVisible(!image.isNull());
+    if (image.isNull())
         return false;
-    }
     Picture->setPixmap(QPixmap::fromImage(image));
-    m_loaded = true;
     return true;
-}
-
-int TfmAbout::exec()
-{
-    if (!m_loaded && !LoadPicture())
-        return Rejected;
-    return QDialog::exec();
 }

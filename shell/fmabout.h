@@ -1,8 +1,9 @@
 #pragma once
 
-// "About": the product's picture (qvsplash1.jpg in the system folder), its name, version and
-// build date, and its maker. Without its picture the box does not open: showing it reports the
-// file error instead.
+// "About": the product's picture (qvsplash1.jpg in the system folder, installed there by the
+// build), its name, version and build date, and its maker. A picture that is missing or cannot
+// be read leaves its frame out: the box still opens, since what it says matters more than the
+// picture.
 
 #include <QDialog>
 
@@ -26,15 +27,11 @@ public:
 
     // The picture's file.
     QString PicturePath() const;
-    // Reads the picture into its frame; false (after the file error in an error box) when it
-    // cannot be read.
+    // Reads the picture into its frame; false, with the frame hidden, when it cannot be read.
     bool LoadPicture();
-    // Shows the box modally once its picture is read; Rejected at once when it cannot be.
-    int exec() override;
 
     static QString VersionText();
 
 private:
     QString m_systemDir;
-    bool m_loaded = false;
 };

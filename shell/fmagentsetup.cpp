@@ -180,7 +180,7 @@ void TfmAgentSetup::buildLocationsPage(QWidget *page)
             else
                 chosen = QFileDialog::getExistingDirectory(this, loc.caption, start);
             if (!chosen.isEmpty())
-                loc.edit->setText(os::toStoredPath(chosen));
+                loc.edit->setText(QDir::toNativeSeparators(chosen));
         });
         grid->addWidget(label, i, 0);
         grid->addWidget(l.edit, i, 1);
@@ -302,11 +302,27 @@ QString TfmAgentSetup::localPath(const QString &stored) const
     return stored.trimmed().isEmpty() ? QString() : os::toLocalPath(stored.trimmed(), m_main.ProgramFolder());
 }
 
+QString TfmAgentSetup::storedLocation(LocationIndex i) const
+{
+    if (i == UserFolder)
+        return m_main.UserFolderSetting();
+    const config::IniFile *ini = m_main.UserIni.get();
+    if (!ini)
+        return {};
+    const QString stored = ini->readString(Locations[i].section, Locations[i].key);
+    // Without an entry of its own the shared database lies beside the client data.
+    if (i == SharedFolder && stored.trimmed().isEmpty())
+        return schema::sharedDatabaseFallbackPath(ini->readString(kDatabases, Locations[DataFolder].key));
+    return stored;
+}
+
 void TfmAgentSetup::fillLocations()
 {
+    // Shown where the files really are: "C:\QUORVIN7\..." means nothing on this system.
     for (int i = 0; i < Locations.size(); ++i) {
-        config::IniFile *ini = i == UserFolder ? m_main.StartupIni.get() : m_main.UserIni.get();
-        Locations[i].edit->setText(ini ? ini->readString(Locations[i].section, Locations[i].key) : QString());
+        Location &l = Locations[i];
+        l.shown = QDir::toNativeSeparators(localPath(storedLocation(LocationIndex(i))));
+        l.edit->setText(l.shown);
     }
 }
 
@@ -338,11 +354,10 @@ bool TfmAgentSetup::ensureFolder(const QString &folder, const QString &question)
 
 bool TfmAgentSetup::checkLocations()
 {
-    const QString data = locationEdit(DataFolder)->text();
-    const QString massMail = locationEdit(MassMailFolder)->text();
-    // Two empty names are the same name too: a configuration without its database files cannot
-    // start the program again.
-    if (data == massMail) {
+    // Compared where the files are: the same file may be typed the Windows way and shown the
+    // local way. Two empty names are the same name too: a configuration without its database
+    // files cannot start the program again.
+    if (localPath(locationEdit(DataFolder)->text()) == localPath(locationEdit(MassMailFolder)->text())) {
         ui::showError(QStringLiteral("Data and Mass Mailing Database names cannot ") + kBreak
                           + QStringLiteral("be the same name"),
                       this);
@@ -377,10 +392,16 @@ bool TfmAgentSetup::writeLocations()
     bool ok = true;
     config::IniFile *failed = nullptr;
     for (int i = 0; i < Locations.size(); ++i) {
+        const Location &l = Locations[i];
         config::IniFile *ini = i == UserFolder ? m_main.StartupIni.get() : m_main.UserIni.get();
-        if (!ini)
+        const QString typed = l.edit->text().trimmed();
+        if (!ini || typed == l.shown)
             continue;
-        if (!ini->writeString(Locations[i].section, Locations[i].key, Locations[i].edit->text())) {
+        // An emptied user-configuration folder gives the key back its default: written empty it
+        // would put PELKW.INI at the root of the drive.
+        const bool written = i == UserFolder && typed.isEmpty() ? ini->deleteKey(l.section, l.key)
+                                                                : ini->writeString(l.section, l.key, os::toStoredPath(typed));
+        if (!written) {
             ok = false;
             failed = ini;
         }

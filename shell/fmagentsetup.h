@@ -60,6 +60,9 @@ public:
         QString key;
         QString hint;
         bool isFile = false; // a database file (its folder is what is checked), not a folder
+        // The text shown at opening: a location left as it was is not written back, so a
+        // setting read with its default never turns into a stored value (or an empty one).
+        QString shown;
         QLineEdit *edit = nullptr;
         QToolButton *browse = nullptr;
     };
@@ -154,6 +157,9 @@ private:
     void editUser(bool adding);
     void setButtonsEnabled(bool enabled);
     QString localPath(const QString &stored) const;
+    // What the program uses for a location now, in the stored form: the key's value, or its
+    // default where the start-up has one.
+    QString storedLocation(LocationIndex i) const;
     QList<DatabaseConnection *> keyedConnections() const;
     void storeKey(const QString &key);
 

@@ -18,13 +18,13 @@ StyleListDialog::Setup envelopeSetup()
         return QStringLiteral("Currently Selected Style") + QLatin1Char(' ') + t.field(QStringLiteral("Name")).asString();
     };
     s.columns = {
-        Column{QStringLiteral("Name"), QString()},
-        Column{QStringLiteral("Width"), QString()},
-        Column{QStringLiteral("Height"), QString()},
-        Column{QStringLiteral("DeliveryFromLeft"), QString()},
-        Column{QStringLiteral("DeliveryFromTop"), QString()},
-        Column{QStringLiteral("ReturnFromLeft"), QString()},
-        Column{QStringLiteral("ReturnFromTop"), QString()},
+        Column{QStringLiteral("Name"), QStringLiteral("Name")},
+        Column{QStringLiteral("Width"), QStringLiteral("Width")},
+        Column{QStringLiteral("Height"), QStringLiteral("Height")},
+        Column{QStringLiteral("DeliveryFromLeft"), QStringLiteral("Delivery From Left")},
+        Column{QStringLiteral("DeliveryFromTop"), QStringLiteral("Delivery From Top")},
+        Column{QStringLiteral("ReturnFromLeft"), QStringLiteral("Return From Left")},
+        Column{QStringLiteral("ReturnFromTop"), QStringLiteral("Return From Top")},
     };
     return s;
 }

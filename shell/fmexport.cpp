@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSaveFile>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "platform/config/inifile.h"
@@ -19,6 +20,7 @@
 #include "platform/db/table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/savefolder.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
 #include "shell/csvtext.h"
@@ -78,7 +80,7 @@ void writeOut(QIODevice &out, const QString &line)
 
 } // namespace
 
-void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar quote)
+qint64 WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar quote)
 {
     const QString lineEnd = QStringLiteral("\r\n");
     QList<int> columns;
@@ -98,6 +100,7 @@ void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar qu
         ~Enable() { t.enableControls(); }
     } enable{table};
     QString line;
+    qint64 rows = 0;
     for (table.first(); !table.eof(); table.next()) {
         line.clear();
         for (int n = 0; n < columns.size(); ++n) {
@@ -113,10 +116,12 @@ void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar qu
         }
         line += lineEnd;
         writeOut(out, line);
+        ++rows;
     }
+    return rows;
 }
 
-void ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName)
+qint64 ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName)
 {
     // A name from a list or a file goes no further than the file's own table list.
     const QString name = db.checkedTableName(tableName);
@@ -132,11 +137,12 @@ void ExportTableToCsvFile(db::Database &db, const QString &tableName, const QStr
                                      .toStdString());
     // The mark tells every reader of the file (ours included) that it is UTF-8.
     writeOut(file, QString(QChar(0xFEFF)));
-    WriteTableAsCsv(table, file);
+    const qint64 rows = WriteTableAsCsv(table, file);
     if (!file.commit())
         throw std::runtime_error(QStringLiteral("The file \"%1\" cannot be written: %2")
                                      .arg(QDir::toNativeSeparators(fileName), file.errorString())
                                      .toStdString());
+    return rows;
 }
 
 TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
@@ -172,6 +178,9 @@ TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
     buttons->addWidget(OKBtn);
     buttons->addWidget(CloseBtn);
     layout->addLayout(buttons);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar);
 
     askFileName = [this](const QString &table) { return askSaveFileName(table); };
 
@@ -217,17 +226,20 @@ void TfmExport::FillTableList()
 
 QString TfmExport::askSaveFileName(const QString &)
 {
-    QString folder;
+    QString documents;
     if (fmMain && fmMain->UserIni)
-        folder = os::toLocalPath(fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document")),
-                                 fmMain->ProgramFolder());
-    QFileDialog dlg(this, QStringLiteral("Save As"), folder, QStringLiteral("Comma Separated Values (*.CSV *.csv)"));
+        documents = os::toLocalPath(
+            fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document")).trimmed(),
+            fmMain->ProgramFolder());
+    QFileDialog dlg(this, QStringLiteral("Save As"), ui::saveDialogFolder(documents),
+                    QStringLiteral("Comma Separated Values (*.CSV *.csv)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setFileMode(QFileDialog::AnyFile);
     dlg.setDefaultSuffix(QStringLiteral("CSV"));
     dlg.selectFile(QString());
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
         return {};
+    ui::rememberSaveFolder(dlg.selectedFiles().first());
     return dlg.selectedFiles().first();
 }
 
@@ -250,22 +262,42 @@ void TfmExport::OKBtnClick()
         }
     } restore{this};
 
+    StatusBar->clearMessage();
     db::Database &db = database();
+    qint64 rows = 0;
+    // Each table's file is named in the status line as it is written; a run of several ends
+    // with the whole.
+    auto report = [&] {
+        if (m_written.isEmpty())
+            StatusBar->showMessage(QStringLiteral("Nothing exported"));
+        else if (m_written.size() == 1)
+            StatusBar->showMessage(CountText(rows, "row", "rows") + QStringLiteral(" exported to ")
+                                   + QDir::toNativeSeparators(m_written.first()));
+        else
+            StatusBar->showMessage(CountText(rows, "row", "rows") + QStringLiteral(" exported to ")
+                                   + CountText(m_written.size(), "file", "files"));
+    };
     for (const QString &table : std::as_const(selected)) {
         const QString file = askFileName(table);
         if (file.isEmpty())
             continue;
         try {
             ui::WaitCursor hourglass;
-            ExportTableToCsvFile(db, table, file);
+            const qint64 written = ExportTableToCsvFile(db, table, file);
+            rows += written;
             m_written << file;
+            StatusBar->showMessage(CountText(written, "row", "rows") + QStringLiteral(" exported to ")
+                                   + QDir::toNativeSeparators(file));
         } catch (const db::Error &e) {
             // The remaining tables are not exported: the user sees why and starts again.
+            report();
             ui::showError(e.message(), this);
             return;
         } catch (const std::exception &e) {
+            report();
             ui::showError(QString::fromStdString(e.what()), this);
             return;
         }
     }
+    report();
 }

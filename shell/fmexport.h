@@ -24,6 +24,7 @@ class QIODevice;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 
 namespace db {
 class Database;
@@ -32,14 +33,15 @@ class Table;
 
 // Writes the open `table` from its first row as above into `out`. Throws db::Error when a row
 // cannot be read and std::runtime_error when `out` refuses a write.
-void WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter = QLatin1Char(','),
-                     QChar quote = QLatin1Char('"'));
+// Returns the rows written.
+qint64 WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter = QLatin1Char(','),
+                       QChar quote = QLatin1Char('"'));
 
 // Exports table `tableName` of `db` (checked against the file's own table list first: a name
 // that is not one of its tables throws db::InvalidValueError) in the order its rows were added,
 // into `fileName`. An existing file is replaced only once the new one is complete, so a failure
-// leaves it as it was.
-void ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName);
+// leaves it as it was. Returns the rows written.
+qint64 ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName);
 
 class TfmExport : public QDialog
 {
@@ -58,6 +60,7 @@ public:
     QListWidget *TableList = nullptr;          // the chosen database's tables, sorted
     QPushButton *OKBtn = nullptr;              // "&OK"
     QPushButton *CloseBtn = nullptr;
+    QStatusBar *StatusBar = nullptr;           // what the last "&OK" wrote
 
     // Asks for the file of one table; an empty answer skips the table. By default the save
     // dialog "Save As" in the user's document folder.

@@ -22,20 +22,22 @@ StyleListDialog::Setup labelSetup()
     auto feedType = [](const QVariant &labelType) {
         return labelType.isNull() ? QString() : LabelTypeText(labelType.toInt());
     };
+    // Inches, as the label printing measures them; the type both as its name and as the number
+    // stored, which is the one to edit.
     s.columns = {
-        Column{QStringLiteral("PartNumber"), QString()},
-        Column{QStringLiteral("VendorName"), QString()},
+        Column{QStringLiteral("PartNumber"), QStringLiteral("Part Number")},
+        Column{QStringLiteral("VendorName"), QStringLiteral("Vendor Name")},
         Column{QStringLiteral("LabelType"), QStringLiteral("Label Type"), feedType},
-        Column{QStringLiteral("LabelType"), QString()},
-        Column{QStringLiteral("LabelHeight"), QString()},
-        Column{QStringLiteral("LabelWidth"), QString()},
-        Column{QStringLiteral("NumberAcross"), QString()},
-        Column{QStringLiteral("NumberDown"), QString()},
-        Column{QStringLiteral("TopMargin"), QString()},
-        Column{QStringLiteral("SideMargins"), QString()},
-        Column{QStringLiteral("CarrierWidth"), QString()},
-        Column{QStringLiteral("HorizPitch"), QString()},
-        Column{QStringLiteral("VertPitch"), QString()},
+        Column{QStringLiteral("LabelType"), QStringLiteral("Type Code")},
+        Column{QStringLiteral("LabelHeight"), QStringLiteral("Label Height")},
+        Column{QStringLiteral("LabelWidth"), QStringLiteral("Label Width")},
+        Column{QStringLiteral("NumberAcross"), QStringLiteral("Number Across")},
+        Column{QStringLiteral("NumberDown"), QStringLiteral("Number Down")},
+        Column{QStringLiteral("TopMargin"), QStringLiteral("Top Margin")},
+        Column{QStringLiteral("SideMargins"), QStringLiteral("Side Margins")},
+        Column{QStringLiteral("CarrierWidth"), QStringLiteral("Carrier Width")},
+        Column{QStringLiteral("HorizPitch"), QStringLiteral("Horizontal Pitch")},
+        Column{QStringLiteral("VertPitch"), QStringLiteral("Vertical Pitch")},
     };
     s.computedColumns = {TfmLabelStyles::FeedTypeColumn};
     return s;

@@ -183,11 +183,17 @@ void TfmMain::openStartupIni()
         os::toLocalPath(os::joinPath(m_programFolder, QStringLiteral("STARTUP.INI"))));
 }
 
+QString TfmMain::UserFolderSetting() const
+{
+    if (!StartupIni)
+        return {};
+    return StartupIni->readString(QStringLiteral("Directories"), QStringLiteral("User"),
+                                  FlashDriveMode ? m_programFolder : QStringLiteral("C:\\QUORVIN7"));
+}
+
 QString TfmMain::findUserIniPath()
 {
-    const QString directories = QStringLiteral("Directories");
-    const QString user = QStringLiteral("User");
-    QString folder = StartupIni->readString(directories, user, QStringLiteral("C:\\QUORVIN7"));
+    QString folder = UserFolderSetting();
     // Only the lower-case spelling is the placeholder.
     const qsizetype at = folder.indexOf(kPlaceholder, 0, Qt::CaseSensitive);
     if (DeploymentMethod == dmTerminalServer && at >= 0) {
@@ -199,8 +205,6 @@ QString TfmMain::findUserIniPath()
     } else if (at >= 0) {
         ui::showError(QStringLiteral("Invalid Deployment Method Selected"));
         return {};
-    } else if (FlashDriveMode) {
-        folder = StartupIni->readString(directories, user, m_programFolder);
     }
     // An empty folder makes "\PELKW.INI": the root of the drive.
     const QString local = folder.isEmpty() ? os::driveLetterRoot() : os::toLocalPath(folder, m_programFolder);

@@ -295,6 +295,9 @@ public:
     // ---- services -------------------------------------------------------------------------
     // The folder of STARTUP.INI and the program, without final separator.
     const QString &ProgramFolder() const { return m_programFolder; }
+    // STARTUP.INI [Directories] User as the start-up reads it: "C:\QUORVIN7" when the key is
+    // missing, the program folder from a USB drive. Placeholders are left in.
+    QString UserFolderSetting() const;
     // The status bar's panels from the left (0 to 2).
     QLabel *StatusPanel(int index) const;
     // The user's registry. Never used while FlashDriveMode is set.

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "platform/db/database.h"
@@ -116,6 +117,9 @@ TfmRebuildIndexes::TfmRebuildIndexes(db::Database &dbPELK, db::Database &dbMM, Q
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
     layout->addWidget(ProgressBar);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar);
 
     connect(m_choice, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
@@ -177,18 +181,28 @@ void TfmRebuildIndexes::OKBtnClick()
     ui::WaitCursor hourglass;
     OKBtn->setEnabled(false);
     CloseBtn->setEnabled(false);
+    StatusBar->clearMessage();
     const int step = 100 / int(selected.size());
     setBar(0);
+    bool done = false;
     try {
         PackAndReindexTables(db, selected, [this, step](int done) {
             setBar(done * step);
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-        setBar(100);
+        done = true;
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
     }
     OKBtn->setEnabled(true);
     CloseBtn->setEnabled(true);
-    setBar(0);
+    // A full bar and the line below it are the sign that the work is done; after a failure the
+    // bar goes back to its start.
+    if (done) {
+        setBar(100);
+        StatusBar->showMessage(CountText(selected.size(), "table", "tables") + QStringLiteral(" packed and reindexed"));
+    } else {
+        setBar(0);
+        StatusBar->showMessage(QStringLiteral("Nothing packed: the database is as it was"));
+    }
 }

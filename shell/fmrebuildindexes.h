@@ -17,6 +17,7 @@ class QListWidget;
 class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 
 namespace db {
 class Database;
@@ -54,7 +55,8 @@ public:
     QListWidget *TableList = nullptr;
     QPushButton *OKBtn = nullptr;                 // "&OK"
     QPushButton *CloseBtn = nullptr;
-    QProgressBar *ProgressBar = nullptr;          // 0 to 100
+    QProgressBar *ProgressBar = nullptr;          // 0 to 100; stays full after a run that ended well
+    QStatusBar *StatusBar = nullptr;              // what the last "&OK" did
 
     int itemIndex() const;
     void setItemIndex(int index);

@@ -4,21 +4,25 @@
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QVBoxLayout>
 
 #include "platform/config/inifile.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "platform/os/paths.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
+#include "shell/admincontrols.h"
 #include "shell/fmprogress.h"
 #include "shell/schema/catalogue.h"
 
@@ -94,6 +98,9 @@ TfmTableCreate::TfmTableCreate(db::Database &dbPELK, config::IniFile *userIni, Q
     buttons->addWidget(OKBtn);
     buttons->addWidget(CloseBtn);
     layout->addLayout(buttons);
+    StatusBar = new QStatusBar(this);
+    StatusBar->setSizeGripEnabled(false);
+    layout->addWidget(StatusBar);
 
     connect(group, &QButtonGroup::idToggled, this, [this](int, bool checked) {
         if (checked)
@@ -120,7 +127,9 @@ void TfmTableCreate::showPath()
 {
     // Read when the choice is made, so that a configuration changed meanwhile shows as it is now.
     const QString key = itemIndex() == MassMailing ? QStringLiteral("MassMail") : QStringLiteral("Data");
-    dbPath->setText(m_userIni ? m_userIni->readString(QStringLiteral("Databases"), key) : QString());
+    // Shown where the file is on this system, not as the configuration spells it ("C:\\...").
+    const QString stored = m_userIni ? m_userIni->readString(QStringLiteral("Databases"), key) : QString();
+    dbPath->setText(QDir::toNativeSeparators(os::toLocalPath(stored.trimmed())));
 }
 
 void TfmTableCreate::showEvent(QShowEvent *event)
@@ -134,21 +143,32 @@ void TfmTableCreate::showEvent(QShowEvent *event)
 void TfmTableCreate::OKBtnClick()
 {
     m_created.clear();
-    // The window and the hourglass go in every case, also when a statement fails.
-    TfmProgress progress(this);
-    progress.start(QStringLiteral("Creating Tables"));
-    ui::WaitCursor hourglass;
-    // The mass-mailing database holds one table per mailing list; the mailing-list window makes
-    // them as they are needed, so there is nothing to create here.
-    if (itemIndex() != ClientData)
-        return;
-    try {
-        m_created = CreateClientDataTables(m_dbPELK, [&progress](int position) {
-            progress.setPosition(position);
-            QApplication::processEvents();
-        });
-    } catch (const db::Error &e) {
-        progress.close();
-        ui::showError(e.message(), this);
+    StatusBar->clearMessage();
+    {
+        // The window and the hourglass go in every case, also when a statement fails.
+        TfmProgress progress(this);
+        progress.start(QStringLiteral("Creating Tables"));
+        ui::WaitCursor hourglass;
+        // The mass-mailing database holds one table per mailing list; the mailing-list window
+        // makes them as they are needed, so there is nothing to create here.
+        if (itemIndex() != ClientData) {
+            progress.setPosition(100);
+            StatusBar->showMessage(QStringLiteral("No tables created: each mailing list makes its own table"));
+            return;
+        }
+        try {
+            m_created = CreateClientDataTables(m_dbPELK, [&progress](int position) {
+                progress.setPosition(position);
+                QApplication::processEvents();
+            });
+        } catch (const db::Error &e) {
+            progress.close();
+            StatusBar->showMessage(QStringLiteral("Table creation stopped by an error; Create again to go on"));
+            ui::showError(e.message(), this);
+            return;
+        }
     }
+    StatusBar->showMessage(m_created.isEmpty()
+                               ? QStringLiteral("No tables created: the database has every table already")
+                               : CountText(m_created.size(), "table", "tables") + QStringLiteral(" created"));
 }

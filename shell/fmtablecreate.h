@@ -13,6 +13,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QStatusBar;
 
 namespace config {
 class IniFile;
@@ -45,6 +46,7 @@ public:
     QLineEdit *dbPath = nullptr;               // the chosen database's file, for information
     QPushButton *OKBtn = nullptr;              // "Cr&eate"
     QPushButton *CloseBtn = nullptr;
+    QStatusBar *StatusBar = nullptr;           // what the last "Cr&eate" did
 
     int itemIndex() const;
     void setItemIndex(int index);

@@ -828,6 +828,31 @@ TEST_F(ClientScreen, SoundAlikeSearchGoesToTheChosenClient)
     EXPECT_EQ(messages.lastText(), "Invalid Client ID");
 }
 
+// As its hint says, the value is typed and searched from the keyboard: Enter searches and keeps
+// the dialog open; Enter on the result then goes to it.
+TEST_F(ClientScreen, EnterInSoundAlikeSearchSearchesThenGoesToTheResult)
+{
+    addClient(1, "Adams", "Al");
+    addClient(2, "Smyth", "Bo", {{"NameMetaCode", "S530"}});
+    TfmClient &w = open();
+    ASSERT_EQ(shownName(w), "Adams");
+    int listed = -1;
+    bool openAfterSearch = false;
+    testsupport::whenModal<TfmClientSoundex>([&](TfmClientSoundex *d) {
+        QTest::keyClicks(d->EditSearch, "Smith");
+        QTest::keyClick(d->EditSearch, Qt::Key_Return);
+        listed = d->ResultList->count();
+        openAfterSearch = d->isVisible();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (d->isVisible())
+            d->reject();
+    });
+    w.PhoneticSearch1->trigger();
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(openAfterSearch);
+    EXPECT_EQ(shownName(w), "Smyth");
+}
+
 TEST_F(ClientScreen, ClientListPositionsTheScreenAndOpensOnce)
 {
     addClient(1, "Adams", "Al");
@@ -854,6 +879,45 @@ TEST_F(ClientScreen, ClientListPositionsTheScreenAndOpensOnce)
     ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().size() == 1; }));
     EXPECT_FALSE(w.ListOpen);
     EXPECT_TRUE(w.ListBtn->isEnabled());
+}
+
+// The list opens on the client the screen shows, and shows the clients as they are after the
+// screen adds or deletes one: a deleted client is never left there to be selected.
+TEST_F(ClientScreen, ClientListOpensOnTheCurrentClientAndFollowsAddsAndDeletes)
+{
+    addClient(1, "Adams", "Al");
+    addClient(2, "Baker", "Bo");
+    addClient(3, "Cole", "Cy");
+    setCounter(3);
+    TfmClient &w = open();
+    ASSERT_TRUE(w.LocateClient(2));
+    w.ListBtn->click();
+    auto *list = main->findChild<TfmClientList *>();
+    ASSERT_NE(list, nullptr);
+    QApplication::processEvents();
+    auto listed = [list] {
+        QStringList names;
+        QAbstractItemModel *model = list->DBGrid1->model();
+        const int last = list->columnFields().indexOf("LastName");
+        for (int r = 0; r < model->rowCount(); ++r)
+            names << model->index(r, last).data().toString();
+        return names;
+    };
+    EXPECT_EQ(list->DBclient().field("ClientID").asInteger(), 2);
+    EXPECT_EQ(list->DBGrid1->currentIndex().row(), 1);
+
+    messages.answerNext(ui::MsgButton::Yes);
+    messages.answerNext(ui::MsgButton::Yes);
+    w.DeleteBtn->click();
+    EXPECT_EQ(listed(), (QStringList{"Adams", "Cole"}));
+    list->SelectBtn->click();
+    EXPECT_NE(messages.lastText(), "Invalid Client ID");
+
+    w.AddBtn->click();
+    type(w.eLastName, "Dunn");
+    w.SaveBtn->click();
+    ASSERT_FALSE(w.DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(listed(), (QStringList{"Adams", "Cole", "Dunn"}));
 }
 
 TEST_F(ClientScreen, ClientDeletedByAnotherUserWhileTypedIntoIsNotBroughtBack)

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/messages.h"
+#include "platform/ui/savefolder.h"
 
 namespace report {
 
@@ -70,10 +71,12 @@ PreviewWindow::PreviewWindow(const Document &document, const PrintOptions &optio
     tools->addSeparator();
     tools->addAction(tr("P&rint..."), this, &PreviewWindow::printDocument);
     tools->addAction(tr("&Save As PDF..."), this, [this] {
-        const QString name = QFileDialog::getSaveFileName(this, tr("Save Report As"), QString(),
+        const QString name = QFileDialog::getSaveFileName(this, tr("Save Report As"), ui::saveDialogFolder(),
                                                           tr("Adobe Acrobat (PDF) (*.pdf)"));
-        if (!name.isEmpty())
-            saveAsPdf(name);
+        if (name.isEmpty())
+            return;
+        ui::rememberSaveFolder(name);
+        saveAsPdf(name);
     });
     tools->addSeparator();
     tools->addAction(tr("&Close"), this, &QDialog::accept);

@@ -1,6 +1,8 @@
 #include "platform/report/setupdialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/messages.h"
+#include "platform/ui/savefolder.h"
 
 namespace report {
 
@@ -49,7 +52,10 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     browse->setText(QStringLiteral("..."));
     fileRow->addWidget(m_fileName);
     fileRow->addWidget(browse);
-    form->addRow(tr("File &name:"), fileRow);
+    // The label's Alt+N goes to the box: a label without a field of its own would show its "&".
+    auto *fileLabel = new QLabel(tr("File &name:"), this);
+    fileLabel->setBuddy(m_fileName);
+    form->addRow(fileLabel, fileRow);
     m_format = new QComboBox(this);
     m_format->addItem(tr("Adobe Acrobat (PDF)"));
     m_format->addItem(tr("Web page (HTML)"));
@@ -117,10 +123,17 @@ void SetupDialog::updateEnabled()
 void SetupDialog::browse()
 {
     const bool html = m_format->currentIndex() == 1;
-    const QString name = QFileDialog::getSaveFileName(this, tr("Save Report As"), m_fileName->text(),
+    // The name typed so far, in its own folder when it has one that exists.
+    const QFileInfo typed(m_fileName->text().trimmed());
+    const QString folder = typed.fileName().isEmpty() || typed.isRelative() ? ui::saveDialogFolder()
+                                                                            : ui::saveDialogFolder(typed.absolutePath());
+    const QString name = QFileDialog::getSaveFileName(this, tr("Save Report As"),
+                                                      QDir(folder).filePath(typed.fileName()),
                                                       QString::fromLatin1(html ? kHtmlFilter : kPdfFilter));
-    if (!name.isEmpty())
-        m_fileName->setText(name);
+    if (name.isEmpty())
+        return;
+    ui::rememberSaveFolder(name);
+    m_fileName->setText(name);
 }
 
 void SetupDialog::printerSetup()

@@ -304,7 +304,9 @@ TEST_F(AgentSetup, SaveStoresTheAgencyAndTheLocationsAndReconnectsTheDatabases)
         ++shown;
         EXPECT_EQ(dlg->windowTitle(), "Agent Setup");
         EXPECT_EQ(dlg->AgentName->text(), "Main Street Agency");
-        EXPECT_EQ(dlg->locationEdit(TfmAgentSetup::DataFolder)->text(), "C:\\QUORVIN7\\Data\\client.abs");
+        // Shown where the file is on this system, not as the configuration spells it.
+        EXPECT_EQ(dlg->locationEdit(TfmAgentSetup::DataFolder)->text(), home("Data/client.abs"));
+        EXPECT_EQ(dlg->locationEdit(TfmAgentSetup::UserFolder)->text(), m.home() + "/QUORVIN7");
         EXPECT_EQ(dlg->locationEdit(TfmAgentSetup::DataFolder)->toolTip(),
                   "Folder location and filename for the Main Client Database");
         typeInto(dlg->AgentName, "Pat Agent Insurance");
@@ -337,6 +339,60 @@ TEST_F(AgentSetup, SaveStoresTheAgencyAndTheLocationsAndReconnectsTheDatabases)
     EXPECT_EQ(QFileInfo(main->dbPELK.databaseFileName()).canonicalFilePath(),
               QFileInfo(home("Moved/client2.abs")).canonicalFilePath());
     EXPECT_TRUE(main->dbMM.connected());
+}
+
+// A new install, Agent Setup, Save, and the program started again: it opens the same files. A
+// location the user left alone is not written, so the settings read with their defaults (the
+// user-configuration folder, the shared database beside the client data) keep them.
+TEST_F(AgentSetup, SaveOnANewInstallLeavesTheNextStartOnTheSameDataFiles)
+{
+    auto main = start();
+    ASSERT_TRUE(main->dbPELK.connected());
+    const QStringList files = {main->dbPELK.databaseFileName(), main->dbMM.databaseFileName(),
+                               main->dbVYK.databaseFileName(), main->dbShared.databaseFileName()};
+    const QString userIni = main->UserIniPath;
+    const QByteArray iniBefore = m.dir.read("home/QUORVIN7/PELKW.INI");
+    testsupport::whenModal<TfmAgentSetup>([&](TfmAgentSetup *dlg) {
+        EXPECT_EQ(dlg->locationEdit(TfmAgentSetup::SharedFolder)->text(), home("Data/Quorvin Shared.abs"));
+        typeInto(dlg->AgentName, "Pat Agent Insurance");
+        dlg->SaveBtn->click();
+    });
+    main->runCommand(main->AgentSetup2);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(" | ").toStdString();
+    EXPECT_FALSE(config::IniFile(m.program() + "/STARTUP.INI").valueExists("Directories", "User"));
+    EXPECT_EQ(m.dir.read("home/QUORVIN7/PELKW.INI"), iniBefore);
+    main.reset();
+
+    auto again = start();
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(" | ").toStdString();
+    EXPECT_EQ(again->UserIniPath, userIni);
+    ASSERT_TRUE(again->dbPELK.connected());
+    EXPECT_EQ((QStringList{again->dbPELK.databaseFileName(), again->dbMM.databaseFileName(),
+                           again->dbVYK.databaseFileName(), again->dbShared.databaseFileName()}),
+              files);
+    EXPECT_EQ(again->DBagentName(), "Pat Agent Insurance");
+}
+
+// Only what the user changes is written; an emptied user-configuration folder takes its default
+// again rather than putting the configuration at the root of the drive.
+TEST_F(AgentSetup, EmptiedUserFolderGoesBackToItsDefault)
+{
+    m.startupIni("[Directories]\r\nUser=C:\\QUORVIN7\r\n");
+    auto main = start();
+    {
+        TfmAgentSetup dlg(*main);
+        typeInto(dlg.locationEdit(TfmAgentSetup::UserFolder), "");
+        typeInto(dlg.locationEdit(TfmAgentSetup::PrivateFolder), home("Data"));
+        dlg.SaveBtnClick();
+    }
+    config::IniFile startup(m.program() + "/STARTUP.INI");
+    EXPECT_FALSE(startup.valueExists("Directories", "User"));
+    EXPECT_EQ(config::IniFile(main->UserIniPath).readString("Directories", "Private"), "C:\\QUORVIN7\\Data");
+    EXPECT_FALSE(config::IniFile(main->UserIniPath).valueExists("Directories", "Document"));
+    main.reset();
+    auto again = start();
+    EXPECT_EQ(again->UserIniPath, home("PELKW.INI"));
+    EXPECT_TRUE(again->dbPELK.connected());
 }
 
 TEST_F(AgentSetup, RefusedSaveCheckKeepsTheDialogOpenAndWritesNothing)

@@ -8,11 +8,13 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 
 #include <gtest/gtest.h>
 
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
+#include "platform/ui/savefolder.h"
 #include "shell/fmexport.h"
 #include "shell/tests/admintoolsfixture.h"
 #include "testsupport/support/modal.h"
@@ -185,6 +187,9 @@ TEST_F(ExportTest, WindowListsTheChosenDatabaseSortedWithNothingSelected)
 
 TEST_F(ExportTest, CancellingOneFileDialogSkipsOnlyThatTable)
 {
+    dbPELK.execute("INSERT INTO ANOTE (NoteID) VALUES ('one'), ('two')");
+    dbPELK.execute("INSERT INTO CNOTE (ClientID, DependentID) VALUES (1, 0)");
+    dbPELK.execute("INSERT INTO TAGS (Name) VALUES ('VIP')");
     TfmExport fm(dbPELK, dbMM);
     selectTables(fm.TableList, {"ANOTE", "CNOTE", "TAGS"});
     QStringList asked;
@@ -198,6 +203,7 @@ TEST_F(ExportTest, CancellingOneFileDialogSkipsOnlyThatTable)
     EXPECT_EQ(asked, (QStringList{"ANOTE", "CNOTE", "TAGS"}));
     EXPECT_EQ(fm.writtenFiles(), (QStringList{dir.file("ANOTE.csv"), dir.file("TAGS.csv")}));
     EXPECT_FALSE(QFile::exists(dir.file("CNOTE.csv")));
+    EXPECT_EQ(fm.StatusBar->currentMessage(), "3 rows exported to 2 files");
     EXPECT_TRUE(fm.OKBtn->isEnabled());
     EXPECT_TRUE(fm.CloseBtn->isEnabled());
 }
@@ -257,6 +263,35 @@ TEST_F(ExportTest, SaveDialogStartsInTheDocumentFolder)
     ASSERT_EQ(fm.writtenFiles().size(), 1);
     EXPECT_EQ(QFileInfo(fm.writtenFiles().first()).fileName(), "tags.CSV");
     EXPECT_EQ(QFile(fm.writtenFiles().first()).size(), (Bom + "Name,Description\r\n\"VIP\",\"Best clients\"\r\n").size());
+    EXPECT_EQ(fm.StatusBar->currentMessage(), "1 row exported to " + fm.writtenFiles().first());
+}
+
+// Without a documents folder in the configuration the dialog starts in the user's documents
+// folder, and the next time in the folder last saved into, never in the program's folder.
+TEST_F(ExportTest, SaveDialogWithoutADocumentFolderStartsInTheUsersDocumentsThenTheLastFolder)
+{
+    const QString documents = QDir::homePath() + "/Documents";
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ASSERT_TRUE(QDir().mkpath(dir.file("exports")));
+    fmMain->UserIni->deleteKey("Directories", "Document");
+    ui::rememberSaveFolder({});
+    TfmExport fm(dbPELK, dbMM);
+    QStringList folders;
+    auto answer = [&](const QString &name) {
+        testsupport::whenModal<QFileDialog>([&, name](QFileDialog *dlg) {
+            folders << dlg->directory().absolutePath();
+            dlg->selectFile(dir.file("exports/" + name));
+            QMetaObject::invokeMethod(dlg, "accept");
+        });
+    };
+    for (const char *table : {"TAGS", "ANOTE"}) {
+        selectTables(fm.TableList, {table});
+        answer(table);
+        msgs.answerNext(ui::MsgButton::Yes);
+        fm.OKBtn->click();
+    }
+    EXPECT_EQ(folders, (QStringList{QDir(documents).absolutePath(), QDir(dir.file("exports")).absolutePath()}));
+    EXPECT_TRUE(QFile::exists(dir.file("exports/ANOTE.CSV")));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QListWidget>
 #include <QProgressBar>
+#include <QStatusBar>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -111,8 +112,10 @@ TEST_F(PackTest, WindowWalksTheSelectionWithItsBarAndPacksTheChosenDatabase)
     select(fm.TableList, {"CNOTE", "TAGS", "ZIPCODE"});
     fm.OKBtn->click();
     EXPECT_EQ(msgs.count(), 0) << msgs.lastText().toStdString();
-    EXPECT_EQ(fm.barPositions(), (QList<int>{0, 33, 66, 99, 100, 0}));
-    EXPECT_EQ(fm.ProgressBar->value(), 0);
+    // The bar ends full and the line below it says what was done.
+    EXPECT_EQ(fm.barPositions(), (QList<int>{0, 33, 66, 99, 100}));
+    EXPECT_EQ(fm.ProgressBar->value(), 100);
+    EXPECT_EQ(fm.StatusBar->currentMessage(), "3 tables packed and reindexed");
     EXPECT_TRUE(fm.OKBtn->isEnabled());
     EXPECT_TRUE(fm.CloseBtn->isEnabled());
     EXPECT_LT(fileSize(), before - 500000); // the notes took 900 KB
@@ -136,9 +139,11 @@ TEST_F(PackTest, WindowShowsTheRefusalOfAFileInUseAndStaysUsable)
     EXPECT_EQ(fileSize(), before);
     EXPECT_TRUE(fm.OKBtn->isEnabled());
     EXPECT_EQ(fm.ProgressBar->value(), 0);
+    EXPECT_EQ(fm.StatusBar->currentMessage(), "Nothing packed: the database is as it was");
 
     fm.OKBtn->click(); // the other user has gone
     EXPECT_LT(fileSize(), before);
+    EXPECT_EQ(fm.StatusBar->currentMessage(), "1 table packed and reindexed");
 }
 
 TEST_F(PackTest, ChoiceOfDatabaseFillsTheListAndNoSelectionDoesNothing)

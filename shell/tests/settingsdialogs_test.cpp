@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +31,7 @@
 #include "shell/printstyles.h"
 #include "shell/schema/catalogue.h"
 #include "shell/storedpassword.h"
+#include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 
@@ -297,21 +299,40 @@ TEST_F(SettingsTest, StartupSettingsWriteEveryEntrysAutoStart)
 
 // ---- About ---------------------------------------------------------------------------------
 
-TEST_F(SettingsTest, AboutBoxDoesNotOpenWithoutItsPicture)
+// Without its picture the box still opens, with no file error in place of it.
+TEST_F(SettingsTest, AboutBoxOpensWithoutItsPicture)
 {
     TfmAbout dlg(nullptr, dir.path());
-    EXPECT_EQ(dlg.exec(), QDialog::Rejected);
-    EXPECT_EQ(msgs.count(), 1);
-    EXPECT_TRUE(msgs.lastText().contains("qvsplash1.jpg")) << msgs.lastText().toStdString();
+    bool pictureShown = true;
+    testsupport::whenModal<TfmAbout>([&](TfmAbout *d) {
+        pictureShown = d->Picture->isVisible();
+        EXPECT_TRUE(d->ProductNameLabel->isVisible());
+        d->OKBtn->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_FALSE(pictureShown);
+    EXPECT_EQ(msgs.count(), 0) << msgs.lastText().toStdString();
+}
 
-    QImage picture(40, 30, QImage::Format_RGB32);
-    picture.fill(Qt::darkBlue);
-    ASSERT_TRUE(picture.save(dir.file("qvsplash1.jpg"), "JPG"));
-    TfmAbout shown(nullptr, dir.path());
-    EXPECT_TRUE(shown.LoadPicture());
-    EXPECT_TRUE(shown.Picture->hasScaledContents());
-    EXPECT_EQ(shown.ProductNameLabel->text(), "Quorvin");
-    EXPECT_TRUE(shown.VersionLabel->text().contains("built")) << shown.VersionLabel->text().toStdString();
+// The build puts the box's picture beside the program, the system folder's default.
+TEST_F(SettingsTest, AboutBoxShowsThePictureTheBuildShips)
+{
+    const QFileInfo shipped(QStringLiteral(PELK_SHIPPED_ABOUT_PICTURE));
+    ASSERT_TRUE(shipped.isFile()) << shipped.filePath().toStdString();
+    EXPECT_EQ(shipped.fileName(), TfmAbout::PictureName);
+    TfmAbout dlg(nullptr, shipped.path());
+    bool pictureShown = false;
+    testsupport::whenModal<TfmAbout>([&](TfmAbout *d) {
+        pictureShown = d->Picture->isVisible();
+        d->OKBtn->click();
+    });
+    EXPECT_EQ(dlg.exec(), QDialog::Accepted);
+    EXPECT_TRUE(pictureShown);
+    EXPECT_TRUE(dlg.Picture->hasScaledContents());
+    EXPECT_EQ(dlg.Picture->pixmap().size(), QSize(400, 250));
+    EXPECT_EQ(dlg.ProductNameLabel->text(), "Quorvin");
+    EXPECT_TRUE(dlg.VersionLabel->text().contains("built")) << dlg.VersionLabel->text().toStdString();
+    EXPECT_EQ(msgs.count(), 0);
 }
 
 // ---- Label and envelope styles -------------------------------------------------------------
@@ -360,6 +381,14 @@ TEST_F(StylesTest, StoredLabelStyleIsFoundShownAndStoredAgain)
     EXPECT_EQ(m->index(2, col).data().toString(), "Laser");
     EXPECT_FALSE(m->flags(m->index(0, col)) & Qt::ItemIsEditable);
 
+    // Every column is titled in words, never by its column name.
+    QStringList titles;
+    for (int c = 0; c < m->columnCount(); ++c)
+        titles << m->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Part Number", "Vendor Name", "Label Type", "Type Code", "Label Height",
+                                   "Label Width", "Number Across", "Number Down", "Top Margin", "Side Margins",
+                                   "Carrier Width", "Horizontal Pitch", "Vertical Pitch"}));
+
     dlg.Navigator->click(ui::DBNavigator::First);
     Closing closing(dlg);
     dlg.OKBtn->click();
@@ -383,6 +412,11 @@ TEST_F(StylesTest, DefaultStylesAreFoundWhenNoneIsStored)
     TfmEnvelopestyles envelopes(nullptr, &systemDb, &ini);
     EXPECT_EQ(envelopes.windowTitle(), "Envelope Styles");
     EXPECT_EQ(envelopes.SelectedPanel->text(), "Currently Selected Style Monarch");
+    QStringList titles;
+    for (int c = 0; c < envelopes.Grid->model()->columnCount(); ++c)
+        titles << envelopes.Grid->model()->headerData(c, Qt::Horizontal).toString();
+    EXPECT_EQ(titles, (QStringList{"Name", "Width", "Height", "Delivery From Left", "Delivery From Top",
+                                   "Return From Left", "Return From Top"}));
 }
 
 TEST_F(StylesTest, StyleAddedInTheGridBecomesTheStoredStyle)

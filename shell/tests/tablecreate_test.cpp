@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStatusBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
+#include "platform/os/paths.h"
 #include "shell/fmprogress.h"
 #include "shell/fmtablecreate.h"
 #include "shell/schema/catalogue.h"
@@ -128,23 +130,32 @@ TEST_F(CreateTablesTest, WindowCreatesTheTablesWithTheProgressWindow)
     EXPECT_TRUE(dlg.OKBtn->isDefault());
     EXPECT_EQ(dlg.OKBtn->text(), "Cr&eate");
 
-    // The progress window is up while the tables are made, and gone afterwards.
+    // The progress window is up while the tables are made, reaches its end, and is gone
+    // afterwards; the dialog's status line says what was done.
     bool sawProgress = false;
+    int furthest = -1;
     QTimer probe;
     QObject::connect(&probe, &QTimer::timeout, [&] {
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TfmProgress *>(w); p && p->isVisible() && p->statusText() == "Creating Tables")
+            if (auto *p = qobject_cast<TfmProgress *>(w); p && p->isVisible() && p->statusText() == "Creating Tables") {
                 sawProgress = true;
+                furthest = std::max(furthest, p->position());
+            }
     });
     probe.start(0);
     dlg.OKBtn->click();
     probe.stop();
     EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(furthest, 100);
     for (QWidget *w : QApplication::topLevelWidgets())
         EXPECT_FALSE(qobject_cast<TfmProgress *>(w) && w->isVisible());
     EXPECT_EQ(dlg.createdTables().size(), 53);
+    EXPECT_EQ(dlg.StatusBar->currentMessage(), "53 tables created");
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    dlg.OKBtn->click();
+    EXPECT_EQ(dlg.StatusBar->currentMessage(), "No tables created: the database has every table already");
 }
 
 TEST_F(CreateTablesTest, MassMailingChoiceCreatesNothing)
@@ -155,6 +166,7 @@ TEST_F(CreateTablesTest, MassMailingChoiceCreatesNothing)
     dlg.OKBtn->click();
     EXPECT_TRUE(dlg.createdTables().isEmpty());
     EXPECT_TRUE(dbPELK.tableNames().isEmpty());
+    EXPECT_EQ(dlg.StatusBar->currentMessage(), "No tables created: each mailing list makes its own table");
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -172,6 +184,13 @@ TEST_F(CreateTablesTest, FolderBoxFollowsTheChoice)
     dlg.ClientDataButton->click();
     dlg.MassMailButton->click();
     EXPECT_EQ(dlg.dbPath->text(), "/data/mail.abs");
+
+    // A drive-letter path is shown where the file is here: under the home folder.
+    os::setDriveLetterRoot(dir.file("home"));
+    ini.writeString("Databases", "Data", "C:\\QUORVIN7\\Data\\Quorvin Data.abs");
+    dlg.ClientDataButton->click();
+    os::setDriveLetterRoot({});
+    EXPECT_EQ(dlg.dbPath->text(), dir.file("home") + "/QUORVIN7/Data/Quorvin Data.abs");
 }
 
 TEST_F(CreateTablesTest, FailureShowsTheEngineMessageAndRestoresTheCursor)

@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QToolButton>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +18,7 @@
 #include "platform/report/sections.h"
 #include "platform/report/setupdialog.h"
 #include "platform/report/tests/reporttesting.h"
+#include "platform/ui/savefolder.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 
@@ -275,6 +281,44 @@ TEST(ReportSetup, ChoosingAFileSendsTheReportThereAndAnEmptyNameIsRefused)
     EXPECT_EQ(msgs.count(), 1);
     EXPECT_TRUE(QFile::exists(file));
     EXPECT_EQ(job.options().destination, Destination::File);
+}
+
+// Every label's "&" gives its field a key instead of showing as a character, and the file name's
+// browse button starts in the user's documents folder, not in the program's.
+TEST(ReportSetup, LabelsShowTheirKeysAndBrowsingStartsInTheDocumentsFolder)
+{
+    const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(documents));
+    ui::rememberSaveFolder({});
+    PrintOptions o = reporttest::memoryOptions();
+    o.destination = Destination::File;
+    o.fileName = QStringLiteral("commissions.pdf");
+    SetupDialog dialog(o);
+    int keyed = 0;
+    for (QLabel *label : dialog.findChildren<QLabel *>()) {
+        if (!QString(label->text()).remove(QStringLiteral("&&")).contains(QLatin1Char('&')))
+            continue;
+        SCOPED_TRACE(label->text().toStdString());
+        EXPECT_NE(label->buddy(), nullptr);
+        keyed += label->buddy() == dialog.fileNameEdit();
+    }
+    EXPECT_EQ(keyed, 1);
+
+    QString startedIn, offered;
+    reporttest::whenModal<QFileDialog>([&](QFileDialog *files) {
+        startedIn = files->directory().absolutePath();
+        offered = files->selectedFiles().value(0);
+        files->reject();
+    });
+    QToolButton *browse = nullptr;
+    for (QToolButton *b : dialog.findChildren<QToolButton *>())
+        if (b->text() == QStringLiteral("..."))
+            browse = b;
+    ASSERT_NE(browse, nullptr);
+    browse->click();
+    EXPECT_EQ(startedIn, QDir(documents).absolutePath());
+    EXPECT_EQ(QFileInfo(offered).fileName(), QStringLiteral("commissions.pdf"));
+    EXPECT_EQ(dialog.fileNameEdit()->text(), QStringLiteral("commissions.pdf"));
 }
 
 TEST(ReportSetup, CancellingTheSetupRunsNothing)
