@@ -843,7 +843,10 @@ TEST_F(ClientScreen, EnterInSoundAlikeSearchSearchesThenGoesToTheResult)
         QTest::keyClick(d->EditSearch, Qt::Key_Return);
         listed = d->ResultList->count();
         openAfterSearch = d->isVisible();
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        if (!openAfterSearch)
+            return;
+        EXPECT_EQ(QApplication::focusWidget(), d->ResultList);
+        QTest::keyClick(d->ResultList, Qt::Key_Return);
         if (d->isVisible())
             d->reject();
     });
