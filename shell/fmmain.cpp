@@ -4,9 +4,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -135,11 +137,15 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
 
     readSystemDir();
 
+    // A first start opens at a size that shows the tool panel's captions; a stored placement
+    // replaces it.
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        resize(DefaultMainWindowSize(screen->availableGeometry().size(), ToolPanel->preferredWidth()));
     Placement = attachFormStorage(this, QStringLiteral("MainWindow"));
     Placement->activate();
+    // A height stored before the buttons had icons would cut them off.
     const int panelHeight = Placement->readInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
-    if (panelHeight > 0)
-        ToolPanel->setFixedHeight(panelHeight);
+    ToolPanel->setFixedHeight(std::max(panelHeight, ToolPanel->preferredHeight()));
     // The event reminder's two check marks are kept with the placement: "Enabled" is on at the
     // first start, the audible notification off.
     EventReminderEnabled1->setChecked(Placement->readBool(QString::fromLatin1(ReminderEnabledKey), true));

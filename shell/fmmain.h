@@ -45,6 +45,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
+#include <QStyle>
 
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
@@ -101,6 +102,10 @@ QStringList DeploymentMethodTexts();
 // The panel of twenty flat buttons along the top of the main window. Whenever it is resized each
 // button gets the width (panel width / 20, fraction cut off) and the full height; the button at
 // position i is placed at i * width + 1, the first at 0.
+//
+// Each button shows its icon over its caption. The captions share one font: the application's,
+// made smaller (not below MinCaptionPoints) until the widest caption fits its button; in a panel
+// too narrow even for that the buttons show their icons alone, and their hints still name them.
 class TToolPanel : public QWidget
 {
     Q_OBJECT
@@ -109,14 +114,28 @@ public:
     static constexpr int ButtonCount = 20;
     // The panel's height is kept under this name beside the main window's placement.
     static constexpr const char *HeightKey = "ToolPanelHeight";
+    static constexpr int IconSize = 24;
+    static constexpr qreal MinCaptionPoints = 7;
     QList<QToolButton *> buttons;
+
+    // The height that shows an icon over a caption in the application's font.
+    int preferredHeight() const;
+    // The width at which every caption fits in the application's font.
+    int preferredWidth() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 public:
     void layoutButtons();
+
+private:
+    void fitCaptions(int buttonWidth);
 };
+
+// The main window's size when no placement is stored: nine tenths of the screen, and wider, up
+// to the whole screen, where the tool panel needs it for its captions.
+QSize DefaultMainWindowSize(const QSize &available, int toolPanelWidth);
 
 class TfmMain : public QMainWindow
 {
@@ -405,7 +424,9 @@ private:
     void createStartupPanel();
     void centreStartupPanel();
     QAction *addItem(QMenu *menu, const QString &text, const QKeySequence &shortcut = {}, int tag = 0);
-    QToolButton *addButton(const QString &hint, const QString &caption, QAction *item, int tag = 0);
+    // `icon`: the name in the desktop's icon theme; `fallback`: the style's icon without one.
+    QToolButton *addButton(const QString &hint, const QString &caption, const char *icon, QStyle::StandardPixmap fallback,
+                           QAction *item, int tag = 0);
     void setCommandEnabled(QAction *item, bool enabled);
     void updateCommandState(QAction *item);
     // The item whose registration serves `item` (itself unless it shares a handler).

@@ -2,9 +2,12 @@
 // rule of tool windows, the guard against open child windows and the "&Window" list.
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -24,7 +27,29 @@
 
 namespace {
 
-constexpr int kDefaultToolPanelHeight = 34;
+// Room a flat button's frame keeps on each side of its caption (the style's frame width).
+constexpr int kCaptionMargin = 2;
+
+// `icon` at the panel's size. Some themes and styles have an icon only at 16 pixels, which would
+// sit smaller and higher than its neighbours and lift its caption out of line.
+QIcon panelIcon(const QIcon &icon)
+{
+    const QSize size(TToolPanel::IconSize, TToolPanel::IconSize);
+    const QPixmap pixmap = icon.pixmap(size);
+    if (pixmap.isNull() || pixmap.size() == size)
+        return icon;
+    return QIcon(pixmap.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+// The widest caption of `buttons` in `font`.
+int widestCaption(const QList<QToolButton *> &buttons, const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (const QToolButton *b : buttons)
+        widest = std::max(widest, metrics.horizontalAdvance(b->text()));
+    return widest;
+}
 
 // The frame of a child window. When the window frees itself the frame follows; when the frame is
 // freed first it frees the window, and must not hear of that any more.
@@ -52,6 +77,39 @@ void TToolPanel::layoutButtons()
     const int w = width() / ButtonCount;
     for (int i = 0; i < buttons.size(); ++i)
         buttons[i]->setGeometry(i == 0 ? 0 : i * w + 1, 0, w, height());
+    fitCaptions(w);
+}
+
+void TToolPanel::fitCaptions(int buttonWidth)
+{
+    QFont caption = QApplication::font(this);
+    const int room = buttonWidth - 2 * kCaptionMargin;
+    while (widestCaption(buttons, caption) > room && caption.pointSizeF() - 0.5 >= MinCaptionPoints)
+        caption.setPointSizeF(caption.pointSizeF() - 0.5);
+    const bool captions = widestCaption(buttons, caption) <= room;
+    const int captionHeight = captions ? QFontMetrics(caption).height() : 0;
+    const int icon = std::clamp(height() - captionHeight - 2 * kCaptionMargin - 2, 8, 32);
+    for (QToolButton *b : std::as_const(buttons)) {
+        b->setFont(caption);
+        b->setIconSize(QSize(icon, icon));
+        b->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon : Qt::ToolButtonIconOnly);
+    }
+}
+
+int TToolPanel::preferredHeight() const
+{
+    return IconSize + QFontMetrics(QApplication::font(this)).height() + 2 * kCaptionMargin + 2;
+}
+
+int TToolPanel::preferredWidth() const
+{
+    return ButtonCount * (widestCaption(buttons, QApplication::font(this)) + 2 * kCaptionMargin) + 1;
+}
+
+QSize DefaultMainWindowSize(const QSize &available, int toolPanelWidth)
+{
+    const int width = std::max(available.width() * 9 / 10, std::min(toolPanelWidth, available.width()));
+    return {width, available.height() * 9 / 10};
 }
 
 // ---- building the menu bar --------------------------------------------------------------------
@@ -263,13 +321,15 @@ void TfmMain::createMenus()
     setCommand(ReportCenterOnlineHelp1, [this](int) { openUrl(ReportCenterHelpUrl()); });
 }
 
-QToolButton *TfmMain::addButton(const QString &hint, const QString &caption, QAction *item, int tag)
+QToolButton *TfmMain::addButton(const QString &hint, const QString &caption, const char *icon,
+                                QStyle::StandardPixmap fallback, QAction *item, int tag)
 {
     auto *button = new QToolButton(ToolPanel);
     button->setAutoRaise(true);
     button->setToolTip(hint);
     button->setText(caption);
-    button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    button->setIcon(panelIcon(QIcon::fromTheme(QString::fromLatin1(icon), style()->standardIcon(fallback))));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     button->setEnabled(false);
     ToolPanel->buttons << button;
     m_buttonOf.insert(item, button);
@@ -281,27 +341,47 @@ void TfmMain::createToolPanel()
 {
     ToolPanel = new TToolPanel(this);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ClientSBtn = addButton(QStringLiteral("Client Information"), QStringLiteral("Clients"), ClientsEdit);
-    ProductSBtn = addButton(QStringLiteral("Product Control Center"), QStringLiteral("Products"), Products1);
-    CalendarSBtn = addButton(QStringLiteral("Activity Calendar"), QStringLiteral("Calendar"), ContactManager2);
-    TrackingSBtn = addButton(QStringLiteral("Product Tracking"), QStringLiteral("Tracking"), ProductTracking1);
-    MassMailSBtn = addButton(QStringLiteral("Mass Mailing"), QStringLiteral("Mailing"), MassMailingEdit1);
-    ImagingSBtn = addButton(QStringLiteral("Imaging"), QStringLiteral("Imaging"), Imaging1);
-    AgentNotesSBtn = addButton(QStringLiteral("Agent Notes"), QStringLiteral("Notes"), AgentNotes1);
-    ReportCenterSBtn = addButton(QStringLiteral("Report Center"), QStringLiteral("Reports"), ReportCenter1);
-    CheckDisbSBtn = addButton(QStringLiteral("Check/Disbursements"), QStringLiteral("Checks"), CheckReceipts1);
-    WordProcessingSBtn = addButton(QStringLiteral("Word Processing"), QStringLiteral("Write"), WordProcessing1);
-    QuickDialSBtn = addButton(QStringLiteral("Quick Dial"), QStringLiteral("Dial"), QuickDial1);
-    ClientListSBtn = addButton(QStringLiteral("Client List Report"), QStringLiteral("List"), ClientList1, 0);
-    LabelStylesSBtn = addButton(QStringLiteral("Label Styles"), QStringLiteral("Labels"), LabelStyles1);
-    EnvelopeStylesSBtn = addButton(QStringLiteral("Envelope Styles"), QStringLiteral("Envelopes"), EnvelopeStyles1);
-    PrinterSetupSBtn = addButton(QStringLiteral("Printer Setup"), QStringLiteral("Printer"), PrinterSetup1);
-    ZipCodeSBtn = addButton(QStringLiteral("Zip Code Editor"), QStringLiteral("Zip"), ZipCodeEditor1);
-    CalculatorSBtn = addButton(QStringLiteral("Calculator"), QStringLiteral("Calc"), Calculator1);
-    BackupSBtn = addButton(QStringLiteral("Data Backup/Restore"), QStringLiteral("Backup"), BackupData1);
-    HelpSBtn = addButton(QStringLiteral("Help Contents"), QStringLiteral("Help"), HelpContents1);
-    ExitSBtn = addButton(QStringLiteral("Exit Program"), QStringLiteral("Exit"), Exit1);
-    ToolPanel->setFixedHeight(kDefaultToolPanelHeight);
+    ClientSBtn = addButton(QStringLiteral("Client Information"), QStringLiteral("Clients"), "system-users",
+                           QStyle::SP_DirHomeIcon, ClientsEdit);
+    ProductSBtn = addButton(QStringLiteral("Product Control Center"), QStringLiteral("Products"), "package-x-generic",
+                            QStyle::SP_FileDialogDetailedView, Products1);
+    CalendarSBtn = addButton(QStringLiteral("Activity Calendar"), QStringLiteral("Calendar"), "x-office-calendar",
+                             QStyle::SP_FileDialogInfoView, ContactManager2);
+    TrackingSBtn = addButton(QStringLiteral("Product Tracking"), QStringLiteral("Tracking"), "edit-find",
+                             QStyle::SP_FileDialogContentsView, ProductTracking1);
+    MassMailSBtn = addButton(QStringLiteral("Mass Mailing"), QStringLiteral("Mailing"), "mail-send",
+                             QStyle::SP_ArrowForward, MassMailingEdit1);
+    ImagingSBtn = addButton(QStringLiteral("Imaging"), QStringLiteral("Imaging"), "image-x-generic",
+                            QStyle::SP_DesktopIcon, Imaging1);
+    AgentNotesSBtn = addButton(QStringLiteral("Agent Notes"), QStringLiteral("Notes"), "accessories-text-editor",
+                               QStyle::SP_FileDialogContentsView, AgentNotes1);
+    ReportCenterSBtn = addButton(QStringLiteral("Report Center"), QStringLiteral("Reports"), "document-print-preview",
+                                 QStyle::SP_FileDialogListView, ReportCenter1);
+    CheckDisbSBtn = addButton(QStringLiteral("Check/Disbursements"), QStringLiteral("Checks"), "x-office-spreadsheet",
+                              QStyle::SP_FileDialogDetailedView, CheckReceipts1);
+    WordProcessingSBtn = addButton(QStringLiteral("Word Processing"), QStringLiteral("Write"), "x-office-document",
+                                   QStyle::SP_FileIcon, WordProcessing1);
+    QuickDialSBtn = addButton(QStringLiteral("Quick Dial"), QStringLiteral("Dial"), "call-start",
+                              QStyle::SP_DialogYesButton, QuickDial1);
+    ClientListSBtn = addButton(QStringLiteral("Client List Report"), QStringLiteral("List"), "format-justify-fill",
+                               QStyle::SP_FileDialogListView, ClientList1, 0);
+    LabelStylesSBtn = addButton(QStringLiteral("Label Styles"), QStringLiteral("Labels"), "document-page-setup",
+                                QStyle::SP_FileDialogDetailedView, LabelStyles1);
+    EnvelopeStylesSBtn = addButton(QStringLiteral("Envelope Styles"), QStringLiteral("Envelopes"), "mail-message-new",
+                                   QStyle::SP_MessageBoxInformation, EnvelopeStyles1);
+    PrinterSetupSBtn = addButton(QStringLiteral("Printer Setup"), QStringLiteral("Printer"), "document-print",
+                                 QStyle::SP_ComputerIcon, PrinterSetup1);
+    ZipCodeSBtn = addButton(QStringLiteral("Zip Code Editor"), QStringLiteral("Zip"), "go-home",
+                            QStyle::SP_DirHomeIcon, ZipCodeEditor1);
+    CalculatorSBtn = addButton(QStringLiteral("Calculator"), QStringLiteral("Calc"), "accessories-calculator",
+                               QStyle::SP_ComputerIcon, Calculator1);
+    BackupSBtn = addButton(QStringLiteral("Data Backup/Restore"), QStringLiteral("Backup"), "drive-harddisk",
+                           QStyle::SP_DriveHDIcon, BackupData1);
+    HelpSBtn = addButton(QStringLiteral("Help Contents"), QStringLiteral("Help"), "help-contents",
+                         QStyle::SP_DialogHelpButton, HelpContents1);
+    ExitSBtn = addButton(QStringLiteral("Exit Program"), QStringLiteral("Exit"), "application-exit",
+                         QStyle::SP_DialogCloseButton, Exit1);
+    ToolPanel->setFixedHeight(ToolPanel->preferredHeight());
     ToolPanel->hide();
 }
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QFile>
+#include <QFontMetrics>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -220,22 +221,57 @@ TEST_F(Commands, ToolPanelButtonsAreLaidOutByTheWidthRule)
     };
     for (const Case c : {Case{400, 20}, Case{1000, 50}, Case{419, 20}, Case{39, 1}}) {
         SCOPED_TRACE(c.width);
-        main->ToolPanel->resize(c.width, 34);
+        main->ToolPanel->resize(c.width, main->ToolPanel->height());
         main->ToolPanel->layoutButtons();
         const QList<QToolButton *> &b = main->ToolPanel->buttons;
         ASSERT_EQ(b.size(), 20);
         for (int i = 0; i < 20; ++i) {
             EXPECT_EQ(b[i]->x(), i == 0 ? 0 : i * c.buttonWidth + 1) << i;
             EXPECT_EQ(b[i]->width(), c.buttonWidth);
-            EXPECT_EQ(b[i]->height(), 34);
+            EXPECT_EQ(b[i]->height(), main->ToolPanel->height());
         }
     }
     // The lefts of the example: 0, 21, 41, ..., 381.
-    main->ToolPanel->resize(400, 30);
+    main->ToolPanel->resize(400, main->ToolPanel->height());
     main->ToolPanel->layoutButtons();
     EXPECT_EQ(main->ToolPanel->buttons[1]->x(), 21);
     EXPECT_EQ(main->ToolPanel->buttons[2]->x(), 41);
     EXPECT_EQ(main->ToolPanel->buttons[19]->x(), 381);
+}
+
+// Each button shows an icon over its caption. At the size the main window first opens with, every
+// caption fits its button whole, on a small screen as on a large one; where even the smallest
+// caption font would not fit, the icons stand alone.
+TEST_F(Commands, ToolPanelCaptionsFitUnderTheirIconsAtTheFirstWindowSize)
+{
+    TToolPanel &panel = *main->ToolPanel;
+    for (QToolButton *b : std::as_const(panel.buttons)) {
+        SCOPED_TRACE(b->text().toStdString());
+        EXPECT_FALSE(b->icon().isNull());
+        EXPECT_FALSE(b->icon().pixmap(QSize(TToolPanel::IconSize, TToolPanel::IconSize)).isNull());
+    }
+    EXPECT_GE(panel.height(), panel.preferredHeight());
+
+    for (const QSize screen : {QSize(1024, 768), QSize(1280, 1024), QSize(1366, 768), QSize(1920, 1080)}) {
+        SCOPED_TRACE(screen.width());
+        const QSize first = DefaultMainWindowSize(screen, panel.preferredWidth());
+        EXPECT_LE(first.width(), screen.width());
+        EXPECT_LE(first.height(), screen.height());
+        panel.resize(first.width(), panel.height());
+        panel.layoutButtons();
+        for (QToolButton *b : std::as_const(panel.buttons)) {
+            SCOPED_TRACE(b->text().toStdString());
+            EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+            EXPECT_GE(b->font().pointSizeF(), TToolPanel::MinCaptionPoints);
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()) + 4, b->width());
+            EXPECT_LE(b->iconSize().height() + QFontMetrics(b->font()).height(), b->height());
+        }
+    }
+
+    panel.resize(400, panel.height());
+    panel.layoutButtons();
+    for (QToolButton *b : std::as_const(panel.buttons))
+        EXPECT_EQ(b->toolButtonStyle(), Qt::ToolButtonIconOnly) << b->text().toStdString();
 }
 
 TEST_F(Commands, ToolButtonsHaveTheirHintsAndRunTheirItemsCommands)
