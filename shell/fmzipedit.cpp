@@ -20,6 +20,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/windowmnemonics.h"
 #include "shell/admincontrols.h"
 #include "shell/fmmain.h"
 #include "shell/fmprogress.h"
@@ -107,6 +108,8 @@ TfmZipEdit::TfmZipEdit(db::Database &dbPELK, QWidget *parent) : QWidget(parent),
     layout->addWidget(Grid, 1);
     layout->addWidget(Navigator, 0, Qt::AlignLeft);
     resize(560, 420);
+    // "&Update" before the main menu's "&Utilities" while the editor has the focus.
+    ui::giveMnemonicsPriority(this);
 
     DBzipcode = new db::Table(dbPELK, QStringLiteral("ZIPCODE"), this);
     ZipModel = new NavigatorEditModel(DBzipcode, this);

@@ -6,6 +6,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
@@ -968,6 +969,36 @@ TEST_F(ClientScreen, KeyboardAloneAddsSavesAndFindsClients)
     });
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(shownName(w), "Whitfield");
+}
+
+// Closing while a client is typed into meets a real "Save or Cancel Changes First" box; the
+// program's exit question before it may have left no window active. Afterwards Alt+S saves, as
+// before the box, and types no "s" into the field.
+TEST_F(ClientScreen, AltLettersPressTheBarsButtonsAfterTheSaveOrCancelBox)
+{
+    addClient(1, "Whitfield", "Nora");
+    TfmClient &w = open();
+    type(w.eFirstName, "Norah");
+    QApplication::processEvents();
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_FALSE(main->isActiveWindow());
+
+    ui::setMessageService(nullptr); // the real box, answered as a user does
+    QString said;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox *box) {
+        said = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    auto *frame = qobject_cast<QMdiSubWindow *>(w.parentWidget());
+    ASSERT_NE(frame, nullptr);
+    frame->close();
+    ui::setMessageService(&messages);
+    EXPECT_EQ(said, "Save or Cancel Changes First");
+    shelltest::waitUntil([this] { return main->isActiveWindow(); }, 2000);
+
+    QTest::keyClick(w.eFirstName, Qt::Key_S, Qt::AltModifier);
+    EXPECT_FALSE(w.DBclient.isEditing());
+    EXPECT_EQ(stored("CLIENT", "FirstName", 1).toString(), "Norah");
 }
 
 TEST_F(ClientScreen, ClosingRemovesTheFileLastExportedToTheFormsProgram)

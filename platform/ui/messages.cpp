@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 
 namespace ui {
 
@@ -50,6 +51,25 @@ private:
     bool m_busy;
 };
 
+// The window a box was asked over gets the keyboard back when the box closes. Without a window
+// manager (and under some) nobody else gives it back: its controls still take typed letters, but
+// no shortcut of it answers, and Alt+S types an "s" where it should press "&Save".
+class GiveActivationBack
+{
+public:
+    explicit GiveActivationBack(QWidget *owner) : m_owner(owner ? owner->window() : nullptr) {}
+    ~GiveActivationBack()
+    {
+        if (m_owner && m_owner->isVisible() && !m_owner->isActiveWindow() && !QApplication::activeModalWidget())
+            m_owner->activateWindow();
+    }
+    GiveActivationBack(const GiveActivationBack &) = delete;
+    GiveActivationBack &operator=(const GiveActivationBack &) = delete;
+
+private:
+    QPointer<QWidget> m_owner;
+};
+
 MsgButton fromStandard(int b)
 {
     switch (b) {
@@ -90,6 +110,7 @@ public:
         if (r.defaultButton != MsgButton::None)
             box.setDefaultButton(toStandard(r.defaultButton));
         const PointerWhileAsking pointer;
+        const GiveActivationBack activation(box.parentWidget());
         const int result = box.exec();
         // Closing the box with Escape or the frame answers its cancelling button.
         if (result == 0 || toStandard(fromStandard(result)) == QMessageBox::NoButton)
@@ -101,7 +122,9 @@ public:
     {
         bool ok = false;
         const PointerWhileAsking pointer;
-        const QString text = QInputDialog::getText(r.parent ? r.parent : QApplication::activeWindow(), r.caption,
+        QWidget *owner = r.parent ? r.parent : QApplication::activeWindow();
+        const GiveActivationBack activation(owner);
+        const QString text = QInputDialog::getText(owner, r.caption,
                                                    displayText(r.prompt),
                                                    r.password ? QLineEdit::Password : QLineEdit::Normal, r.value, &ok);
         if (!ok)

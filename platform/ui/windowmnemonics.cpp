@@ -21,15 +21,18 @@ public:
     ~MnemonicPriority() override { qApp->removeEventFilter(this); }
 
 protected:
-    bool eventFilter(QObject *, QEvent *event) override
+    bool eventFilter(QObject *receiver, QEvent *event) override
     {
         if (event->type() != QEvent::ShortcutOverride && event->type() != QEvent::KeyPress)
             return false;
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
             return false;
-        QWidget *focus = QApplication::focusWidget();
-        if (!m_window || !focus || (focus != m_window && !m_window->isAncestorOf(focus)))
+        // The control the key goes to, not the application's focus: after a message box some
+        // window managers leave no window active, and the keys still reach the caret's control
+        // while the application names no focus at all.
+        auto *to = qobject_cast<QWidget *>(receiver);
+        if (!m_window || !to || (to != m_window && !m_window->isAncestorOf(to)))
             return false;
         QAbstractButton *button = buttonFor(QKeySequence(QKeyCombination(Qt::AltModifier, Qt::Key(key->key()))));
         if (!button)

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -157,6 +158,22 @@ TEST_F(ZipEditTest, MissingUpdateFileIsSaidAndNothingChanges)
     fm.UpdateBtn->click();
     EXPECT_EQ(msgs.lastText(), "File \"ZIPCODEUPDATE.CSV\" not found in QUORVIN program folder");
     EXPECT_EQ(dbPELK.scalar("SELECT count(*) FROM ZIPCODE").toInt(), 4);
+}
+
+// In the main window, whose menu has "&Utilities", Alt+U in the editor presses its "&Update".
+TEST_F(ZipEditTest, AltUPressesUpdateDespiteTheUtilitiesMenu)
+{
+    mainWindow->EnableMenus(true);
+    mainWindow->resize(900, 600);
+    mainWindow->show();
+    QApplication::setActiveWindow(mainWindow.get());
+    auto *fm = new TfmZipEdit(dbPELK);
+    mainWindow->ShowToolWindow(fm, nullptr);
+    fm->SearchEdit->setFocus();
+    QApplication::processEvents();
+    QTest::keyClick(fm->SearchEdit, Qt::Key_U, Qt::AltModifier);
+    EXPECT_EQ(msgs.lastText(), "File \"ZIPCODEUPDATE.CSV\" not found in QUORVIN program folder");
+    EXPECT_EQ(fm->SearchEdit->text(), "");
 }
 
 TEST_F(ZipEditTest, ColumnsShareTheWidthAndTheWindowClosesItsTable)

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -82,4 +83,39 @@ TEST(MessageBoxes, BoxOutsideBusyWorkLeavesNoCursorBehind)
     ASSERT_TRUE(seen.shown);
     EXPECT_FALSE(seen.cursor.has_value());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A box asked over a window that no longer holds the keyboard (a dialog before it closed and no
+// window manager gave the keyboard back) hands the keyboard to that window when it closes, so that
+// the window's shortcuts and Alt+letters answer again.
+TEST(MessageBoxes, WindowTheBoxWasAskedOverHoldsTheKeyboardAfterwards)
+{
+    for (const bool input : {false, true}) {
+        SCOPED_TRACE(input ? "input box" : "message box");
+        QWidget window;
+        auto *edit = new QLineEdit(&window);
+        window.show();
+        QApplication::processEvents();
+        QApplication::setActiveWindow(nullptr);
+        ASSERT_FALSE(window.isActiveWindow());
+
+        BoxSeen seen;
+        answerWhenShown(seen, [](QWidget *box) {
+            if (auto *m = qobject_cast<QMessageBox *>(box))
+                m->button(QMessageBox::Ok)->click();
+            else
+                static_cast<QDialog *>(box)->accept();
+        });
+        if (input) {
+            QString value;
+            ui::inputQuery("Caption", "Name:", value, edit);
+        } else {
+            ui::showWarning("Save or Cancel Changes First", edit);
+        }
+        ASSERT_TRUE(seen.shown);
+        QDeadlineTimer deadline(2000);
+        while (!window.isActiveWindow() && !deadline.hasExpired())
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        EXPECT_TRUE(window.isActiveWindow());
+    }
 }

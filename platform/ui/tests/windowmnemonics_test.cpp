@@ -72,3 +72,17 @@ TEST(WindowMnemonics, ChildButtonAnswersItsLetterDespiteTheMainMenu)
     QTest::keyClick(f.other, Qt::Key_A, Qt::AltModifier);
     EXPECT_EQ(f.clicks, 1);
 }
+
+// Some window managers leave no window active after a message box closes, while the keys still
+// reach the control with the caret: the letter still presses the child's button.
+TEST(WindowMnemonics, ChildButtonAnswersItsLetterWhenNoWindowIsActive)
+{
+    Frame f;
+    ui::giveMnemonicsPriority(f.child);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(f.edit, Qt::Key_A, Qt::AltModifier);
+    EXPECT_EQ(f.clicks, 1);
+    EXPECT_EQ(f.edit->text(), "") << "the letter is not typed";
+}
