@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -28,6 +29,7 @@
 
 namespace {
 
+const char *const kSection = "TableViewerWindow";
 const QString kFileKey = QStringLiteral("DatabaseName");
 const QString kNoIndex = QStringLiteral("No Index");
 const QString kPrimary = QStringLiteral("idxPrimaryKey");
@@ -76,6 +78,11 @@ TfmTableView::TfmTableView(QWidget *parent) : QWidget(parent), Keys(KnownDatabas
     auto *tableLabel = new QLabel(QStringLiteral("&Table Name"), this);
     tableLabel->setBuddy(TableCombo);
     OrderCombo = new QComboBox(this);
+    // An order names its index's fields ("ClientID;DependentID;SequenceNo"): room for them.
+    OrderCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    OrderCombo->setMinimumContentsLength(30);
+    TableCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    TableCombo->setMinimumContentsLength(12);
     auto *orderLabel = new QLabel(QStringLiteral("Sort/Search &Order"), this);
     orderLabel->setBuddy(OrderCombo);
     SearchEdit = new QLineEdit(this);
@@ -131,8 +138,9 @@ TfmTableView::TfmTableView(QWidget *parent) : QWidget(parent), Keys(KnownDatabas
 
     QString stored;
     if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("TableViewerWindow"));
-        m_storage->activate();
+        // The placement belongs to the frame the main window puts the viewer in (placeFrame);
+        // this storage keeps the file.
+        m_storage = fmMain->attachFormStorage(this, QString::fromLatin1(kSection));
         stored = m_storage->readString(kFileKey);
     }
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
@@ -306,9 +314,31 @@ void TfmTableView::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!m_shown) {
         m_shown = true;
+        placeFrame();
         if (TableCombo->count() > 0 && !DBtable->isActive())
             openTable(TableCombo->currentText());
     }
+}
+
+void TfmTableView::placeFrame()
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (!frame || !fmMain)
+        return;
+    const QSize decoration = frame->sizeHint() - sizeHint();
+    // Never so small that a control is cut off, whatever placement was stored.
+    frame->setMinimumSize(minimumSizeHint() + decoration);
+    frame->resize(DefaultSize.expandedTo(minimumSizeHint()) + decoration);
+    // Wholly inside the main window's area, where the area has the room.
+    if (QWidget *area = frame->parentWidget()) {
+        QRect place = frame->geometry();
+        place.moveRight(std::min(place.right(), area->width() - 1));
+        place.moveBottom(std::min(place.bottom(), area->height() - 1));
+        place.moveTopLeft(QPoint(std::max(place.left(), 0), std::max(place.top(), 0)));
+        frame->setGeometry(place);
+    }
+    m_placement = fmMain->attachFormStorage(frame, QString::fromLatin1(kSection));
+    m_placement->activate();
 }
 
 void TfmTableView::closeEvent(QCloseEvent *event)
@@ -320,5 +350,8 @@ void TfmTableView::closeEvent(QCloseEvent *event)
     }
     closeTable();
     dbTblViewer.close();
+    // The Close button closes the viewer, not its frame, which would keep the place itself.
+    if (m_placement)
+        m_placement->savePlacement();
     QWidget::closeEvent(event);
 }

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <QSize>
 #include <QWidget>
 
 #include "platform/db/database.h"
@@ -40,6 +41,9 @@ class TfmTableView : public QWidget
 {
     Q_OBJECT
 public:
+    // The size the window's contents open at when no placement is stored.
+    static constexpr QSize DefaultSize{760, 480};
+
     explicit TfmTableView(QWidget *parent = nullptr);
     ~TfmTableView() override;
 
@@ -79,7 +83,11 @@ private:
     void closeTable();
     QString configuredDataFile() const;
 
-    ui::FormStorage *m_storage = nullptr;
+    // Opens the frame at a size that shows every control, then the user's own placement.
+    void placeFrame();
+
+    ui::FormStorage *m_storage = nullptr;   // the last file chosen
+    ui::FormStorage *m_placement = nullptr; // the frame's place in the main window
     bool m_shown = false;
     bool m_filling = false;
 };

@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableView>
 #include <QToolButton>
@@ -225,6 +227,55 @@ TEST_F(TableViewTest, KeysAreTriedInTurnAndTheLastRefusalIsThrown)
     d.close();
     EXPECT_THROW(OpenDatabaseFile(d, file, {QString(), "first"}), db::WrongKeyError);
     EXPECT_FALSE(d.isOpen());
+}
+
+// In the main window the viewer opens at a size that shows every control, wholly inside the
+// window's area, and comes back where the user left it; a stored place too small for its
+// controls does not cut them off.
+TEST_F(TableViewTest, OpensShowingItsControlsAndKeepsTheUsersPlacement)
+{
+    mainWindow->resize(1200, 800);
+    mainWindow->show();
+    mainWindow->SystemInitializationTimer->stop(); // no System database here: not what this is about
+    auto open = [this] {
+        auto *fm = new TfmTableView(mainWindow.get());
+        mainWindow->ShowToolWindow(fm, nullptr);
+        QApplication::processEvents();
+        return fm;
+    };
+    auto frameOf = [](QWidget *fm) { return qobject_cast<QMdiSubWindow *>(fm->parentWidget()); };
+    auto showsItsControls = [](TfmTableView *fm) {
+        for (QWidget *w : std::initializer_list<QWidget *>{fm->DatabaseEdit, fm->TableCombo, fm->OrderCombo,
+                                                           fm->SearchEdit, fm->CloseBtn}) {
+            SCOPED_TRACE(w->metaObject()->className());
+            EXPECT_GE(w->width(), w->minimumSizeHint().width());
+            EXPECT_TRUE(fm->rect().contains(QRect(w->mapTo(fm, QPoint(0, 0)), w->size())));
+        }
+    };
+
+    TfmTableView *fm = open();
+    QMdiSubWindow *frame = frameOf(fm);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GE(fm->width(), TfmTableView::DefaultSize.width());
+    EXPECT_GE(fm->height(), TfmTableView::DefaultSize.height());
+    EXPECT_TRUE(mainWindow->MdiArea->viewport()->rect().contains(frame->geometry()));
+    showsItsControls(fm);
+
+    const QRect placed(40, 30, 900, 560);
+    frame->setGeometry(placed);
+    fm->CloseBtn->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    fm = open();
+    EXPECT_EQ(frameOf(fm)->geometry(), placed);
+    fm->CloseBtn->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    machine.registry->writeInteger("Software\\Pelkw7\\TableViewerWindow", "Width", 395);
+    machine.registry->writeInteger("Software\\Pelkw7\\TableViewerWindow", "Height", 321);
+    fm = open();
+    showsItsControls(fm);
+    fm->CloseBtn->click();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 } // namespace

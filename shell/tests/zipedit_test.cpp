@@ -166,6 +166,7 @@ TEST_F(ZipEditTest, AltUPressesUpdateDespiteTheUtilitiesMenu)
     mainWindow->EnableMenus(true);
     mainWindow->resize(900, 600);
     mainWindow->show();
+    mainWindow->SystemInitializationTimer->stop(); // no System database here: not what this is about
     QApplication::setActiveWindow(mainWindow.get());
     auto *fm = new TfmZipEdit(dbPELK);
     mainWindow->ShowToolWindow(fm, nullptr);
