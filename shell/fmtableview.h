@@ -6,8 +6,8 @@
 // program's own connections are never touched.
 
 #include <QList>
-#include <QStringList>
 #include <QSize>
+#include <QStringList>
 #include <QWidget>
 
 #include "platform/db/database.h"
