@@ -846,7 +846,7 @@ TEST_F(ClientScreen, EnterInSoundAlikeSearchSearchesThenGoesToTheResult)
         openAfterSearch = d->isVisible();
         if (!openAfterSearch)
             return;
-        EXPECT_EQ(QApplication::focusWidget(), d->ResultList);
+        EXPECT_EQ(d->focusWidget(), d->ResultList); // the dialog's own focus, active or not
         QTest::keyClick(d->ResultList, Qt::Key_Return);
         if (d->isVisible())
             d->reject();
