@@ -8,7 +8,9 @@
 namespace backup {
 
 namespace {
-constexpr char Signature[] = "pelkw7 archive flags 1";
+// Records hold the change time since the second form; a file of the first form is read as holding
+// no record, so every flag is set once and the next incremental backup takes everything.
+constexpr char Signature[] = "pelkw7 archive flags 2";
 } // namespace
 
 ArchiveFlags::ArchiveFlags(FileLayer &files) : m_files(&files) {}
@@ -42,16 +44,17 @@ void ArchiveFlags::load(const QString &stateFile)
         return;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         const QList<QByteArray> f = lines[i].split('\t');
-        if (f.size() != 5)
+        if (f.size() != 6)
             continue;
         Record r;
-        bool ok[4];
+        bool ok[5];
         r.mtimeNs = f[0].toLongLong(&ok[0]);
-        r.size = f[1].toLongLong(&ok[1]);
-        r.device = f[2].toULongLong(&ok[2]);
-        r.inode = f[3].toULongLong(&ok[3]);
-        if (ok[0] && ok[1] && ok[2] && ok[3])
-            m_records[QString::fromUtf8(f[4])] = r;
+        r.ctimeNs = f[1].toLongLong(&ok[1]);
+        r.size = f[2].toLongLong(&ok[2]);
+        r.device = f[3].toULongLong(&ok[3]);
+        r.inode = f[4].toULongLong(&ok[4]);
+        if (ok[0] && ok[1] && ok[2] && ok[3] && ok[4])
+            m_records[QString::fromUtf8(f[5])] = r;
     }
 }
 
@@ -71,7 +74,7 @@ bool ArchiveFlags::save()
         // Paths with line breaks cannot be kept in this file; such a file simply stays "changed".
         if (path.contains(u'\n') || path.contains(u'\t'))
             continue;
-        out += QByteArray::number(r.mtimeNs) + '\t' + QByteArray::number(r.size) + '\t'
+        out += QByteArray::number(r.mtimeNs) + '\t' + QByteArray::number(r.ctimeNs) + '\t' + QByteArray::number(r.size) + '\t'
                + QByteArray::number(r.device) + '\t' + QByteArray::number(r.inode) + '\t' + path.toUtf8() + '\n';
     }
     const bool written = writeFully(*file, out.constData(), out.size()) == out.size() && file->sync() && file->close();
@@ -89,12 +92,14 @@ bool ArchiveFlags::isSet(const QString &path, const FileStat &now) const
     if (it == m_records.end())
         return true;
     const Record &r = it->second;
-    return r.mtimeNs != now.mtimeNs || r.size != now.size || r.device != now.device || r.inode != now.inode;
+    // The change time catches a rewrite that keeps the size and puts the old write time back.
+    return r.mtimeNs != now.mtimeNs || r.ctimeNs != now.ctimeNs || r.size != now.size || r.device != now.device
+           || r.inode != now.inode;
 }
 
 void ArchiveFlags::clear(const QString &path, const FileStat &asBackedUp)
 {
-    m_records[path] = Record{asBackedUp.mtimeNs, asBackedUp.size, asBackedUp.device, asBackedUp.inode};
+    m_records[path] = Record{asBackedUp.mtimeNs, asBackedUp.ctimeNs, asBackedUp.size, asBackedUp.device, asBackedUp.inode};
     m_changed = true;
 }
 

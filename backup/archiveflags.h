@@ -3,7 +3,7 @@
 // The archive flag of files, kept by the backup engine itself. Windows marks a file "changed since
 // its last backup" whenever it is written, and a full or incremental backup clears the mark;
 // Linux has no such mark. Here the mark is cleared by recording what the file looked like when it
-// was backed up (last write, size, device and inode); a file counts as changed (flag set) while
+// was backed up (last write, change time, size, device and inode); a file counts as changed (flag set) while
 // it does not look like its record any more. Writing a file, replacing it or restoring it (a new
 // inode) sets the flag again, as on Windows.
 //
@@ -45,6 +45,7 @@ private:
     struct Record
     {
         qint64 mtimeNs = 0;
+        qint64 ctimeNs = 0;
         qint64 size = 0;
         quint64 device = 0;
         quint64 inode = 0;

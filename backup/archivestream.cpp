@@ -1,5 +1,6 @@
 #include "backup/archivestream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include <QFileInfo>
@@ -38,6 +39,17 @@ QString TArchiveStream::currentPath() const
     return m_span ? partName(m_partNo) : m_path;
 }
 
+QString TArchiveStream::tempPath(const QString &finalPath)
+{
+    return tempNameBeside(finalPath, QStringLiteral(".pelkbackup"));
+}
+
+QString TArchiveStream::writtenName(int n) const
+{
+    const QString final = m_span ? partName(n) : m_path;
+    return m_whenComplete ? tempPath(final) : final;
+}
+
 TArchiveStream::TArchiveStream(ArchiveStreamOwner &owner, qint64 partSizeLimit, Direction direction,
                                const QString &path)
     : m_owner(owner), m_files(owner.streamFiles()), m_direction(direction), m_span(owner.streamSpansDisks()),
@@ -47,12 +59,14 @@ TArchiveStream::TArchiveStream(ArchiveStreamOwner &owner, qint64 partSizeLimit, 
     m_folder = QFileInfo(path).absolutePath();
 
     if (direction == Writing) {
+        m_whenComplete = owner.streamReplacesWhenComplete();
         if (!m_files.makePath(m_folder, nullptr))
             throw EUB_CreateStreamError(createError);
-        if (m_owner.streamErasesTarget())
-            m_owner.streamEraseTargetFolder(m_folder);
-        m_file = m_files.open(currentPath(), FileLayer::Mode::Create, nullptr);
-        if (!m_file)
+        // Written under temporary names, the old archive is erased only once the new one is whole.
+        if (m_owner.streamErasesTarget() && !m_whenComplete)
+            m_owner.streamEraseTargetFolder(m_folder, {});
+        m_partStarts.push_back(0);
+        if (!createPart())
             throw EUB_CreateStreamError(createError);
     } else {
         m_file = m_files.open(currentPath(), FileLayer::Mode::Read, nullptr);
@@ -62,8 +76,23 @@ TArchiveStream::TArchiveStream(ArchiveStreamOwner &owner, qint64 partSizeLimit, 
     }
 }
 
+bool TArchiveStream::createPart()
+{
+    const QString name = writtenName(m_partNo);
+    // A temporary name left by a run that was killed is taken over; the new file is never a link.
+    m_file = m_whenComplete ? createFresh(m_files, name, nullptr) : m_files.open(name, FileLayer::Mode::Create, nullptr);
+    return m_file != nullptr;
+}
+
 TArchiveStream::~TArchiveStream()
 {
+    if (m_direction == Writing && m_whenComplete) {
+        // A run that failed: the pieces of the new archive go, the old archive stays.
+        if (m_file)
+            m_file->close();
+        dropTemporaries();
+        return;
+    }
     if (!m_file)
         return;
     if (m_direction == Writing && m_dirty && (m_limit == 0 || m_partBytes < m_limit)) {
@@ -72,6 +101,12 @@ TArchiveStream::~TArchiveStream()
         writeFully(*m_file, m_unit.data(), ArchiveUnitSize);
     }
     m_file->close();
+}
+
+void TArchiveStream::dropTemporaries()
+{
+    for (int n = 1; n <= m_partNo; ++n)
+        m_files.remove(writtenName(n), nullptr);
 }
 
 void TArchiveStream::Write(const void *data, qint64 count)
@@ -87,6 +122,7 @@ void TArchiveStream::Write(const void *data, qint64 count)
         m_dirty = true;
         if (m_pos == ArchiveUnitSize) {
             writeUnit();
+            m_unitStart += ArchiveUnitSize;
             m_pos = 0;
             m_dirty = false;
         }
@@ -103,6 +139,7 @@ void TArchiveStream::Close()
             const int filler = ArchiveUnitSize - m_pos;
             std::memset(m_unit.data() + m_pos, 0, size_t(filler));
             writeUnit();
+            m_unitStart += ArchiveUnitSize;
             m_pos = 0;
             m_dirty = false;
             m_owner.streamCountWritten(filler);
@@ -111,10 +148,68 @@ void TArchiveStream::Close()
             m_file.reset();
             throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
         }
+        m_file.reset();
+        if (m_whenComplete)
+            commit();
     } else {
         m_file->close();
     }
     m_file.reset();
+}
+
+// Every part is complete and on the disk: the parts take the place of the old archive, which is
+// erased first when the run asks for an empty folder.
+void TArchiveStream::commit()
+{
+    QStringList temporaries;
+    for (int n = 1; n <= m_partNo; ++n) {
+        temporaries << writtenName(n);
+        // A part that went away with a changed disk cannot be put in place: the set is not whole.
+        if (!m_files.stat(temporaries.last()).exists)
+            throw EUB_CreateStreamError(createError);
+    }
+    if (m_owner.streamErasesTarget())
+        m_owner.streamEraseTargetFolder(m_folder, temporaries);
+    for (int n = 1; n <= m_partNo; ++n) {
+        const QString final = m_span ? partName(n) : m_path;
+        m_files.setMode(temporaries[n - 1], defaultFileMode(), nullptr);
+        if (!m_files.rename(temporaries[n - 1], final, nullptr))
+            throw EUB_CreateStreamError(createError);
+    }
+    m_whenComplete = false;
+    m_files.syncFolder(m_folder, nullptr);
+}
+
+bool TArchiveStream::patch(qint64 offset, const void *data, qint64 count)
+{
+    const auto *p = static_cast<const char *>(data);
+    bool reached = true;
+    while (count > 0) {
+        if (offset >= m_unitStart) {
+            std::memcpy(m_unit.data() + (offset - m_unitStart), p, size_t(count));
+            break;
+        }
+        const size_t part = size_t(std::upper_bound(m_partStarts.begin(), m_partStarts.end(), offset) - m_partStarts.begin()) - 1;
+        qint64 end = m_unitStart;
+        if (part + 1 < m_partStarts.size())
+            end = std::min(end, m_partStarts[part + 1]);
+        const qint64 n = std::min(count, end - offset);
+        const qint64 at = offset - m_partStarts[part];
+        if (int(part) + 1 == m_partNo && m_file) {
+            if (!m_file->seek(at) || writeFully(*m_file, p, n) != n || !m_file->seek(m_partBytes))
+                throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+        } else if (m_whenComplete) {
+            std::unique_ptr<FileHandle> earlier = m_files.open(writtenName(int(part) + 1), FileLayer::Mode::Update, nullptr);
+            if (!earlier || !earlier->seek(at) || writeFully(*earlier, p, n) != n || !earlier->sync() || !earlier->close())
+                throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+        } else {
+            reached = false;  // on a disk that was taken out
+        }
+        offset += n;
+        p += n;
+        count -= n;
+    }
+    return reached;
 }
 
 void TArchiveStream::writeUnit()
@@ -146,13 +241,13 @@ void TArchiveStream::openNextPartForWriting()
         if (answer == AW_RETRY)
             continue;
         // A disk that filled up must be changed: the part before is still there, so it was not.
-        if (m_limit == 0 && m_files.stat(partName(m_partNo - 1)).exists)
+        if (m_limit == 0 && m_files.stat(writtenName(m_partNo - 1)).exists)
             continue;
-        if (m_owner.streamErasesTarget())
-            m_owner.streamEraseTargetFolder(m_folder);
-        m_file = m_files.open(partName(m_partNo), FileLayer::Mode::Create, nullptr);
-        if (m_file) {
+        if (m_owner.streamErasesTarget() && !m_whenComplete)
+            m_owner.streamEraseTargetFolder(m_folder, {});
+        if (createPart()) {
             m_partBytes = 0;
+            m_partStarts.push_back(m_unitStart);
             return;
         }
         if (m_owner.streamFileReadReaction() == AW_ABORT)

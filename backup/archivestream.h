@@ -7,11 +7,17 @@
 // Writing: a part ends at the first unit boundary at or past the part size limit, or at the last
 // unit its disk could take; the engine is then asked for the next disk. Reading: a short unit
 // ends the part, and the next part is opened (asking for its disk when it is not there).
+//
+// An archive that can be written whole in one place (one file, or parts in one folder) is written
+// under hidden temporary names beside the final ones and takes their place only when it is complete
+// and on the disk: a run that fails or is killed leaves the last good archive as it was. Parts on
+// removable disks are asked for one by one and take their final names at once.
 
 #include <memory>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 
 #include "backup/backuptypes.h"
 #include "backup/filelayer.h"
@@ -27,8 +33,11 @@ public:
     virtual bool streamErasesTarget() const = 0;
     virtual TReaction streamFileReadReaction() const = 0;
     virtual TReaction streamAskForDisk(int diskNo) = 0;
-    // Empties the target folder before a part is written there; throws when it must not.
-    virtual void streamEraseTargetFolder(const QString &folder) = 0;
+    // Empties the target folder before a part is written there, all but the files in `keep`;
+    // throws when it must not.
+    virtual void streamEraseTargetFolder(const QString &folder, const QStringList &keep) = 0;
+    // Writing: whether the archive is made under temporary names and put in place when complete.
+    virtual bool streamReplacesWhenComplete() const { return false; }
     virtual void streamCountWritten(qint64 bytes) = 0;
     virtual void streamCountRead(qint64 bytes) = 0;
     virtual FileLayer &streamFiles() = 0;
@@ -51,8 +60,16 @@ public:
     void Write(const void *data, qint64 count);
     // Returns the number of bytes delivered: always `count`, or it throws.
     qint64 Read(void *data, qint64 count);
-    // Writing: pads the last unit with zeros, writes it, flushes the part to disk and closes it.
+    // Writing: pads the last unit with zeros, writes it, flushes the part to disk and closes it;
+    // an archive written under temporary names then takes the place of the old one.
     void Close();
+
+    // Writing: overwrites bytes written earlier, at `offset` from the start of the archive. False
+    // when some of them are in a part no longer at hand (a disk that was changed).
+    bool patch(qint64 offset, const void *data, qint64 count);
+
+    // The temporary name of a part file (or of the single archive file).
+    static QString tempPath(const QString &finalPath);
 
     int partNumber() const { return m_partNo; }
     QString currentPath() const;
@@ -64,6 +81,10 @@ public:
 private:
     void writeUnit();
     void openNextPartForWriting();
+    bool createPart();
+    QString writtenName(int n) const;
+    void commit();
+    void dropTemporaries();
     void fetchUnit();
     void openNextPartForReading();
     QString partName(int n) const;
@@ -81,6 +102,9 @@ private:
     std::unique_ptr<FileHandle> m_file;
     qint64 m_limit;
     qint64 m_partBytes = 0;
+    bool m_whenComplete = false;       // written under temporary names, put in place by Close
+    qint64 m_unitStart = 0;            // offset in the archive of the unit in the buffer
+    std::vector<qint64> m_partStarts;  // offset in the archive of each part's first byte
 };
 
 } // namespace backup

@@ -15,8 +15,10 @@ enum TBackupMode { BM_Full, BM_Incremental, BM_Differential, BM_Special };
 enum TRestoreMode { RM_All, RM_Newer, RM_NewerAndNew };
 // The answer of an event handler or of a setting that stands in for one.
 enum TReaction { AW_RETRY, AW_IGNORE, AW_ABORT };
-// The warnings a backup raises; the only one: a mask found no file.
-enum TWarningType { WT_MaskFoundNothing };
+// The warnings a backup raises: a mask found no file; a set on removable disks is written part by
+// part over the old set of the same name, which cannot be kept while the new one is made (an
+// abort answer leaves the disks untouched).
+enum TWarningType { WT_MaskFoundNothing, WT_OverwritingOldSet };
 
 // The figures of a run, passed to the statistics events.
 struct TExtBackupStatistic

@@ -63,6 +63,7 @@ FileStat statFrom(const struct stat &st)
     s.isDir = S_ISDIR(st.st_mode);
     s.size = st.st_size;
     s.mtimeNs = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    s.ctimeNs = qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec;
     s.device = st.st_dev;
     s.inode = st.st_ino;
     s.mode = st.st_mode & 07777;
@@ -125,8 +126,10 @@ public:
         case Mode::Read: flags |= O_RDONLY; break;
         case Mode::Create: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
         case Mode::Append: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+        case Mode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+        case Mode::Update: flags |= O_WRONLY; break;
         }
-        const int fd = ::open(name.constData(), flags, 0666);
+        const int fd = ::open(name.constData(), flags, mode == Mode::CreateNew ? 0600 : 0666);
         if (fd < 0) {
             setError(error, errno);
             return nullptr;
@@ -269,6 +272,20 @@ public:
             return false;
         }
         return true;
+    }
+
+    bool syncFolder(const QString &folder, int *error) override
+    {
+        const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0) {
+            setError(error, errno);
+            return false;
+        }
+        const bool ok = ::fsync(fd) == 0;
+        if (!ok)
+            setError(error, errno);
+        ::close(fd);
+        return ok;
     }
 
     QString canonicalPath(const QString &path) override

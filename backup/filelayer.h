@@ -32,6 +32,7 @@ struct FileStat
     bool isSymlink = false;  // the name itself is a symbolic link (the rest describes its target)
     qint64 size = 0;
     qint64 mtimeNs = 0;      // last write, nanoseconds since 1970 (UTC)
+    qint64 ctimeNs = 0;      // last change of data or inode; no program can set it back
     quint64 device = 0;
     quint64 inode = 0;
     quint32 mode = 0;        // permission bits
@@ -66,6 +67,8 @@ public:
         Read,     // existing file, read only; others may read and write it meanwhile
         Create,   // created empty or emptied, write only
         Append,   // created when missing, written at its end
+        CreateNew,// created, never an existing file or link; write only, private to this user
+        Update,   // existing file, write only, kept as it is (positioned writes over its bytes)
     };
     virtual std::unique_ptr<FileHandle> open(const QString &path, Mode mode, int *error) = 0;
     // A new file of a unique name in `folder` (named after `stem`), private to this user;
@@ -83,6 +86,8 @@ public:
     virtual bool rename(const QString &from, const QString &to, int *error) = 0;
     virtual bool setModifiedTime(const QString &path, qint64 mtimeNs, int *error) = 0;
     virtual bool setMode(const QString &path, quint32 mode, int *error) = 0;
+    // Pushes the folder's entries (names made, renamed or removed) to the disk.
+    virtual bool syncFolder(const QString &folder, int *error) = 0;
     // The path with every symbolic link and "." or ".." resolved; empty when it does not exist.
     virtual QString canonicalPath(const QString &path) = 0;
 };

@@ -4,6 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <zlib.h>
+
+#include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -209,6 +215,55 @@ int CompareFiles(const QString &copy, const QString &fileOnDisk, FileLayer &file
         if (std::memcmp(bufA.data(), bufB.data(), size_t(na)) != 0)
             return CF_Differ;
     }
+}
+
+QString storedNameOf(const QString &local)
+{
+    QString stored = os::toStoredPath(local);
+    if (stored.startsWith(u'/'))
+        stored.replace(u'/', u'\\');
+    return stored;
+}
+
+QString localPathOfStored(const QString &stored)
+{
+    if (stored.startsWith(u'\\') && !stored.startsWith(QLatin1String("\\\\"))) {
+        QString local = stored;
+        return os::toLocalPath(local.replace(u'\\', u'/'));
+    }
+    return os::toLocalPath(stored);
+}
+
+QString tempNameBeside(const QString &path, const QString &suffix)
+{
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    constexpr int NameMax = 255;
+    const qsizetype room = NameMax - 1 - QFile::encodeName(suffix).size();
+    while (!name.isEmpty() && QFile::encodeName(name).size() > room)
+        name.chop(1);
+    return os::joinPath(info.path(), u'.' + name + suffix);
+}
+
+std::unique_ptr<FileHandle> createFresh(FileLayer &files, const QString &path, int *error)
+{
+    files.remove(path, nullptr);
+    return files.open(path, FileLayer::Mode::CreateNew, error);
+}
+
+quint32 defaultFileMode()
+{
+    static const quint32 mode = [] {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        return quint32(0666 & ~mask);
+    }();
+    return mode;
+}
+
+quint32 FileCRC(quint32 crc, const char *data, qint64 count)
+{
+    return quint32(crc32_z(crc, reinterpret_cast<const Bytef *>(data), size_t(count)));
 }
 
 double toDayCount(const QDateTime &local)

@@ -59,6 +59,31 @@ enum CompareResult { CF_Same = 0, CF_CopyUnreadable = 1, CF_FileUnreadable = 2, 
 // Compares a decoded copy with the file on disk, both read in pieces of 32,768 bytes.
 int CompareFiles(const QString &copy, const QString &fileOnDisk, FileLayer &files = realFileLayer());
 
+// --- Names and checks of the engine's own files ---------------------------------------------
+// The name under which an archive stores a local file: "C:\..." below the drive-letter root, and
+// "\folder\name" from the root of the file system for every other path, so that every stored name
+// is "folder, backslash, name". localPathOfStored is its inverse; a stored name with a drive letter
+// or a UNC name goes through the program's path mapping.
+QString storedNameOf(const QString &local);
+QString localPathOfStored(const QString &stored);
+
+// The hidden file that stands for `path` while it is being written: "." + its name + `suffix` in
+// the same folder (the name cut so that the whole stays a legal file name). One fixed name per
+// file, so that a run that was killed leaves nothing the next run of the same file does not
+// replace.
+QString tempNameBeside(const QString &path, const QString &suffix);
+
+// Removes what is at `path` (a stale copy, or a link someone put there) and creates a new empty
+// file of that name, private to this user; null on failure with `error` set.
+std::unique_ptr<FileHandle> createFresh(FileLayer &files, const QString &path, int *error);
+
+// The mode of a file made with the user's default rights (0666 less the umask).
+quint32 defaultFileMode();
+
+// The file checksum of the archive format: CRC-32 with the polynomial of zlib, carried on over the
+// bytes of a file block by block (start with 0). A checksum of 0 in an archive means "none kept".
+quint32 FileCRC(quint32 crc, const char *data, qint64 count);
+
 // --- Time forms ---------------------------------------------------------------------------
 // The date-time of archives: days since 30 December 1899 with the time of day as the fraction,
 // local time.

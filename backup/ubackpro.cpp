@@ -23,6 +23,7 @@
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
 #include "platform/os/text1252.h"
+#include "platform/os/usb.h"
 #include "platform/ui/messages.h"
 
 namespace backup {
@@ -225,6 +226,12 @@ bool TUBackPro::isOwnOutput(const QString &path) const
 {
     if (m_log && path == m_log->fileName())
         return true;
+    // The temporary name of the archive or of one of its parts while it is being written.
+    const QString name = QFileInfo(path).fileName();
+    const QString suffix = QStringLiteral(".pelkbackup");
+    if (name.size() > suffix.size() + 1 && name.startsWith(u'.') && name.endsWith(suffix)
+        && isOwnOutput(os::joinPath(QFileInfo(path).path(), name.mid(1, name.size() - 1 - suffix.size()))))
+        return true;
     const QString archive = archivePath();
     if (!SpanDisks)
         return path == archive;
@@ -306,10 +313,10 @@ int TUBackPro::ScanFiles(const QString &mask, bool recurse)
         // The archive keeps the Windows form of the path in Windows-1252, at most 255 characters.
         // A file whose name cannot come back the same way from there is not stored under a wrong
         // or cut name (a restore would write a different file); it is reported instead.
-        const QString stored = os::toStoredPath(path);
+        const QString stored = storedNameOf(path);
         bool fits = false;
         toShortString(stored, &fits);
-        if (!fits || e.name.contains(u'\\') || os::toLocalPath(stored) != path) {
+        if (!fits || e.name.contains(u'\\') || localPathOfStored(stored) != path) {
             ++m_errorCount;
             WriteLog(QStringLiteral("ERROR #%1: File %2 not backed up: its name cannot be kept in the archive")
                          .arg(m_errorCount)
@@ -357,7 +364,7 @@ void TUBackPro::applyExclusions()
     }
 }
 
-void TUBackPro::streamEraseTargetFolder(const QString &folder)
+void TUBackPro::checkErasable(const QString &folder)
 {
     // Emptying a folder is only for a folder that holds backups. The root, the home folder, the
     // drive-letter root, the program's folders and a folder whose files are being backed up are
@@ -389,7 +396,11 @@ void TUBackPro::streamEraseTargetFolder(const QString &folder)
         WriteLog(QStringLiteral("Erasing %1 refused: it is %2").arg(folder, reason));
         throw EUB_ParameterError(QStringLiteral("Target folder must not be erased"));
     }
+}
 
+void TUBackPro::streamEraseTargetFolder(const QString &folder, const QStringList &keep)
+{
+    checkErasable(folder);
     std::vector<DirEntry> entries;
     m_files->list(folder, &entries, nullptr);
     for (const DirEntry &e : entries) {
@@ -398,10 +409,20 @@ void TUBackPro::streamEraseTargetFolder(const QString &folder)
         const QString path = os::joinPath(folder, e.name);
         if (m_log && path == m_log->fileName())
             continue;  // the run's own log, open for writing
+        if (keep.contains(path))
+            continue;  // the new archive, about to take its final name
         if (!e.stat.isSymlink)
             m_files->setMode(path, e.stat.mode | 0200, nullptr);
         m_files->remove(path, nullptr);
     }
+}
+
+// A set on removable disks is asked for part by part: each disk must take its part under the
+// final name, so the old set cannot be kept until the new one is whole. Everything else is written
+// under temporary names beside the old archive.
+bool TUBackPro::streamReplacesWhenComplete() const
+{
+    return !SpanDisks || (MaxSplitSize > 0 && !os::isUsbDrive(destinationFolder()));
 }
 
 void TUBackPro::WriteArchiveHeader()
@@ -433,6 +454,25 @@ void TUBackPro::WriteArchiveDirectory()
         }
     }
     m_stream->Write(all.constData(), all.size());
+}
+
+// The checksums are known only once the data is written: the directory, written ahead of the data,
+// gets them afterwards. A part on a disk that was already changed keeps zeros there ("no
+// checksum"), which a restore takes as it always has.
+void TUBackPro::writeChecksums()
+{
+    constexpr qint64 directoryStart = ArchiveHeaderSize + 4;
+    QByteArray chunk;
+    qint64 chunkStart = directoryStart;
+    for (size_t i = 0; i < m_fileList.size(); ++i) {
+        m_fileList[i].CRC = m_crc[i];
+        chunk += encodeEntry(m_fileList[i]);
+        if (chunk.size() >= 1 << 20 || i + 1 == m_fileList.size()) {
+            m_stream->patch(chunkStart, chunk.constData(), chunk.size());
+            chunkStart += chunk.size();
+            chunk.clear();
+        }
+    }
 }
 
 // --- The data pass -----------------------------------------------------------------------------
@@ -643,6 +683,7 @@ void TUBackPro::backupAllFileData()
             if (n == 0)
                 break;
             position += n;
+            m_crc[i] = FileCRC(m_crc[i], data.constData(), n);
             pipe.submitBlock(int(i), std::move(data), int(n));
         }
         file.reset();
@@ -794,11 +835,27 @@ int TUBackPro::Backup()
                 throw EUB_UserAbortion(QStringLiteral("Terminated by user during disk change"));
             m_entryFailed.assign(m_fileList.size(), 0);
             m_verifyFailed.assign(m_fileList.size(), 0);
+            m_crc.assign(m_fileList.size(), 0);
+            if (!streamReplacesWhenComplete()) {
+                ++m_warningCount;
+                const QString first = TArchiveStream::partPath(archivePath(), 1);
+                if (OnWarning) {
+                    TReaction reaction = AW_IGNORE;
+                    OnWarning(WT_OverwritingOldSet, first, reaction);
+                    if (reaction == AW_ABORT)
+                        throw EUB_UserAbortion(QStringLiteral("Terminated by user before the disks were written"));
+                }
+                WriteLog(QStringLiteral("WARNING :") + first
+                         + QStringLiteral(" and the parts after it are written over the old backup set of that name disk by disk; the old set cannot be used from now on"));
+            } else if (EraseTargetDir) {
+                checkErasable(destinationFolder());
+            }
             m_stream = std::make_unique<TArchiveStream>(static_cast<ArchiveStreamOwner &>(*this), MaxSplitSize, TArchiveStream::Writing, archivePath());
             WriteArchiveHeader();
             m_archiveWritten = true;
             WriteArchiveDirectory();
             backupAllFileData();
+            writeChecksums();
             // The archive is complete on disk before any flag says its files are backed up.
             m_stream->Close();
             m_stream.reset();

@@ -154,7 +154,9 @@ private:
     bool streamErasesTarget() const override { return EraseTargetDir; }
     TReaction streamFileReadReaction() const override { return HandleFileReadError; }
     TReaction streamAskForDisk(int diskNo) override { return AskForDisk(diskNo); }
-    void streamEraseTargetFolder(const QString &folder) override;
+    void streamEraseTargetFolder(const QString &folder, const QStringList &keep) override;
+    bool streamReplacesWhenComplete() const override;
+    void checkErasable(const QString &folder);
     void streamCountWritten(qint64 bytes) override;
     void streamCountRead(qint64 bytes) override;
     FileLayer &streamFiles() override { return *m_files; }
@@ -174,6 +176,7 @@ private:
     void applyExclusions();
     void WriteArchiveHeader();
     void WriteArchiveDirectory();
+    void writeChecksums();
     void backupAllFileData();
     void finishFileData(int index, bool whole);
     void resetArchiveFlags();
@@ -188,6 +191,7 @@ private:
     int ReadArchiveDirectory();
     void readFileData(FileHandle *out, FileOutcome *outcome);
     void failOnWrongKey(const TBlockHeader &header);
+    void checkFileCRC(const TArchiveEntry &entry, FileOutcome *outcome);
     void prepareDecoder();
     QString restoreTarget(const TArchiveEntry &entry, QString *refusal) const;
     void restoreOneFile(const TArchiveEntry &entry, const QString &target, FileOutcome *outcome);
@@ -219,6 +223,7 @@ private:
     ArchiveFlags m_flags;
     std::vector<char> m_entryFailed;             // per entry: its data was not taken whole
     std::vector<char> m_verifyFailed;            // per entry: a block did not decode back to the file
+    std::vector<quint32> m_crc;                  // per entry: checksum of the bytes stored so far
     QSet<QString> m_listed;                      // local paths in the file list (backup scan)
     QString m_flagFile;
     QDateTime m_runStart;

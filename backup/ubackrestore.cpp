@@ -27,21 +27,12 @@ struct TUBackPro::FileOutcome
     bool failed = false;
     int code = 0;       // the result code its error class stands for
     QString message;
+    quint32 crc = 0;    // checksum of the bytes written
 };
 
 namespace {
 
 const QString lostPosition = QStringLiteral("Archive unreadable after an earlier error");
-
-mode_t defaultFileMode()
-{
-    static const mode_t mode = [] {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        return mode_t(0666 & ~mask);
-    }();
-    return mode;
-}
 
 // The folders of a stored name, without its drive: "C:\Data\a.db" gives Data, a.db. Empty when the
 // name could lead anywhere but below where it is put: ".." or "." parts, a drive or stream colon
@@ -134,18 +125,27 @@ int TUBackPro::ReadArchiveDirectory()
 {
     char countBytes[4];
     readArchive(countBytes, 4, QStringLiteral("Truncated or damaged backup file"));
-    const qint32 count = qFromLittleEndian<qint32>(countBytes);
+    // Writers keep the count as a signed number: one with the top bit set is damage, not an empty
+    // or a huge archive.
+    const quint32 count = qFromLittleEndian<quint32>(countBytes);
     m_fileList.clear();
+    if (count > 0x7FFFFFFFu)
+        throw EUB_BackupReadError(QStringLiteral("Truncated or damaged backup file"));
     char bytes[ArchiveEntrySize];
-    for (qint32 i = 0; i < count; ++i) {
+    for (quint32 i = 0; i < count; ++i) {
         readArchive(bytes, ArchiveEntrySize, QStringLiteral("Lesefehler aus Stream"));
         TArchiveEntry entry = decodeEntry(bytes);
+        // Every file has a name: an entry without one is a damaged directory.
+        if (entry.FileName.isEmpty()) {
+            m_fileList.clear();
+            throw EUB_BackupReadError(QStringLiteral("Truncated or damaged backup file"));
+        }
         bool absolute = false;
         if (!safeParts(entry.FileName, &absolute).isEmpty() && absolute)
-            entry.LocalPath = os::toLocalPath(entry.FileName);
+            entry.LocalPath = localPathOfStored(entry.FileName);
         m_fileList.push_back(std::move(entry));
     }
-    return count;
+    return int(count);
 }
 
 // Reads one file's blocks and, when `out` is given, writes the decoded bytes to it. A block that
@@ -181,11 +181,13 @@ void TUBackPro::readFileData(FileHandle *out, FileOutcome *outcome)
             failOnWrongKey(header);
             *outcome = {true, 3, e.message()};
             continue;
-        } catch (const EZlibError &e) {
+        } catch (const EZlibError &) {
+            // A stream zlib refuses is not one of the engine's errors: the run ends and the caller
+            // gets zlib's error.
             failOnWrongKey(header);
-            *outcome = {true, 3, e.message()};
-            continue;
+            throw;
         }
+        outcome->crc = FileCRC(outcome->crc, plain.constData(), plain.size());
         if (writeFully(*out, plain.constData(), plain.size()) != plain.size())
             *outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
     }
@@ -198,6 +200,25 @@ void TUBackPro::failOnWrongKey(const TBlockHeader &header)
 {
     if (m_header.Encrypted && header.Compressed == 1 && !m_decodedOnce)
         throw EUB_WrongPassword(QStringLiteral("Password provided incorrect: the data does not decrypt"));
+}
+
+// The checksum of a file's decoded bytes against its entry (0: the archive keeps none). A match in
+// an encrypted archive shows the key right. A mismatch before anything showed the key right is
+// taken as a wrong password, which ends the run; after that, as damaged data of this file.
+void TUBackPro::checkFileCRC(const TArchiveEntry &entry, FileOutcome *outcome)
+{
+    if (outcome->failed || entry.CRC == 0)
+        return;
+    if (outcome->crc == entry.CRC) {
+        if (m_header.Encrypted && !m_decodedOnce) {
+            m_decodedOnce = true;
+            replaceHeldBack();
+        }
+        return;
+    }
+    if (m_header.Encrypted && !m_decodedOnce)
+        throw EUB_WrongPassword(QStringLiteral("Password provided incorrect: the data does not decrypt"));
+    *outcome = {true, 9, QStringLiteral("Data damaged: the file's checksum does not match")};
 }
 
 QString TUBackPro::restoreTarget(const TArchiveEntry &entry, QString *refusal) const
@@ -254,9 +275,14 @@ void TUBackPro::restoreOneFile(const TArchiveEntry &entry, const QString &target
     if (RedirectRestore && !inside(folder))
         return fail(9, outside);
 
-    // The file is decoded beside its target and takes its place only when all of it decoded.
-    QString temp;
-    std::unique_ptr<FileHandle> out = m_files->createTemp(folder, QStringLiteral(".pelkrestore"), &temp, &err);
+    // The file is decoded beside its target and takes its place only when all of it decoded and
+    // its checksum matched. The copy is named after the file: one left by a run that was killed is
+    // replaced here, and a copy still held back from this run for the same target gives way.
+    const QString temp = tempNameBeside(target, QStringLiteral(".pelkrestore"));
+    for (auto it = m_heldBack.begin(); it != m_heldBack.end();) {
+        it = it->temp == temp ? m_heldBack.erase(it) : it + 1;
+    }
+    std::unique_ptr<FileHandle> out = createFresh(*m_files, temp, &err);
     if (!out) {
         *outcome = {true, 11, QStringLiteral("File I/O error (#%1) during creation of temporary file").arg(err)};
         readFileData(nullptr, outcome);
@@ -276,11 +302,12 @@ void TUBackPro::restoreOneFile(const TArchiveEntry &entry, const QString &target
     readFileData(out.get(), outcome);
     if (!out->close() && !outcome->failed)
         *outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
+    checkFileCRC(entry, outcome);
     if (outcome->failed)
         return;
 
     const FileStat old = m_files->stat(target);
-    quint32 mode = old.exists && !old.isDir ? old.mode : quint32(defaultFileMode());
+    quint32 mode = old.exists && !old.isDir ? old.mode : defaultFileMode();
     if (RestoreAttributes)
         mode = (entry.Attributes & faReadOnly) ? (mode & ~0222u) : (mode | 0200u);
     m_files->setMode(temp, mode, nullptr);
@@ -520,6 +547,7 @@ int TUBackPro::Verify()
                         if (!copy->close() && !outcome.failed)
                             outcome = {true, 11, QStringLiteral("Error writing data file couldn\u00b4\u00b4t write all bytes")};
                     }
+                    checkFileCRC(entry, &outcome);
                 } catch (const EUB_BackupReadError &e) {
                     positionLost = true;
                     outcome = {true, 9, e.message()};

@@ -60,6 +60,15 @@ QByteArray entryBytes(const QByteArray &name, quint32 size, quint32 attributes =
     return shortString(name, 256) + le32(size) + le32(0) + le32(attributes) + le64double(date) + QByteArray(1, '\0');
 }
 
+// The entry this program writes for a file of these bytes: its checksum filled in.
+QByteArray entryFor(const QByteArray &name, const QByteArray &data)
+{
+    QByteArray e = entryBytes(name, quint32(data.size()));
+    const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(data.constData()), uInt(data.size())));
+    qToLittleEndian<quint32>(crc, e.data() + 260);
+    return e;
+}
+
 QByteArray blockHeader(quint32 dataSize, quint32 storedSize, bool compressed)
 {
     return le32(dataSize) + le32(storedSize) + QByteArray(1, char(compressed)) + QByteArray(1, '\0');
@@ -112,7 +121,7 @@ TEST_F(ArchiveFormatTest, FileOfOneBlockAndOneByteGivesTwoBlocks)
     makeFile("src/f.bin", data);
     const QByteArray archive = backupOf({"src/f.bin"});
     const QByteArray expected = padToUnit(headerBytes(false, false, false) + le32(1)
-                                          + entryBytes("C:\\src\\f.bin", 32769) + blockHeader(32768, 32768, false)
+                                          + entryFor("C:\\src\\f.bin", data) + blockHeader(32768, 32768, false)
                                           + data.left(32768) + blockHeader(1, 1, false) + data.right(1)
                                           + QByteArray(10, '\0'));
     EXPECT_EQ(archive, expected);
@@ -123,7 +132,7 @@ TEST_F(ArchiveFormatTest, BlockThatDoesNotCompressIsStoredAsRead)
     const QByteArray data = randomBytes(1000, 8);
     makeFile("src/r.bin", data);
     const QByteArray archive = backupOf({"src/r.bin"}, CDM_MaxCompression);
-    const QByteArray expected = padToUnit(headerBytes(true, false, false) + le32(1) + entryBytes("C:\\src\\r.bin", 1000)
+    const QByteArray expected = padToUnit(headerBytes(true, false, false) + le32(1) + entryFor("C:\\src\\r.bin", data)
                                           + blockHeader(1000, 1000, false) + data + QByteArray(10, '\0'));
     EXPECT_EQ(archive, expected);
 }
@@ -142,7 +151,7 @@ TEST_F(ArchiveFormatTest, CompressedBlockIsOneZlibStreamAtTheRunsLevel)
         zipped.resize(int(zippedSize));
         const QByteArray archive = backupOf({"src/t.txt"}, mode);
         const QByteArray expected =
-            padToUnit(headerBytes(true, false, false) + le32(1) + entryBytes("C:\\src\\t.txt", quint32(data.size()))
+            padToUnit(headerBytes(true, false, false) + le32(1) + entryFor("C:\\src\\t.txt", data)
                       + blockHeader(quint32(data.size()), quint32(zipped.size()), true) + zipped + QByteArray(10, '\0'));
         EXPECT_EQ(archive, expected);
     }
@@ -164,7 +173,7 @@ TEST_F(ArchiveFormatTest, EncryptedBlockIsPaddedWithZerosToEightBytes)
                        reinterpret_cast<unsigned char *>(cipher.data() + i), &bf, BF_ENCRYPT);
 
     // The block header stays in the clear and the next header follows the 16 bytes directly.
-    const QByteArray expected = padToUnit(headerBytes(false, true, false) + le32(1) + entryBytes("C:\\src\\k.bin", 13)
+    const QByteArray expected = padToUnit(headerBytes(false, true, false) + le32(1) + entryFor("C:\\src\\k.bin", data)
                                           + blockHeader(13, 13, false) + cipher + QByteArray(10, '\0'));
     EXPECT_EQ(archive, expected);
 }
@@ -267,7 +276,11 @@ TEST_F(ArchiveFormatTest, DiskFullInTheMiddleOfAUnitContinuesOnTheNextDisk)
     ASSERT_EQ(part1.size(), 50000);
     QByteArray joined = part1.left(32768) + part2;
     joined[6] = '\0';
-    EXPECT_EQ(joined, single);
+    // The directory's checksum is known only after the data; the first disk is out by then, so
+    // its entry says "no checksum".
+    QByteArray withoutChecksum = single;
+    std::memset(withoutChecksum.data() + 263 + 4 + 260, 0, 4);
+    EXPECT_EQ(joined, withoutChecksum);
     EXPECT_EQ(part1.mid(32768), part2.left(50000 - 32768)) << "the piece is the start of the unit written again";
 
     // Both disks in one folder: the reader goes on to part 2 without a prompt.
@@ -289,7 +302,7 @@ TEST_F(ArchiveFormatTest, DiskFullWithoutSpanningIsCodeTwo)
 {
     makeFile("src/big.bin", randomBytes(100000, 14));
     backuptest::FaultyFiles faulty;
-    faulty.limitFile("out/arch.bak", 40000);
+    faulty.limitFile("out/.arch.bak.pelkbackup", 40000);
     TUBackPro engine;
     configure(engine);
     engine.setFileLayer(&faulty);
@@ -298,6 +311,8 @@ TEST_F(ArchiveFormatTest, DiskFullWithoutSpanningIsCodeTwo)
     engine.LogFileName = path("run.log");
     EXPECT_EQ(engine.Backup(), 2);
     EXPECT_EQ(logLines("run.log").last(), "Backup aborted due to Error due to a full disk");
+    EXPECT_FALSE(exists("out/arch.bak"));
+    EXPECT_FALSE(exists("out/.arch.bak.pelkbackup")) << "the piece of the failed archive is removed";
 }
 
 // The stream on its own: units, parts and the reader's errors.
@@ -315,7 +330,7 @@ public:
     bool streamErasesTarget() const override { return false; }
     TReaction streamFileReadReaction() const override { return fileReadReaction; }
     TReaction streamAskForDisk(int diskNo) override { return ask(diskNo); }
-    void streamEraseTargetFolder(const QString &) override {}
+    void streamEraseTargetFolder(const QString &, const QStringList &) override {}
     void streamCountWritten(qint64 bytes) override { written += bytes; }
     void streamCountRead(qint64 bytes) override { readBytes += bytes; }
     FileLayer &streamFiles() override { return *files; }

@@ -354,15 +354,14 @@ TEST_F(RestoreTest, DamagedBlockKeepsTheOldFile)
     engine.LogFileMode = LFM_CreateNew;
     engine.LogFileName = path("r.log");
     engine.IncludeNames << "C:\\src\\*.txt";
-    EXPECT_EQ(engine.Restore(), 3);
+    // A stream zlib refuses is not one of the engine's errors: the run ends with code 99 in the log
+    // and the caller gets zlib's error.
+    EXPECT_THROW(engine.Restore(), EZlibError);
     EXPECT_EQ(read("src/a.txt"), "the old a");
-    EXPECT_EQ(read("src/b.txt"), QByteArray("policy record ").repeated(5000));
-    const QStringList log = logLines("r.log");
-    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString &l) {
-        return l.startsWith("Error (") && l.endsWith(") occured during restore of C:\\src\\a.txt");
-    }));
-    EXPECT_EQ(log.last(), "Internal error compressing the data");
+    EXPECT_EQ(read("src/b.txt"), "the old b");
+    EXPECT_EQ(logLines("r.log").last(), "Other error with no specific reason");
     EXPECT_EQ(QDir(path("src")).entryList(QDir::Files | QDir::Hidden).size(), 2) << "no temporary file left";
+    EXPECT_THROW(engine.Verify(), EZlibError);
 }
 
 TEST_F(RestoreTest, ReplacementThatFailsKeepsTheOldFile)

@@ -10,8 +10,9 @@ class FaultyHandle final : public backup::FileHandle
 {
 public:
     FaultyHandle(std::unique_ptr<backup::FileHandle> inner, std::vector<FaultyFiles::ReadFault *> reads,
-                 qint64 capacity)
-        : m_inner(std::move(inner)), m_reads(std::move(reads)), m_capacity(capacity)
+                 qint64 capacity, QString path, const FaultyFiles &owner)
+        : m_inner(std::move(inner)), m_reads(std::move(reads)), m_capacity(capacity), m_path(std::move(path)),
+          m_owner(owner)
     {
     }
 
@@ -35,6 +36,8 @@ public:
     }
     qint64 write(const void *data, qint64 count) override
     {
+        if (m_owner.beforeWrite)
+            m_owner.beforeWrite(m_path, m_written);
         if (m_capacity >= 0) {
             if (m_written >= m_capacity) {
                 errno = ENOSPC;
@@ -61,6 +64,8 @@ private:
     std::unique_ptr<backup::FileHandle> m_inner;
     std::vector<FaultyFiles::ReadFault *> m_reads;
     qint64 m_capacity;
+    QString m_path;
+    const FaultyFiles &m_owner;
     qint64 m_pos = 0;
     qint64 m_written = 0;
 };
@@ -111,7 +116,7 @@ std::unique_ptr<backup::FileHandle> FaultyFiles::wrap(const QString &path, std::
         if (path.endsWith(suffix))
             capacity = cap;
     }
-    return std::make_unique<FaultyHandle>(std::move(file), std::move(reads), capacity);
+    return std::make_unique<FaultyHandle>(std::move(file), std::move(reads), capacity, path, *this);
 }
 
 std::unique_ptr<backup::FileHandle> FaultyFiles::open(const QString &path, Mode mode, int *error)

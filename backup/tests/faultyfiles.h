@@ -25,6 +25,8 @@ public:
     void limitFile(const QString &suffix, qint64 capacity);
     // Called before every open of a file for reading (tests make parts appear or vanish there).
     std::function<void(const QString &path)> beforeOpen;
+    // Called before every write, with the file's path and the bytes written to it so far.
+    std::function<void(const QString &path, qint64 written)> beforeWrite;
 
     int openCount(const QString &suffix) const;
 
@@ -44,6 +46,7 @@ public:
         return real().setModifiedTime(path, mtimeNs, error);
     }
     bool setMode(const QString &path, quint32 mode, int *error) override { return real().setMode(path, mode, error); }
+    bool syncFolder(const QString &folder, int *error) override { return real().syncFolder(folder, error); }
     QString canonicalPath(const QString &path) override { return real().canonicalPath(path); }
 
     // Renames that were refused (a test makes a rename fail with failRename).
