@@ -17,7 +17,7 @@
 #include "platform/ui/messages.h"
 #include "platform/wp/memobinding.h"
 #include "shell/fmmain.h"
-#include "shell/lenttimers.h"
+#include "shell/core/lenttimers.h"
 
 namespace {
 

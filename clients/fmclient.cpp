@@ -37,7 +37,7 @@
 #include "platform/ui/windowmnemonics.h"
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 #include "shell/zipcodefill.h"
 
 TfmClient *fmClient = nullptr;

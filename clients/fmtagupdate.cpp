@@ -16,7 +16,7 @@
 #include "clients/windowsupport.h"
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 
 namespace {
 

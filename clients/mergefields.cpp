@@ -10,7 +10,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/os/datetimeformat.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 namespace {
 

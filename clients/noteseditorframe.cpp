@@ -44,7 +44,7 @@
 #include "platform/wp/tabledialog.h"
 #include "platform/wp/tabsdialog.h"
 #include "shell/fmmain.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 namespace {
 

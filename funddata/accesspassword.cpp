@@ -5,7 +5,7 @@
 #include "platform/config/inifile.h"
 #include "platform/secret/passwordhash.h"
 #include "platform/ui/messages.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 
 namespace funddata {
 

@@ -1,7 +1,7 @@
 #include "funddata/vyksettings.h"
 
 #include "platform/config/inifile.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 
 namespace funddata {
 

@@ -18,7 +18,8 @@
 #include "platform/os/clock.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
+#include "shell/schema/codedvalues.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ void TEventReminder::ShowReminderEvent()
     if (!m_query || !m_query->isActive() || m_query->isEmpty() || m_ctx.panels.size() < PanelCount)
         return;
     const QTime at = m_query->field(QStringLiteral("ATime")).asTime();
-    m_ctx.panels[0]->setText(ActivityTypeText(m_query->field(QStringLiteral("AType")).asInteger()));
+    m_ctx.panels[0]->setText(schema::ActivityTypeText(m_query->field(QStringLiteral("AType")).asInteger()));
     m_ctx.panels[1]->setText(at.isValid() ? QLocale(QLocale::English).toString(at, QStringLiteral("h:mm ap")) : QString());
     m_ctx.panels[2]->setText(m_query->field(QStringLiteral("searchname")).asString());
     m_ctx.panels[3]->setText(m_query->field(QStringLiteral("preferredphone")).asString());

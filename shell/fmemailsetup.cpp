@@ -12,7 +12,7 @@
 #include "platform/config/inifile.h"
 #include "platform/os/paths.h"
 #include "shell/settingsfile.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 
 TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
     : QDialog(parent), m_ini(SettingsFile(userIni))

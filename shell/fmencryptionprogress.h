@@ -4,7 +4,7 @@
 // percent, with a Cancel button. A cancel is asked of the work at its next progress step; the text
 // then says that the work is winding down, because undoing what was done takes a moment.
 
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 
 class QPushButton;
 

@@ -23,7 +23,7 @@
 #include "platform/ui/savefolder.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
-#include "shell/csvtext.h"
+#include "shell/core/csvtext.h"
 #include "shell/fmmain.h"
 
 namespace {

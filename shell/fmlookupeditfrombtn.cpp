@@ -17,7 +17,7 @@
 #include "shell/fmmain.h"
 #include "shell/listreport.h"
 #include "shell/lookuplists.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "shell/program.h"
 #include "shell/schema/codedvalues.h"
 #include "shell/schema/connections.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 TfmMain *fmMain = nullptr;
 

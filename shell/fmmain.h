@@ -50,7 +50,7 @@
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
 #include "platform/db/table.h"
-#include "shell/dbconnection.h"
+#include "shell/core/dbconnection.h"
 
 class QAbstractButton;
 class QCheckBox;

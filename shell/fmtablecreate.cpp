@@ -23,7 +23,7 @@
 #include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 #include "shell/schema/catalogue.h"
 
 namespace {

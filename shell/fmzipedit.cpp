@@ -23,8 +23,8 @@
 #include "platform/ui/windowmnemonics.h"
 #include "shell/admincontrols.h"
 #include "shell/fmmain.h"
-#include "shell/fmprogress.h"
-#include "shell/utils.h"
+#include "shell/core/fmprogress.h"
+#include "shell/core/utils.h"
 #include "shell/zipcodeupdate.h"
 
 namespace {

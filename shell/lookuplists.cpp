@@ -5,7 +5,7 @@
 #include "platform/db/fieldtype.h"
 #include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/ui/messages.h"
-#include "shell/utils.h"
+#include "shell/core/utils.h"
 
 std::optional<ZipCodePlace> LookupZipCode(db::Database &dbPELK, const QString &zip)
 {

@@ -13,7 +13,7 @@
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
 #include "platform/os/text1252.h"
-#include "shell/csvtext.h"
+#include "shell/core/csvtext.h"
 
 namespace {
 

@@ -35,7 +35,7 @@
 #include "platform/wp/printing.h"
 #include "platform/wp/storage.h"
 #include "shell/fmmain.h"
-#include "shell/lenttimers.h"
+#include "shell/core/lenttimers.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"

@@ -26,8 +26,8 @@
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
-#include "shell/utils.h"
-#include "shell/tests/shelltestsupport.h"
+#include "shell/core/utils.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 

@@ -11,7 +11,7 @@
 #include "funddata/passworddlg.h"
 #include "funddata/vyksettings.h"
 #include "platform/config/inifile.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 

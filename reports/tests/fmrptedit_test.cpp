@@ -16,7 +16,7 @@
 #include "reports/fmrpttitleedit.h"
 #include "reports/reportswiring.h"
 #include "reports/tests/reportstesting.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 

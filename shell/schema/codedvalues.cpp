@@ -114,4 +114,31 @@ int userLevelOf(const QString &levelText)
     return ok ? level : UserLevelNotANumber;
 }
 
+QString LeadTimeText(int code)
+{
+    return schema::activityCodeText(schema::ActivityLeadTimes, code);
+}
+
+QString ActivityTypeText(int code)
+{
+    return schema::activityCodeText(schema::ActivityTypes, code);
+}
+
+QString PriorityText(int code)
+{
+    return schema::activityCodeText(schema::ActivityPriorities, code);
+}
+
+QString ActivityStatusText(int code)
+{
+    return schema::activityCodeText(schema::ActivityStatuses, code);
+}
+
+QString DurationText(int minutes)
+{
+    if (minutes >= 60)
+        return QStringLiteral("%1 hr %2 min").arg(minutes / 60).arg(minutes % 60);
+    return QString::number(minutes) + QStringLiteral(" min");
+}
+
 } // namespace schema

@@ -341,6 +341,14 @@ QString activityCodeText(const std::array<CodeText, N> &set, int code)
     return text.isEmpty() ? digits : text;
 }
 
+// The texts of the four sets; a code with no text shows as its digits.
+QString LeadTimeText(int code);
+QString ActivityTypeText(int code);
+QString PriorityText(int code);
+QString ActivityStatusText(int code);
+// "2 hr 5 min" for 125, "45 min" for 45.
+QString DurationText(int minutes);
+
 // ---------------------------------------------------------------------------------------------
 // LABELS.LabelType: how a label sheet is fed. A pin-fed strip has no fixed number of labels down.
 

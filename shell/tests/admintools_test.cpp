@@ -20,7 +20,7 @@
 #include "shell/fmtableview.h"
 #include "shell/fmtxtypeedit.h"
 #include "shell/fmzipedit.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using namespace shelltest;

@@ -14,7 +14,7 @@
 #include "platform/os/paths.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 

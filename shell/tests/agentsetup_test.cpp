@@ -30,7 +30,7 @@
 #include "shell/fmuseredit.h"
 #include "shell/schema/catalogue.h"
 #include "shell/settingswindows.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 

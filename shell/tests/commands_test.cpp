@@ -18,7 +18,7 @@
 #include "platform/ui/calculator.h"
 #include "shell/fmmain.h"
 #include "shell/fmuseriniselect.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using namespace shelltest;

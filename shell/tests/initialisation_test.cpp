@@ -25,7 +25,7 @@
 #include "shell/fmuserconfigedit.h"
 #include "shell/fmuseriniselect.h"
 #include "shell/schema/catalogue.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using namespace shelltest;

@@ -30,7 +30,7 @@
 #include "shell/fmstartup.h"
 #include "shell/printstyles.h"
 #include "shell/schema/catalogue.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"

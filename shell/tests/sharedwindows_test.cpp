@@ -16,7 +16,7 @@
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/sharedwindows.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using namespace shelltest;

@@ -26,7 +26,7 @@
 #include "shell/program.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 
 namespace {
 

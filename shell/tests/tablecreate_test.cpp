@@ -15,7 +15,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/os/paths.h"
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 #include "shell/fmtablecreate.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/support/scriptedmessages.h"

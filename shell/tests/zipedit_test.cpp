@@ -13,7 +13,7 @@
 
 #include "platform/db/table.h"
 #include "platform/ui/dbnavigator.h"
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 #include "shell/fmzipedit.h"
 #include "shell/tests/admintoolsfixture.h"
 

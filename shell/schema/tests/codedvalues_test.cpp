@@ -92,3 +92,20 @@ TEST(CodedValues, UserLevelThatIsNotANumberCountsAs999)
     }
     EXPECT_GT(userLevelOf("10a"), UserLevelProductScreensMax);
 }
+
+TEST(ActivityTexts, CodesAndTheirDigitsOutsideTheList)
+{
+    EXPECT_EQ(LeadTimeText(0), "10 Min.");
+    EXPECT_EQ(LeadTimeText(13), "90 Days");
+    EXPECT_EQ(LeadTimeText(14), "14");
+    EXPECT_EQ(ActivityTypeText(2), "To-Do");
+    EXPECT_EQ(ActivityTypeText(-1), "-1");
+    EXPECT_EQ(PriorityText(3), "Urgent");
+    EXPECT_EQ(PriorityText(4), "4");
+    EXPECT_EQ(ActivityStatusText(1), "Completed");
+    EXPECT_EQ(ActivityStatusText(3), "3");
+    EXPECT_EQ(DurationText(125), "2 hr 5 min");
+    EXPECT_EQ(DurationText(60), "1 hr 0 min");
+    EXPECT_EQ(DurationText(45), "45 min");
+    EXPECT_EQ(DurationText(0), "0 min");
+}

@@ -1,4 +1,4 @@
-#include "shell/dbconnection.h"
+#include "shell/core/dbconnection.h"
 
 DatabaseConnection::DatabaseConnection(schema::DatabaseId database)
     : db::Database(schema::connection(database).alias), m_def(&schema::connection(database))

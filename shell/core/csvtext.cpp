@@ -1,4 +1,4 @@
-#include "shell/csvtext.h"
+#include "shell/core/csvtext.h"
 
 QString CsvQuoted(const QString &value, QChar quote)
 {

@@ -2,7 +2,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/secret/secret.h"
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 #include "testsupport/support/tempdir.h"
 
 namespace {

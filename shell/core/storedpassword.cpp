@@ -1,9 +1,8 @@
-#include "shell/storedpassword.h"
+#include "shell/core/storedpassword.h"
 
 #include "platform/config/inifile.h"
 #include "platform/os/text1252.h"
 #include "platform/secret/secret.h"
-#include "shell/fmmain.h"
 
 namespace {
 
@@ -49,14 +48,4 @@ bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QSt
     if (!blob)
         return false;
     return ini.writeString(section, key, kProtectedMark + QString::fromLatin1(blob->toBase64()));
-}
-
-QString ReadStoredPassword(const QString &section, const QString &key)
-{
-    return fmMain && fmMain->UserIni ? ReadStoredPassword(*fmMain->UserIni, section, key) : QString();
-}
-
-bool WriteStoredPassword(const QString &section, const QString &key, const QString &text)
-{
-    return fmMain && fmMain->UserIni && WriteStoredPassword(*fmMain->UserIni, section, key, text);
 }

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 #include "testsupport/support/scriptedmessages.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/tests/shelltestsupport.h"
+#include "testsupport/shell/shelltestsupport.h"
 
 #include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"

@@ -21,7 +21,3 @@ QString ReadStoredPassword(const config::IniFile &ini, const QString &section, c
 // Writes `text` in the protected form; false (and the stored value unchanged) when it cannot be
 // protected or written.
 bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text);
-
-// The same on the main window's user configuration file.
-QString ReadStoredPassword(const QString &section, const QString &key);
-bool WriteStoredPassword(const QString &section, const QString &key, const QString &text);

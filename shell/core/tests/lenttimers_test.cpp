@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/lenttimers.h"
+#include "shell/core/lenttimers.h"
 
 namespace {
 

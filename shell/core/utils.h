@@ -1,8 +1,7 @@
 #pragma once
 
 // Small routines without state that many windows share: text trimming and filling, path
-// splitting, date arithmetic for ages and reminders, rounding, comma-list tests, the texts of
-// activity codes and the text conversions of the fund-data files.
+// splitting, date arithmetic for ages and reminders, rounding and comma-list tests.
 //
 // A "blank" is any character with a code of 32 or less. A comma list is a text whose items are
 // separated by commas; items are not trimmed, there is no quoting, and empty items are dropped.
@@ -74,37 +73,6 @@ QStringList CommaTextToList(const QString &commaList);
 bool AllInCommaList(const QString &a, const QString &b);
 // True when a has no item; false when b has none; else whether some item of a is one of b's.
 bool AnyInCommaList(const QString &a, const QString &b);
-
-// Texts of the activity codes; a code with no text shows as its digits.
-QString LeadTimeText(int code);
-QString ActivityTypeText(int code);
-QString PriorityText(int code);
-QString ActivityStatusText(int code);
-// "2 hr 5 min" for 125, "45 min" for 45.
-QString DurationText(int minutes);
-
-// "YYYYMMDD" as "MM/DD/YYYY". A text that does not start with eight digits gives the empty text.
-QString YmdToMdy(const QString &ymd);
-
-// The number formats of the fund-data conversions, as Windows programs name them.
-enum class FloatFormat { General, Exponent, Fixed, Number, Currency };
-// `value` written in `format` with `precision` significant digits and `digits` decimals (for
-// Exponent and General: the least number of exponent digits). Halves round away from zero.
-QString formatFloat(double value, FloatFormat format, int precision, int digits);
-// The number text divided by 10^digits (by 1 when digits <= 0) and written with formatFloat;
-// the empty text when the input is not a number.
-QString ImpliedDecimalText(const QString &numberText, int precision, int digits, FloatFormat format);
-
-struct FundDataName
-{
-    QString First;   // the first word
-    QString MI;      // the middle initial
-    QString Rest;    // what remains
-};
-// A name line of a fund-data file: only the first 35 characters count; the first word is the
-// text before the first blank (empty when there is none); when the next blank after it is the
-// second character, the first character is the middle initial; the rest is what remains.
-FundDataName SplitFundDataName(const QString &name);
 
 // The text of an IRA or plan type: the entry of `strings` at the position of `code` in `chars`
 // (letter case ignored); "error" for a code not in the list. The main window's IraTypeText

@@ -1,4 +1,4 @@
-#include "shell/lenttimers.h"
+#include "shell/core/lenttimers.h"
 
 #include <QEvent>
 #include <QMdiArea>

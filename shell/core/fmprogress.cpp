@@ -1,4 +1,4 @@
-#include "shell/fmprogress.h"
+#include "shell/core/fmprogress.h"
 
 #include <algorithm>
 
