@@ -218,6 +218,10 @@ void TArchiveStream::writeUnit()
         const bool partFull = m_limit > 0 && m_partBytes >= m_limit;
         if (!partFull && writeFully(*m_file, m_unit.data(), ArchiveUnitSize) == ArchiveUnitSize) {
             m_partBytes += ArchiveUnitSize;
+            // The disk writes while the next units are made, rather than all at the flush.
+            constexpr qint64 WriteBackStep = 64 * qint64(ArchiveUnitSize);
+            if (m_partBytes % WriteBackStep == 0)
+                m_file->startWriteBack(m_partBytes - WriteBackStep, WriteBackStep);
             return;
         }
         if (!m_span)

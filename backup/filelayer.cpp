@@ -96,6 +96,11 @@ public:
     }
     bool seek(qint64 position) override { return ::lseek(m_fd, off_t(position), SEEK_SET) == off_t(position); }
     bool sync() override { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+    void startWriteBack(qint64 offset, qint64 length) override
+    {
+        if (m_fd >= 0)
+            ::sync_file_range(m_fd, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
+    }
     bool close() override
     {
         if (m_fd < 0)

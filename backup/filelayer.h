@@ -55,6 +55,13 @@ public:
     virtual bool seek(qint64 position) = 0;
     // Pushes written data to the disk itself.
     virtual bool sync() = 0;
+    // Starts writing a range already written to the disk, without waiting for it, so that the
+    // flush at the end has little left to do. Only a hint.
+    virtual void startWriteBack(qint64 offset, qint64 length)
+    {
+        (void)offset;
+        (void)length;
+    }
     virtual bool close() = 0;
 };
 

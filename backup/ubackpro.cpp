@@ -13,6 +13,8 @@
 #include <QRegularExpression>
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include "backup/blockcoder.h"
 #include "backup/blowunit.h"
 #include "backup/enginecodes.h"
@@ -477,98 +479,171 @@ void TUBackPro::writeChecksums()
 
 // --- The data pass -----------------------------------------------------------------------------
 //
-// The caller's thread reads the files in directory order and hands each block to the pool; what
-// the archive and the caller see happens in that same order when an item reaches the front of the
-// queue: the block is written, its event raised, a file's end block, log line and statistics
-// follow its last block. A prompt (a file that cannot be opened or read) first lets the queue
-// run empty, so that it comes exactly where a one-thread run would raise it.
+// The caller's thread reads the files in directory order into reused block buffers and, when the
+// run compresses or encrypts, hands them to the pool in batches, where a worker codes each block and
+// computes its checksum. A run that stores blocks as read does that on the caller's thread (a
+// hand-over costs more than the checksum) and writes each block from its read buffer. What the
+// archive and the caller see happens in directory order when a batch reaches the front of the
+// queue: each block is written and its event raised, a file's end block, log line and statistics
+// follow its last block. A prompt (a file that cannot be opened or read) first lets the queue run
+// empty, so that it comes exactly where a one-thread run would raise it.
 
 struct TUBackPro::BackupPipeline
 {
     enum class End { None, Whole, Skipped };
-    struct Item
+    // 16 blocks of 32,768 bytes: one hand-over to a worker per half megabyte.
+    static constexpr int BatchBlocks = 16;
+    struct Block
     {
         int entry = 0;
         End end = End::None;
-        QByteArray data;
         int count = 0;
+        std::vector<char> data = std::vector<char>(MaxBlockSize);
         TBlockHeader header;
-        QByteArray stored;
+        QByteArray stored;        // the coded bytes, when the run codes blocks
+        quint32 crc = 0;          // checksum of this block's bytes alone
         bool verified = true;
+    };
+    struct Batch
+    {
+        std::vector<Block> blocks = std::vector<Block>(BatchBlocks);
+        int used = 0;
         std::shared_ptr<OrderedPool::Ticket> ticket;
     };
 
     TUBackPro &engine;
+    const bool coded;
+    const bool check;
     std::vector<std::unique_ptr<BlockEncoder>> encoders;
-    std::deque<std::unique_ptr<Item>> queue;
+    std::deque<std::unique_ptr<Batch>> queue;
+    std::vector<std::unique_ptr<Batch>> spare;
+    std::unique_ptr<Batch> filling;
     size_t window;
     std::vector<qint64> done;   // bytes of each entry written so far
     // Declared last, so destroyed first: when a run ends with blocks still being coded, the
-    // workers finish them before the items and coders they use are freed.
+    // workers finish them before the batches and coders they use are freed. No worker threads
+    // when blocks are stored as read.
     OrderedPool pool;
 
     BackupPipeline(TUBackPro &e, int threads, const QByteArray &key)
-        : engine(e), window(threads > 0 ? size_t(threads) * 4 : 1), done(e.m_fileList.size(), 0), pool(threads)
+        : engine(e), coded(e.CompressData != CDM_NoCompression || !key.isEmpty()), check(e.VerifyDuringBackup),
+          window(threads > 0 && coded ? size_t(threads) * 2 : 1), done(e.m_fileList.size(), 0),
+          pool(coded ? threads : 0)
     {
-        for (int i = 0; i < pool.stateSlots(); ++i)
-            encoders.push_back(std::make_unique<BlockEncoder>(e.CompressData, key));
+        if (coded) {
+            for (int i = 0; i < pool.stateSlots(); ++i)
+                encoders.push_back(std::make_unique<BlockEncoder>(e.CompressData, key));
+        }
     }
 
-    void submitBlock(int entry, QByteArray data, int count)
+    Block &nextBlock()
     {
-        auto item = std::make_unique<Item>();
-        item->entry = entry;
-        item->data = std::move(data);
-        item->count = count;
-        Item *raw = item.get();
-        const bool check = engine.VerifyDuringBackup;
-        item->ticket = pool.submit([this, raw, check](int worker) {
-            BlockEncoder &enc = *encoders[size_t(worker)];
-            enc.encode(raw->data.constData(), raw->count, &raw->header, &raw->stored);
-            if (check)
-                raw->verified = enc.verify(raw->data.constData(), raw->count, raw->header, raw->stored);
-        });
-        queue.push_back(std::move(item));
-        while (queue.size() > window)
-            drainOne();
+        if (!filling) {
+            if (spare.empty()) {
+                filling = std::make_unique<Batch>();
+            } else {
+                filling = std::move(spare.back());
+                spare.pop_back();
+            }
+        }
+        return filling->blocks[size_t(filling->used)];
+    }
+
+    // The buffer the next block of a file is read into.
+    char *blockBuffer() { return nextBlock().data.data(); }
+
+    // The block read into blockBuffer() holds `count` bytes of the entry.
+    void submitBlock(int entry, int count)
+    {
+        Block &b = nextBlock();
+        b.entry = entry;
+        b.end = End::None;
+        b.count = count;
+        b.verified = true;
+        added();
     }
 
     void submitEnd(int entry, End end)
     {
-        auto item = std::make_unique<Item>();
-        item->entry = entry;
-        item->end = end;
-        queue.push_back(std::move(item));
+        Block &b = nextBlock();
+        b.entry = entry;
+        b.end = end;
+        b.count = 0;
+        added();
+    }
+
+    void added()
+    {
+        if (++filling->used == BatchBlocks)
+            handOver();
+    }
+
+    void handOver()
+    {
+        if (!filling || filling->used == 0)
+            return;
+        Batch *raw = filling.get();
+        raw->ticket = pool.submit([this, raw](int worker) { code(*raw, worker); });
+        queue.push_back(std::move(filling));
         while (queue.size() > window)
             drainOne();
     }
 
+    void code(Batch &batch, int worker)
+    {
+        for (int i = 0; i < batch.used; ++i) {
+            Block &b = batch.blocks[size_t(i)];
+            if (b.end != End::None)
+                continue;
+            b.crc = FileCRC(0, b.data.data(), b.count);
+            if (!coded)
+                continue;
+            BlockEncoder &enc = *encoders[size_t(worker)];
+            enc.encode(b.data.data(), b.count, &b.header, &b.stored);
+            if (check)
+                b.verified = enc.verify(b.data.data(), b.count, b.header, b.stored);
+        }
+    }
+
     void drainAll()
     {
+        handOver();
         while (!queue.empty())
             drainOne();
     }
 
     void drainOne()
     {
-        std::unique_ptr<Item> item = std::move(queue.front());
+        std::unique_ptr<Batch> batch = std::move(queue.front());
         queue.pop_front();
-        TArchiveEntry &entry = engine.m_fileList[size_t(item->entry)];
-        if (item->end == End::None) {
-            pool.wait(item->ticket);
+        pool.wait(batch->ticket);
+        for (int i = 0; i < batch->used; ++i) {
+            const Block &b = batch->blocks[size_t(i)];
+            if (b.end != End::None) {
+                engine.finishFileData(b.entry, b.end == End::Whole);
+                continue;
+            }
+            const size_t index = size_t(b.entry);
+            engine.m_crc[index] = quint32(crc32_combine(engine.m_crc[index], b.crc, z_off_t(b.count)));
             char header[BlockHeaderSize];
-            encodeBlockHeader(item->header, header);
-            engine.m_stream->Write(header, BlockHeaderSize);
-            engine.m_stream->Write(item->stored.constData(), item->stored.size());
-            if (!item->verified)
-                engine.m_verifyFailed[size_t(item->entry)] = 1;
+            if (coded) {
+                encodeBlockHeader(b.header, header);
+                engine.m_stream->Write(header, BlockHeaderSize);
+                engine.m_stream->Write(b.stored.constData(), b.stored.size());
+            } else {
+                encodeBlockHeader(TBlockHeader{quint32(b.count), quint32(b.count), 0, 0}, header);
+                engine.m_stream->Write(header, BlockHeaderSize);
+                engine.m_stream->Write(b.data.data(), b.count);
+            }
+            if (!b.verified)
+                engine.m_verifyFailed[index] = 1;
             engine.processEvents();
-            done[size_t(item->entry)] += item->count;
+            done[index] += b.count;
             if (engine.OnNextBlock)
-                engine.OnNextBlock(entry.LocalPath, done[size_t(item->entry)], entry.FullSize);
-            return;
+                engine.OnNextBlock(engine.m_fileList[index].LocalPath, done[index], engine.m_fileList[index].FullSize);
         }
-        engine.finishFileData(item->entry, item->end == End::Whole);
+        batch->used = 0;
+        spare.push_back(std::move(batch));
     }
 };
 
@@ -660,8 +735,7 @@ void TUBackPro::backupAllFileData()
         tries = 0;
         BackupPipeline::End end = BackupPipeline::End::Whole;
         for (;;) {
-            QByteArray data(MaxBlockSize, Qt::Uninitialized);
-            const qint64 n = readFully(*file, data.data(), MaxBlockSize);
+            const qint64 n = readFully(*file, pipe.blockBuffer(), MaxBlockSize);
             if (n < 0) {
                 pipe.drainAll();
                 const TReaction reaction = reactionTo(OnCantReadFromFile, HandleFileReadError, path, &tries);
@@ -683,8 +757,7 @@ void TUBackPro::backupAllFileData()
             if (n == 0)
                 break;
             position += n;
-            m_crc[i] = FileCRC(m_crc[i], data.constData(), n);
-            pipe.submitBlock(int(i), std::move(data), int(n));
+            pipe.submitBlock(int(i), int(n));
         }
         file.reset();
         pipe.submitEnd(int(i), end);

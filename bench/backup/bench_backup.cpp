@@ -1,6 +1,12 @@
-// Backup and restore of about 500 MB of mixed files (database-like pages, text, files that are
-// already compressed, many small documents) by the backup engine, against the usual tools on the
-// same files in the same run:
+// First, real data: one tar of this system's shared libraries (about 200 MB, made by the benchmark;
+// PELK_BENCH_LIBS_MB sets another size), backed up by the engine at levels 1, 9 and 0 against
+// pigz -1, pigz -9 and cat followed by sync of the same file, each the median of three runs:
+//
+//   engine level 1 / pigz -1      engine level 9 / pigz -9      engine level 0 / (cat + sync)
+//
+// Then about 500 MB of mixed synthetic files (database-like pages, text, files that are already
+// compressed, many small documents) by the backup engine, against the usual tools on the same files
+// in the same run:
 //
 //   backup at level 1 and 9   engine  vs  tar | gzip -N  and  tar | pigz -N
 //   backup without compression engine  vs  tar
@@ -10,13 +16,18 @@
 // taken out next), so every reference archive is flushed too (sync on the file). The goal is the
 // throughput of pigz on this machine's cores. PELK_BENCH_BACKUP_MB sets another size.
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <set>
+
+#include <sys/stat.h>
 #include <string>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -37,6 +48,17 @@ struct Corpus
 
 Corpus *g_corpus = nullptr;
 std::map<std::string, double> g_seconds;  // name -> best wall time
+
+// The real-data case: one tar file of shared libraries.
+struct LibraryTar
+{
+    QTemporaryDir root;
+    QString tar;
+    qint64 bytes = 0;
+    int files = 0;
+};
+LibraryTar *g_libs = nullptr;
+std::map<std::string, std::vector<double>> g_libSeconds;  // name -> wall time of every run
 
 quint64 g_state = 0x9E3779B97F4A7C15ull;
 quint64 nextRandom()
@@ -166,6 +188,88 @@ QString quoted(const QString &path)
     return "'" + QString(path).replace("'", "'\\''") + "'";
 }
 
+backup::TCompressData modeOf(int level);
+
+// The shared libraries of the system, in a fixed order, until `totalMb` are taken; links and
+// further names of one file (hard links) are left out, so that every file is taken once.
+void makeLibraryTar(LibraryTar &libs, qint64 totalMb)
+{
+    QStringList chosen;
+    std::set<std::pair<dev_t, ino_t>> seen;
+    const qint64 limit = totalMb * 1024 * 1024;
+    for (const QString &folder : {QStringLiteral("/usr/lib/x86_64-linux-gnu"), QStringLiteral("/usr/lib"), QStringLiteral("/lib")}) {
+        QStringList found;
+        QDirIterator it(folder, {QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files | QDir::NoSymLinks,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found << it.next();
+        found.sort();
+        for (const QString &f : found) {
+            if (libs.bytes >= limit)
+                break;
+            const QFileInfo info(f);
+            struct stat st;
+            if (!info.isReadable() || ::stat(QFile::encodeName(f).constData(), &st) != 0
+                || !seen.insert({st.st_dev, st.st_ino}).second)
+                continue;
+            chosen << info.canonicalFilePath();
+            libs.bytes += info.size();
+            ++libs.files;
+        }
+    }
+    const QString list = libs.root.path() + "/files.txt";
+    QFile listFile(list);
+    if (!listFile.open(QIODevice::WriteOnly) || listFile.write(chosen.join('\n').toLocal8Bit() + '\n') < 0)
+        std::abort();
+    listFile.close();
+    libs.tar = libs.root.path() + "/libs.tar";
+    runShell("tar -cf " + quoted(libs.tar) + " -T " + quoted(list) + " 2>/dev/null || test -s " + quoted(libs.tar));
+    libs.bytes = QFileInfo(libs.tar).size();
+}
+
+void recordLibs(benchmark::State &state, const std::string &name, double secs)
+{
+    state.SetIterationTime(secs);
+    g_libSeconds[name].push_back(secs);
+}
+
+void BM_LibsEngineBackup(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    for (auto _ : state) {
+        backup::TUBackPro engine;
+        engine.IncludeNames = {g_libs->tar};
+        engine.BackupDestination = g_libs->root.path() + "/out";
+        engine.ArchiveBaseName = "libs.bak";
+        engine.ArchiveFlagFile = g_libs->root.path() + "/flags.txt";
+        engine.CompressData = modeOf(level);
+        engine.KeepArchiveFlags = true;
+        const auto start = startClock();
+        if (engine.Backup() != 0)
+            std::abort();
+        recordLibs(state, "engine " + std::to_string(level), seconds(start));
+    }
+    state.SetBytesProcessed(state.iterations() * g_libs->bytes);
+}
+
+// pigz at a level, or cat for level 0; the copy is flushed to disk as the engine's archive is.
+void BM_LibsTool(benchmark::State &state)
+{
+    const int level = int(state.range(0));
+    const QString out = g_libs->root.path() + "/out/libs.ref";
+    QDir().mkpath(g_libs->root.path() + "/out");
+    const QString command = (level == 0 ? "cat " + quoted(g_libs->tar)
+                                        : "pigz -" + QString::number(level) + " -c " + quoted(g_libs->tar))
+                            + " > " + quoted(out) + " && sync " + quoted(out);
+    for (auto _ : state) {
+        const auto start = startClock();
+        runShell(command);
+        recordLibs(state, (level == 0 ? std::string("cat+sync") : "pigz -" + std::to_string(level)), seconds(start));
+    }
+    QFile::remove(out);
+    state.SetBytesProcessed(state.iterations() * g_libs->bytes);
+}
+
 backup::TCompressData modeOf(int level)
 {
     return level == 0 ? backup::CDM_NoCompression : level == 1 ? backup::CDM_QuickCompression : backup::CDM_MaxCompression;
@@ -259,8 +363,39 @@ void BM_TarPigzRestore(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * g_corpus->bytes);
 }
 
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+void reportLibs()
+{
+    if (g_libSeconds.empty())
+        return;
+    const double mb = double(g_libs->bytes) / (1024.0 * 1024.0);
+    auto rate = [&](const std::string &name) {
+        const double s = median(g_libSeconds[name]);
+        return s > 0 ? mb / s : 0.0;
+    };
+    std::printf("\nReal data: tar of %d shared libraries, %.0f MB. Rates in MB/s (median of 3); ratio = engine / reference.\n",
+                g_libs->files, mb);
+    for (int level : {1, 9}) {
+        const double engine = rate("engine " + std::to_string(level)), pigz = rate("pigz -" + std::to_string(level));
+        std::printf("real data level %d: engine %8.1f   pigz -%d %8.1f   ratio %.2f (goal >= 1.00)\n", level, engine, level,
+                    pigz, pigz > 0 ? engine / pigz : 0.0);
+    }
+    const double stored = rate("engine 0"), cat = rate("cat+sync");
+    std::printf("real data level 0: engine %8.1f   cat+sync %8.1f   ratio %.2f (goal >= 0.80)\n", stored, cat,
+                cat > 0 ? stored / cat : 0.0);
+}
+
 void report()
 {
+    if (g_seconds.empty())
+        return;
     const double mb = double(g_corpus->bytes) / (1024.0 * 1024.0);
     auto rate = [&](const std::string &name) {
         const auto it = g_seconds.find(name);
@@ -291,6 +426,13 @@ int main(int argc, char **argv)
     qint64 totalMb = 500;
     if (const char *env = std::getenv("PELK_BENCH_BACKUP_MB"))
         totalMb = std::max(1LL, std::atoll(env));
+    qint64 libsMb = 200;
+    if (const char *env = std::getenv("PELK_BENCH_LIBS_MB"))
+        libsMb = std::max(1LL, std::atoll(env));
+    LibraryTar libs;
+    g_libs = &libs;
+    std::fprintf(stderr, "making a tar of %lld MB of shared libraries...\n", static_cast<long long>(libsMb));
+    makeLibraryTar(libs, libsMb);
     Corpus corpus;
     g_corpus = &corpus;
     std::fprintf(stderr, "making %lld MB of files...\n", static_cast<long long>(totalMb));
@@ -303,6 +445,12 @@ int main(int argc, char **argv)
     auto levels = [](benchmark::internal::Benchmark *b) {
         b->Arg(1)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
     };
+    // Engine and references alternate level by level, so that a change in the machine's load
+    // touches both sides of a ratio alike.
+    for (int level : {1, 9, 0}) {
+        benchmark::RegisterBenchmark("RealDataEngineBackup", BM_LibsEngineBackup)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+        benchmark::RegisterBenchmark(level == 0 ? "RealDataCatSync" : "RealDataPigz", BM_LibsTool)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+    }
     benchmark::RegisterBenchmark("EngineBackup", BM_EngineBackup)->Apply(backupArgs);
     benchmark::RegisterBenchmark("GzipBackup", BM_ToolBackup, "gzip")->Apply(levels);
     benchmark::RegisterBenchmark("PigzBackup", BM_ToolBackup, "pigz")->Apply(levels);
@@ -313,6 +461,7 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    reportLibs();
     report();
     return 0;
 }
