@@ -1,7 +1,6 @@
 #include "clients/fmclientlookup.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QFont>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -14,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "clients/windowsupport.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/gridlooks.h"
 #include "platform/ui/messages.h"
@@ -125,11 +125,7 @@ TfmClientLookup::TfmClientLookup(db::Database &db, QWidget *parent) : QDialog(pa
     DBGrid1->setModel(m_model);
     layout->addWidget(DBGrid1, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    OKBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    OKBtn->setDefault(true);
-    layout->addWidget(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
 
     m_storage = attachWindowStorage(this, QStringLiteral("ContactLocatorWindow"));
     m_storage->activate();
@@ -142,7 +138,6 @@ TfmClientLookup::TfmClientLookup(db::Database &db, QWidget *parent) : QDialog(pa
         BuildQuery();
     });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(DBGrid1, &QTableView::doubleClicked, this, [this] { OKBtnClick(); });
 }
 

@@ -1,6 +1,5 @@
 #include "clients/fmclientsoundex.h"
 
-#include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -15,6 +14,7 @@
 
 #include "clients/personsearch.h"
 #include "clients/windowsupport.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/waitcursor.h"
 
 namespace {
@@ -58,17 +58,17 @@ TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(
     ResultList->setEnabled(false);
     layout->addWidget(ResultList, 1);
 
-    auto *buttons = new QDialogButtonBox(this);
-    GoToBtn = buttons->addButton(QStringLiteral("&Go To"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    HelpBtn = buttons->addButton(QStringLiteral("&Help"), QDialogButtonBox::HelpRole);
+    const auto buttons = ui::addFootButtons(this, layout,
+                                            {.captions = {QStringLiteral("&Go To"), QStringLiteral("&Cancel")},
+                                             .leading = {QStringLiteral("&Help")}});
+    HelpBtn = buttons.at(0);
+    GoToBtn = buttons.at(1);
+    CancelBtn = buttons.at(2);
     // "Go To" is the one button Enter presses, and only once there is a result to go to; no
     // other button takes Enter over by having had the focus.
-    for (QPushButton *b : {GoToBtn, CancelBtn, HelpBtn})
+    for (QPushButton *b : buttons)
         b->setAutoDefault(false);
-    GoToBtn->setDefault(true);
     GoToBtn->setEnabled(false);
-    layout->addWidget(buttons);
     // Tab from the value reaches the show button first.
     setTabOrder(EditSearch, ShowBtn);
 

@@ -1,6 +1,5 @@
 #include "clients/fmfindlastname.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "clients/windowsupport.h"
+#include "platform/ui/footbuttons.h"
 
 TfmFindLastName::TfmFindLastName(QWidget *parent) : QDialog(parent)
 {
@@ -30,13 +30,8 @@ TfmFindLastName::TfmFindLastName(QWidget *parent) : QDialog(parent)
         form->addRow(label, *b.edit);
     }
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(this);
-    OKBtn = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    CancelBtn = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    OKBtn->setDefault(true);
-    layout->addWidget(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TfmFindLastName::LastName() const

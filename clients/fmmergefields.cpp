@@ -5,8 +5,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/dialogbuttons.h"
 #include "clients/mergefields.h"
+#include "platform/ui/footbuttons.h"
 
 TfmMergeFields::TfmMergeFields(QWidget *parent) : QDialog(parent)
 {
@@ -16,7 +16,7 @@ TfmMergeFields::TfmMergeFields(QWidget *parent) : QDialog(parent)
     ListBox1->setObjectName(QStringLiteral("ListBox1"));
     ListBox1->addItems(MergeFieldNames());
     layout->addWidget(ListBox1);
-    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &TfmMergeFields::okClicked);
     resize(260, 420);
 }

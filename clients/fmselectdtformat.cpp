@@ -5,9 +5,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/dialogbuttons.h"
 #include "platform/os/clock.h"
 #include "platform/os/datetimeformat.h"
+#include "platform/ui/footbuttons.h"
 
 TfmSelectDTFormat::TfmSelectDTFormat(QWidget *parent) : QDialog(parent)
 {
@@ -16,7 +16,7 @@ TfmSelectDTFormat::TfmSelectDTFormat(QWidget *parent) : QDialog(parent)
     TextListBox1 = new QListWidget(this);
     TextListBox1->setObjectName(QStringLiteral("TextListBox1"));
     layout->addWidget(TextListBox1);
-    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(TextListBox1, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
     resize(300, 420);

@@ -15,6 +15,7 @@
 #include "clients/tagupdate.h"
 #include "clients/windowsupport.h"
 #include "platform/db/errors.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "shell/core/fmprogress.h"
 
@@ -64,13 +65,8 @@ TfmTagUpdate::TfmTagUpdate(db::Database &db, QWidget *parent) : QDialog(parent),
     Grid->setVisible(false);
     layout->addWidget(Grid, 1);
 
-    auto *foot = new QHBoxLayout;
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    OKBtn->setDefault(true);
-    foot->addWidget(OKBtn, 1);
-    foot->addWidget(CloseBtn, 1);
-    layout->addLayout(foot);
+    std::tie(OKBtn, CloseBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&OK"), QStringLiteral("Close"),
+                                                   ui::FootAlignment::Fill);
     layout->setSizeConstraint(QLayout::SetMinAndMaxSize);
 
     auto *group = new QButtonGroup(this);
@@ -78,7 +74,6 @@ TfmTagUpdate::TfmTagUpdate(db::Database &db, QWidget *parent) : QDialog(parent),
         group->addButton(b);
     connect(group, &QButtonGroup::buttonClicked, this, [this] { UpdateTypeClick(); });
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     UpdateTypeClick();
 }
 

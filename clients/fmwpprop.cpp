@@ -6,7 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "clients/dialogbuttons.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/wp/editor.h"
 
 TfmWPProp::TfmWPProp(QWidget *parent) : QDialog(parent)
@@ -24,7 +24,7 @@ TfmWPProp::TfmWPProp(QWidget *parent) : QDialog(parent)
     form->addRow(QStringLiteral("Comment"), Comment);
     form->addRow(QStringLiteral("Subject"), Subject);
     layout->addLayout(form);
-    addFootButtons(this, layout, OKBtn, CancelBtn, QStringLiteral("&OK"), QStringLiteral("&Cancel"));
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 }
 

@@ -10,9 +10,9 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "clients/dialogbuttons.h"
 #include "clients/wpdefaults.h"
 #include "platform/config/inifile.h"
+#include "platform/ui/footbuttons.h"
 #include "shell/fmmain.h"
 
 namespace {
@@ -75,7 +75,7 @@ TfmWPSetup::TfmWPSetup(QWidget *parent, config::IniFile *userIni)
     form->addRow(QStringLiteral("Top Margin"), TM);
     form->addRow(QStringLiteral("Bottom Margin"), BM);
     layout->addLayout(form);
-    addFootButtons(this, layout, BitBtnOk, BitBtnCancel, QStringLiteral("&Save"), QStringLiteral("&Cancel"));
+    std::tie(BitBtnOk, BitBtnCancel) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"));
     BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
     BitBtnCancel->setObjectName(QStringLiteral("BitBtnCancel"));
     connect(BitBtnOk, &QPushButton::clicked, this, &TfmWPSetup::save);

@@ -10,6 +10,7 @@
 
 #include "funddata/vyksettings.h"
 #include "platform/config/inifile.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 
 namespace funddata {
@@ -67,19 +68,10 @@ TfmSetup::TfmSetup(config::IniFile &userIni, QWidget *parent) : QDialog(parent),
     accountForm->addRow(QStringLiteral("Client ID"), ClientID);
     PageControl1->addTab(account, QStringLiteral("&Account Setup"));
 
-    SaveBtn = new QPushButton(QStringLiteral("&Save"), this);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
-
+    std::tie(SaveBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"));
     connect(SaveBtn, &QPushButton::clicked, this, &TfmSetup::SaveBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     FormShow();
 }

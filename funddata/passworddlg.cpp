@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 
 namespace funddata {
@@ -19,21 +20,11 @@ TPasswordDlg::TPasswordDlg(QWidget *parent) : QDialog(parent)
     Password = new QLineEdit(this);
     Password->setEchoMode(QLineEdit::Password);
     Label1->setBuddy(Password);
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
     layout->addWidget(Password);
-    layout->addLayout(buttons);
-
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, &TPasswordDlg::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void TPasswordDlg::OKBtnClick()

@@ -12,8 +12,8 @@
 
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
-#include "reports/savecancelrow.h"
 
 namespace {
 const char *const kLetters[] = {"L", "C", "R"};
@@ -46,7 +46,10 @@ TfmRptColumnEdit::TfmRptColumnEdit(db::Table &columns, const QString &reportId, 
     textGroup(QStringLiteral("Heading 2"), Heading2Edit, Alignment2, 64);
     textGroup(QStringLiteral("Data - Format"), FormatEdit, DataAlignment, 32);
 
-    std::tie(SaveBtn, CancelBtn) = addSaveCancelRow(this, layout);
+    // Cancel first drops the row in edit: it is not simply the dialog's reject.
+    const auto buttons = ui::addFootButtons(this, layout, {.captions = {QStringLiteral("&Save"), QStringLiteral("&Cancel")}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::CancelBtnClick);
 

@@ -9,8 +9,8 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
-#include "reports/savecancelrow.h"
 
 TfmRptTitleEdit::TfmRptTitleEdit(db::Table &heading, int tag, QWidget *parent)
     : QDialog(parent), Tag(tag), m_heading(heading)
@@ -26,7 +26,10 @@ TfmRptTitleEdit::TfmRptTitleEdit(db::Table &heading, int tag, QWidget *parent)
     form->addRow(QStringLiteral("&Report ID"), ReportIDEdit);
     form->addRow(QStringLiteral("&Description"), DescriptionEdit);
     layout->addLayout(form);
-    std::tie(SaveBtn, CancelBtn) = addSaveCancelRow(this, layout);
+    // Cancel first drops the row in edit: it is not simply the dialog's reject.
+    const auto buttons = ui::addFootButtons(this, layout, {.captions = {QStringLiteral("&Save"), QStringLiteral("&Cancel")}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::CancelBtnClick);
 

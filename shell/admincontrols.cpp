@@ -1,34 +1,7 @@
 #include "shell/admincontrols.h"
 
-#include <QLocale>
-
 #include <QListWidget>
-
-#include "platform/db/errors.h"
-#include "platform/ui/messages.h"
-
-NavigatorEditModel::NavigatorEditModel(db::DataSet *dataSet, QObject *parent) : db::DataSetModel(dataSet, parent) {}
-
-Qt::ItemFlags NavigatorEditModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = db::DataSetModel::flags(index);
-    if (!dataSet() || !dataSet()->isEditing() || index.row() != currentRow())
-        f &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
-    return f;
-}
-
-bool PostPendingEdit(db::DataSet &ds, QWidget *parent)
-{
-    if (!ds.isActive() || !ds.isEditing())
-        return true;
-    try {
-        ds.post();
-        return true;
-    } catch (const db::Error &e) {
-        ui::showError(e.message(), parent);
-        return false;
-    }
-}
+#include <QLocale>
 
 QStringList SelectedItemTexts(const QListWidget *list)
 {

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "shell/fmmain.h"
 #include "shell/program.h"
 
@@ -46,20 +47,14 @@ TfmAbout::TfmAbout(QWidget *parent, const QString &systemDir)
     for (QLabel *l : {ProductNameLabel, VersionLabel, MakerLabel})
         l->setAlignment(Qt::AlignCenter);
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(Picture, 0, Qt::AlignHCenter);
     layout->addWidget(ProductNameLabel);
     layout->addWidget(VersionLabel);
     layout->addWidget(MakerLabel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addStretch();
-    layout->addLayout(buttons);
+    OKBtn = ui::addFootButtons(this, layout, {.captions = {QStringLiteral("&OK")}, .alignment = ui::FootAlignment::Centre}).at(0);
+    connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     LoadPicture();
 }
 

@@ -23,6 +23,7 @@
 #include "platform/db/table.h"
 #include "platform/os/paths.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/fmencryptionprogress.h"
@@ -98,16 +99,13 @@ TfmAgentSetup::TfmAgentSetup(TfmMain &main, QWidget *parent) : QDialog(parent ? 
     ButtonPanel = new QFrame(this);
     ButtonPanel->setFrameShape(QFrame::StyledPanel);
     ButtonPanel->installEventFilter(this);
-    SaveBtn = new QPushButton(QStringLiteral("&Save"), ButtonPanel);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), ButtonPanel);
+    const auto buttons = ui::addFootButtons(ButtonPanel, new QVBoxLayout(ButtonPanel),
+                                            {.captions = {QStringLiteral("&Save"), QStringLiteral("&Cancel")}});
+    SaveBtn = buttons.at(0);
+    CancelBtn = buttons.at(1);
     CancelBtn->setToolTip(QStringLiteral("Cancel changes and close window."));
     connect(SaveBtn, &QPushButton::clicked, this, &TfmAgentSetup::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmAgentSetup::reject);
-    auto *buttons = new QHBoxLayout(ButtonPanel);
-    buttons->addStretch();
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(PageControl, 1);

@@ -11,6 +11,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "shell/settingsfile.h"
 #include "shell/core/storedpassword.h"
 
@@ -54,19 +55,10 @@ TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
     addRow(QStringLiteral("SMTP Port"), EditPort);
     addRow(QStringLiteral("S&ignature File"), EditSignatureFile, signature);
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, &TfmEmailSetup::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmEmailSetup::OKBtnClick);
 
     load();
 }

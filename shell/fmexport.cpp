@@ -19,6 +19,7 @@
 #include "platform/db/fieldtype.h"
 #include "platform/db/table.h"
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/savefolder.h"
 #include "platform/ui/waitcursor.h"
@@ -170,14 +171,7 @@ TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
     tables->addWidget(TableList);
     layout->addWidget(TableGroup, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CloseBtn);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CloseBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&OK"), QStringLiteral("Close"));
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
@@ -189,7 +183,6 @@ TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
             FillTableList();
     });
     connect(OKBtn, &QPushButton::clicked, this, &TfmExport::OKBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(360, 420);
     FillTableList();
 }

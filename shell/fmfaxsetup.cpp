@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "platform/config/inifile.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "shell/settingsfile.h"
 
@@ -48,21 +49,12 @@ TfmFaxSetup::TfmFaxSetup(QWidget *parent, config::IniFile *userIni) : QDialog(pa
         classes->addWidget(b);
     }
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, &TfmFaxSetup::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addWidget(UseEnhText);
     layout->addWidget(FaxClassBox);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmFaxSetup::OKBtnClick);
 
     load();
 }

@@ -10,6 +10,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/report/fonts.h"
+#include "platform/ui/footbuttons.h"
 #include "shell/settingsfile.h"
 
 namespace {
@@ -42,22 +43,13 @@ TfmIniPrintSetup::TfmIniPrintSetup(QWidget *parent, config::IniFile *userIni)
     LabelsBox = makeGroup(QStringLiteral("&Labels"), LabelFontList, LabelFontSize);
     EnvelopesBox = makeGroup(QStringLiteral("&Envelopes"), EnvelopeFontList, EnvelopeFontSize);
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setToolTip(QStringLiteral("Save Changes & Exit"));
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    CancelBtn->setToolTip(QStringLiteral("Cancel Changes & Exit"));
-    connect(OKBtn, &QPushButton::clicked, this, &TfmIniPrintSetup::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LabelsBox);
     layout->addWidget(EnvelopesBox);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    OKBtn->setToolTip(QStringLiteral("Save Changes & Exit"));
+    CancelBtn->setToolTip(QStringLiteral("Cancel Changes & Exit"));
+    connect(OKBtn, &QPushButton::clicked, this, &TfmIniPrintSetup::OKBtnClick);
 
     LabelFontSize->setValue(m_ini ? m_ini->readInteger(kLabels, kFontSize, kDefaultSize) : kDefaultSize);
     EnvelopeFontSize->setValue(m_ini ? m_ini->readInteger(kEnvelopes, kFontSize, kDefaultSize) : kDefaultSize);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "shell/fmmain.h"
 
 TfmInitializationStartup::TfmInitializationStartup(QWidget *parent) : QDialog(parent)
@@ -16,21 +17,13 @@ TfmInitializationStartup::TfmInitializationStartup(QWidget *parent) : QDialog(pa
     lbMethods->addItems(DeploymentMethodTexts());
     lbMethods->setSelectionMode(QAbstractItemView::SingleSelection);
     lbMethods->setCurrentRow(0);
-    btnSave = new QPushButton(QStringLiteral("&Save"), this);
-    btnCancel = new QPushButton(QStringLiteral("&Cancel"), this);
-    btnSave->setDefault(true);
-    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(lbMethods, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnSave);
-    buttons->addWidget(btnCancel);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblPrompt);
     layout->addWidget(lbMethods);
-    layout->addLayout(buttons);
+    std::tie(btnSave, btnCancel) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"));
+    connect(btnSave, &QPushButton::clicked, this, &QDialog::accept);
 }
 
 int TfmInitializationStartup::selectedMethod() const

@@ -39,7 +39,7 @@ StyleListDialog::Setup labelSetup()
         Column{QStringLiteral("HorizPitch"), QStringLiteral("Horizontal Pitch")},
         Column{QStringLiteral("VertPitch"), QStringLiteral("Vertical Pitch")},
     };
-    s.computedColumns = {TfmLabelStyles::FeedTypeColumn};
+    s.readOnlyColumns = {TfmLabelStyles::FeedTypeColumn};
     return s;
 }
 

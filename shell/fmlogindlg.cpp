@@ -9,6 +9,7 @@
 #include <QStyle>
 
 #include "platform/db/errors.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
@@ -49,12 +50,6 @@ TfmLoginDlg::TfmLoginDlg(QWidget *parent) : QDialog(parent)
     auto *passwordLabel = new QLabel(QStringLiteral("Password"), this);
     passwordLabel->setBuddy(PasswordEdit);
 
-    OKBtn = new QPushButton(QStringLiteral("OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-
     auto *head = new QHBoxLayout;
     head->addWidget(AppIcon);
     auto *titles = new QVBoxLayout;
@@ -66,14 +61,11 @@ TfmLoginDlg::TfmLoginDlg(QWidget *parent) : QDialog(parent)
     fields->addWidget(UserNameEdit, 0, 1);
     fields->addWidget(passwordLabel, 1, 0);
     fields->addWidget(PasswordEdit, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(head);
     layout->addLayout(fields);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"));
+    connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 
     if (fmMain)
         m_storage = fmMain->attachFormStorage(this, QStringLiteral("Authentication"));

@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/report/report.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
@@ -23,16 +24,6 @@ namespace {
 
 const QString kDefaultTable = QStringLiteral("COMPANY");
 
-QPushButton *footButton(const QString &text, QWidget *parent, QHBoxLayout *row)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setAutoDefault(false);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    // Equal stretch gives the buttons of the row equal widths at every size of the window.
-    row->addWidget(b, 1);
-    return b;
-}
-
 } // namespace
 
 TfmLookupEditFromBtn::TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent) : QDialog(parent), m_db(dbPELK)
@@ -40,15 +31,18 @@ TfmLookupEditFromBtn::TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     ListBox1 = new QListWidget(this);
     layout->addWidget(ListBox1, 1);
-    auto *row = new QHBoxLayout;
-    AddBtn = footButton(QStringLiteral("&Add"), this, row);
-    EditBtn = footButton(QStringLiteral("&Edit"), this, row);
-    DeleteBtn = footButton(QStringLiteral("&Delete"), this, row);
-    CloseBtn = footButton(QStringLiteral("&Close"), this, row);
-    SelectBtn = footButton(QStringLiteral("&Select"), this, row);
+    const auto row = ui::addFootButtons(this, layout,
+                                        {.captions = {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
+                                                      QStringLiteral("&Close"), QStringLiteral("&Select"), QStringLiteral("&Print")},
+                                         .alignment = ui::FootAlignment::Fill,
+                                         .firstIsDefault = false});
+    AddBtn = row.at(0);
+    EditBtn = row.at(1);
+    DeleteBtn = row.at(2);
+    CloseBtn = row.at(3);
+    SelectBtn = row.at(4);
     SelectBtn->setToolTip(QStringLiteral("Close And Select Current Item"));
-    PrintBtn = footButton(QStringLiteral("&Print"), this, row);
-    layout->addLayout(row);
+    PrintBtn = row.at(5);
     EditBtn->hide();
     resize(420, 360);
 

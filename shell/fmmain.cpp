@@ -69,6 +69,7 @@ bool WriteNewUserIni(const QString &path)
 TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(parent), m_env(env)
 {
     fmMain = this;
+    ui::setPlacementHome([this](ui::FormStorage &storage) { keepPlacement(storage); });
     setWindowTitle(QString::fromLatin1(ProductName));
 
     auto *central = new QWidget(this);
@@ -167,8 +168,10 @@ TfmMain::~TfmMain()
     SystemInitializationTimer->stop();
     if (m_driveRootChanged)
         os::setDriveLetterRoot(m_previousDriveRoot);
-    if (fmMain == this)
+    if (fmMain == this) {
         fmMain = nullptr;
+        ui::setPlacementHome({});
+    }
 }
 
 void TfmMain::clearContext()
@@ -245,13 +248,18 @@ config::Registry &TfmMain::registry()
 ui::FormStorage *TfmMain::attachFormStorage(QWidget *form, const QString &section)
 {
     auto *storage = new ui::FormStorage(form, section);
+    keepPlacement(*storage);
+    return storage;
+}
+
+void TfmMain::keepPlacement(ui::FormStorage &storage)
+{
     // From a USB drive the placement travels with the configuration; the registry of the
     // machine the drive is plugged into is not touched.
     if (FlashDriveMode && UserIni)
-        storage->useIniFile(UserIni.get());
+        storage.useIniFile(UserIni.get());
     else if (!FlashDriveMode)
-        storage->useRegistry(&registry());
-    return storage;
+        storage.useRegistry(&registry());
 }
 
 QString TfmMain::IraTypeText(const QString &code) const

@@ -323,6 +323,7 @@ public:
     config::Registry &registry();
     // Keeps `form`'s placement under `section`: in the registry, or in UserIni in USB-drive mode.
     ui::FormStorage *attachFormStorage(QWidget *form, const QString &section);
+    void keepPlacement(ui::FormStorage &storage);
 
     // The text of an IRA or plan type code ("error" for a code not in the list).
     QString IraTypeText(const QString &code) const;

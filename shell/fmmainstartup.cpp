@@ -20,6 +20,7 @@
 #include "platform/db/errors.h"
 #include "platform/os/paths.h"
 #include "platform/ui/application.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
@@ -60,18 +61,14 @@ void TfmMain::createStartupPanel()
     StartupPanel->setFrameShadow(QFrame::Raised);
     StartupPanel->setAutoFillBackground(true);
     DisableAutoStart = new QCheckBox(QStringLiteral("&Disable Autostart Windows"), StartupPanel);
-    StartupOKBtn = new QPushButton(QStringLiteral("&OK"), StartupPanel);
-    StartupOKBtn->setDefault(true);
-    StartupCancelBtn = new QPushButton(QStringLiteral("&Cancel"), StartupPanel);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(StartupOKBtn);
-    buttons->addWidget(StartupCancelBtn);
-    buttons->addStretch(1);
     auto *layout = new QVBoxLayout(StartupPanel);
     layout->setContentsMargins(24, 18, 24, 18);
     layout->addWidget(DisableAutoStart, 0, Qt::AlignHCenter);
-    layout->addLayout(buttons);
+    const auto buttons = ui::addFootButtons(StartupPanel, layout,
+                                            {.captions = {QStringLiteral("&OK"), QStringLiteral("&Cancel")},
+                                             .alignment = ui::FootAlignment::Centre});
+    StartupOKBtn = buttons.at(0);
+    StartupCancelBtn = buttons.at(1);
     StartupPanel->adjustSize();
     StartupPanel->hide();
     connect(StartupOKBtn, &QPushButton::clicked, this, &TfmMain::FinishStartup);

@@ -10,6 +10,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 
 TfmNextClientID::TfmNextClientID(db::Database &clientData, QWidget *parent) : QDialog(parent), m_db(clientData)
@@ -19,20 +20,12 @@ TfmNextClientID::TfmNextClientID(db::Database &clientData, QWidget *parent) : QD
     LastClientID = new ui::DBEdit(this);
     LastClientID->setValidator(new QIntValidator(LastClientID));
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, &TfmNextClientID::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &TfmNextClientID::reject);
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Last Client ID"), LastClientID);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmNextClientID::OKBtnClick);
 
     try {
         DBclientid->open();

@@ -17,6 +17,7 @@
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
@@ -105,14 +106,7 @@ TfmRebuildIndexes::TfmRebuildIndexes(db::Database &dbPELK, db::Database &dbMM, Q
     middle->addWidget(TableList, 1);
     layout->addLayout(middle, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CloseBtn);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CloseBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&OK"), QStringLiteral("Close"));
     ProgressBar = new QProgressBar(this);
     ProgressBar->setRange(0, 100);
     ProgressBar->setValue(0);
@@ -126,7 +120,6 @@ TfmRebuildIndexes::TfmRebuildIndexes(db::Database &dbPELK, db::Database &dbMM, Q
             FillTableList();
     });
     connect(OKBtn, &QPushButton::clicked, this, &TfmRebuildIndexes::OKBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(460, 380);
     FillTableList();
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/config/inifile.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "shell/fmmain.h"
 #include "shell/settingsfile.h"
@@ -41,19 +42,10 @@ TfmStartup::TfmStartup(QWidget *parent, config::IniFile *userIni) : QDialog(pare
         item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
     }
 
-    SaveBtn = new QPushButton(QStringLiteral("&Save"), this);
-    SaveBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(SaveBtn, &QPushButton::clicked, this, &TfmStartup::SaveBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(SaveBtn);
-    buttons->addWidget(CancelBtn);
-
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(StartupList);
-    layout->addLayout(buttons);
+    std::tie(SaveBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"));
+    connect(SaveBtn, &QPushButton::clicked, this, &TfmStartup::SaveBtnClick);
 
     if (fmMain) {
         m_storage = fmMain->attachFormStorage(this, QStringLiteral("Testing"));

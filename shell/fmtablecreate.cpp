@@ -19,6 +19,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/transaction.h"
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
@@ -90,14 +91,7 @@ TfmTableCreate::TfmTableCreate(db::Database &dbPELK, config::IniFile *userIni, Q
     dbPath->setReadOnly(true);
     layout->addWidget(dbPath);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    OKBtn = new QPushButton(QStringLiteral("Cr&eate"), this);
-    OKBtn->setDefault(true);
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CloseBtn);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CloseBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("Cr&eate"), QStringLiteral("Close"));
     StatusBar = new QStatusBar(this);
     StatusBar->setSizeGripEnabled(false);
     layout->addWidget(StatusBar);
@@ -107,7 +101,6 @@ TfmTableCreate::TfmTableCreate(db::Database &dbPELK, config::IniFile *userIni, Q
             showPath();
     });
     connect(OKBtn, &QPushButton::clicked, this, &TfmTableCreate::OKBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     setMinimumWidth(420);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/db/errors.h"
 #include "platform/os/clock.h"
 #include "platform/report/report.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "shell/admincontrols.h"
 #include "shell/listreport.h"
@@ -50,14 +51,8 @@ TfmTableDefs::TfmTableDefs(const QList<db::Database *> &databases, QWidget *pare
     grid->setColumnStretch(3, 2);
     layout->addLayout(grid, 1);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    PrintBtn = new QPushButton(QStringLiteral("&Print"), this);
+    std::tie(PrintBtn, CloseBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Print"), QStringLiteral("Close"));
     PrintBtn->setToolTip(QStringLiteral("Print selected tables structure"));
-    CloseBtn = new QPushButton(QStringLiteral("Close"), this);
-    buttons->addWidget(PrintBtn);
-    buttons->addWidget(CloseBtn);
-    layout->addLayout(buttons);
 
     QStringList names;
     for (const db::Database *d : m_databases)
@@ -71,7 +66,6 @@ TfmTableDefs::TfmTableDefs(const QList<db::Database *> &databases, QWidget *pare
     connect(DatabaseList, &QListWidget::itemClicked, this, [this] { DatabaseListClick(); });
     connect(TableList, &QListWidget::itemClicked, this, [this] { TableListClick(); });
     connect(PrintBtn, &QPushButton::clicked, this, &TfmTableDefs::PrintBtnClick);
-    connect(CloseBtn, &QPushButton::clicked, this, &QDialog::reject);
     resize(760, 420);
 }
 

@@ -23,6 +23,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tableeditor.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
 #include "shell/fmmain.h"
@@ -118,7 +119,8 @@ TfmTableView::TfmTableView(QWidget *parent) : QWidget(parent), Keys(KnownDatabas
     resize(720, 480);
 
     DBtable = new db::Table(dbTblViewer, QString(), this);
-    TableModel = new NavigatorEditModel(DBtable, this);
+    TableModel = new ui::EditorGridModel(DBtable, this);
+    TableModel->setEditThroughNavigator(true);
     connect(TableModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
     TableModel->attachView(Grid);
     Navigator->setDataSet(DBtable);
@@ -203,7 +205,7 @@ void TfmTableView::openFile(const QString &fileName)
 void TfmTableView::ChooseFile(const QString &fileName)
 {
     // A row in edit is saved before its file goes; when it cannot be, the file stays with it.
-    if (!PostPendingEdit(*DBtable, this)) {
+    if (!ui::postPendingEdit(*DBtable, this)) {
         DatabaseEdit->setText(QDir::toNativeSeparators(dbTblViewer.fileName()));
         return;
     }
@@ -265,7 +267,7 @@ void TfmTableView::fillOrders()
 void TfmTableView::TableComboChange()
 {
     // A row in edit is saved before its table goes; when it cannot be, the table stays with it.
-    if (!PostPendingEdit(*DBtable, this)) {
+    if (!ui::postPendingEdit(*DBtable, this)) {
         m_filling = true;
         TableCombo->setCurrentIndex(TableCombo->findText(DBtable->tableName(), Qt::MatchFixedString));
         m_filling = false;
@@ -344,7 +346,7 @@ void TfmTableView::placeFrame()
 void TfmTableView::closeEvent(QCloseEvent *event)
 {
     // A row in edit is saved, not dropped; when it cannot be, the window stays open with it.
-    if (!PostPendingEdit(*DBtable, this)) {
+    if (!ui::postPendingEdit(*DBtable, this)) {
         event->ignore();
         return;
     }

@@ -23,9 +23,9 @@ class Table;
 }
 namespace ui {
 class DBNavigator;
+class EditorGridModel;
 class FormStorage;
 }
-class NavigatorEditModel;
 
 // Opens `fileName` on `db`, trying each of `keys` in turn (an empty key: a file without
 // encryption); a keyed file of unknown page size tries the sizes the program creates. Throws the
@@ -49,7 +49,7 @@ public:
 
     db::Database dbTblViewer{QStringLiteral("dbTblViewer")};
     db::Table *DBtable = nullptr;
-    NavigatorEditModel *TableModel = nullptr;
+    ui::EditorGridModel *TableModel = nullptr;
 
     QLineEdit *DatabaseEdit = nullptr;   // "Database": the file
     QToolButton *BrowseBtn = nullptr;    // opens the file dialog "Open Database "

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
 
@@ -21,11 +22,6 @@ TfmUserConfigEdit::TfmUserConfigEdit(QWidget *parent) : QDialog(parent)
     BrowseBtn = new QToolButton(this);
     BrowseBtn->setText(QStringLiteral("..."));
     connect(BrowseBtn, &QToolButton::clicked, this, &TfmUserConfigEdit::browse);
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, &TfmUserConfigEdit::accept);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *file = new QHBoxLayout;
     file->addWidget(FileNameEdit, 1);
@@ -33,13 +29,10 @@ TfmUserConfigEdit::TfmUserConfigEdit(QWidget *parent) : QDialog(parent)
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("Description"), DescriptionEdit);
     form->addRow(QStringLiteral("File Name"), file);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmUserConfigEdit::accept);
     resize(460, sizeHint().height());
 }
 

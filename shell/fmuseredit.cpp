@@ -11,6 +11,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
@@ -51,18 +52,10 @@ TfmUserEdit::TfmUserEdit(db::Table &systema, bool adding, QWidget *parent)
     form->addRow(QStringLiteral("Authorization Level"), UserLevel);
     form->addRow(QStringLiteral("Password"), Password);
 
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(OKBtn, &QPushButton::clicked, this, &TfmUserEdit::OKBtnClick);
-    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+    connect(OKBtn, &QPushButton::clicked, this, &TfmUserEdit::OKBtnClick);
 
     if (fmMain) {
         m_storage = fmMain->attachFormStorage(this, QStringLiteral("UserManagerUserEditWindow"));

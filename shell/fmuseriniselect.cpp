@@ -9,6 +9,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/os/paths.h"
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
@@ -61,22 +62,17 @@ TfmUserIniSelect::TfmUserIniSelect(config::IniFile &startupIni, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Select User Setup"));
     lbConfigs = new QListWidget(this);
-    OKBtn = new QPushButton(QStringLiteral("&OK"), this);
-    OKBtn->setDefault(true);
-    CancelBtn = new QPushButton(QStringLiteral("&Cancel"), this);
-    NewBtn = new QPushButton(QStringLiteral("&New"), this);
+    connect(lbConfigs, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lbConfigs, 1);
+    const auto row = ui::addFootButtons(this, layout, {.captions = {QStringLiteral("&OK"), QStringLiteral("&Cancel")},
+                                                       .leading = {QStringLiteral("&New")}});
+    NewBtn = row.at(0);
+    OKBtn = row.at(1);
+    CancelBtn = row.at(2);
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(NewBtn, &QPushButton::clicked, this, &TfmUserIniSelect::NewBtnClick);
-    connect(lbConfigs, &QListWidget::itemDoubleClicked, this, [this] { accept(); });
-    auto *buttons = new QHBoxLayout;
-    buttons->addWidget(NewBtn);
-    buttons->addStretch(1);
-    buttons->addWidget(OKBtn);
-    buttons->addWidget(CancelBtn);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(lbConfigs, 1);
-    layout->addLayout(buttons);
     resize(420, 280);
     if (fmMain) {
         auto *storage = fmMain->attachFormStorage(this, QStringLiteral("UserSetupSelectWindow"));

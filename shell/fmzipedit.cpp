@@ -20,6 +20,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/tableeditor.h"
 #include "platform/ui/windowmnemonics.h"
 #include "shell/admincontrols.h"
 #include "shell/fmmain.h"
@@ -112,7 +113,8 @@ TfmZipEdit::TfmZipEdit(db::Database &dbPELK, QWidget *parent) : QWidget(parent),
     ui::giveMnemonicsPriority(this);
 
     DBzipcode = new db::Table(dbPELK, QStringLiteral("ZIPCODE"), this);
-    ZipModel = new NavigatorEditModel(DBzipcode, this);
+    ZipModel = new ui::EditorGridModel(DBzipcode, this);
+    ZipModel->setEditThroughNavigator(true);
     connect(ZipModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
     DBzipcode->beforePost = [this](db::DataSet &) { checkRow(); };
     try {
@@ -193,7 +195,7 @@ void TfmZipEdit::resizeEvent(QResizeEvent *event)
 void TfmZipEdit::closeEvent(QCloseEvent *event)
 {
     // A row in edit is saved, not dropped; when it cannot be, the window stays open with it.
-    if (!PostPendingEdit(*DBzipcode, this)) {
+    if (!ui::postPendingEdit(*DBzipcode, this)) {
         event->ignore();
         return;
     }
@@ -239,7 +241,7 @@ void TfmZipEdit::UpdateBtnClick()
         ui::showError(QStringLiteral("File \"ZIPCODEUPDATE.CSV\" not found in QUORVIN program folder"), this);
         return;
     }
-    if (!PostPendingEdit(*DBzipcode, this))
+    if (!ui::postPendingEdit(*DBzipcode, this))
         return;
     ZipUpdateResult result;
     QString failure;

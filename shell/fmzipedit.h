@@ -17,9 +17,9 @@ class Table;
 }
 namespace ui {
 class DBNavigator;
+class EditorGridModel;
 class FormStorage;
 }
-class NavigatorEditModel;
 
 class TfmZipEdit : public QWidget
 {
@@ -35,7 +35,7 @@ public:
     QTableView *Grid = nullptr;         // Zip Code, City, State, County
     ui::DBNavigator *Navigator = nullptr;
     db::Table *DBzipcode = nullptr;
-    NavigatorEditModel *ZipModel = nullptr;
+    ui::EditorGridModel *ZipModel = nullptr;
 
     // The folder the update file is looked for in (the program folder unless a test sets another).
     QString ProgramFolder;

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -20,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/savefolder.h"
 
@@ -80,8 +80,7 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     form->addRow(tr("Printer:"), printerRow);
     layout->addLayout(form);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    layout->addWidget(buttons);
+    QPushButton *okButton = ui::addAcceptCancel(this, layout).first;
 
     const bool havePrinter = !QPrinterInfo::availablePrinters().isEmpty();
     m_printer->setEnabled(havePrinter);
@@ -105,8 +104,7 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     connect(m_file, &QRadioButton::toggled, this, &SetupDialog::updateEnabled);
     connect(browse, &QToolButton::clicked, this, &SetupDialog::browse);
     connect(printerSetup, &QPushButton::clicked, this, &SetupDialog::printerSetup);
-    connect(buttons, &QDialogButtonBox::accepted, this, &SetupDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &SetupDialog::reject);
+    connect(okButton, &QPushButton::clicked, this, &SetupDialog::accept);
     updateEnabled();
 }
 

@@ -14,6 +14,12 @@ namespace {
 
 enum class State { Normal = 0, Minimized = 1, Maximized = 2 };
 
+PlacementHome &placementHome()
+{
+    static PlacementHome home;
+    return home;
+}
+
 } // namespace
 
 FormStorage::FormStorage(QWidget *form, const QString &section) : QObject(form), m_form(form), m_section(section) {}
@@ -130,6 +136,20 @@ bool FormStorage::writeString(const QString &name, const QString &value)
     if (m_registry)
         return m_registry->writeString(registryRoot() + QLatin1Char('\\') + m_section, name, value);
     return false;
+}
+
+void setPlacementHome(PlacementHome home)
+{
+    placementHome() = std::move(home);
+}
+
+FormStorage *attachPlacement(QWidget *form, const QString &section)
+{
+    if (!placementHome())
+        return nullptr;
+    auto *storage = new FormStorage(form, section);
+    placementHome()(*storage);
+    return storage;
 }
 
 } // namespace ui

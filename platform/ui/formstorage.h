@@ -9,6 +9,8 @@
 //   storage->useIniFile(fmMain->UserIni.get());   // or useRegistry(...)
 //   storage->activate();                          // restores now, saves when the window closes
 
+#include <functional>
+
 #include <QObject>
 #include <QString>
 
@@ -59,5 +61,14 @@ private:
     config::IniFile *m_ini = nullptr;
     bool m_active = false;
 };
+
+// Where the program keeps placements (the registry, or its configuration file when it runs from a
+// USB drive) is the application's to say, once; the screen kit's windows then find their storage
+// through attachPlacement without knowing the application.
+using PlacementHome = std::function<void(FormStorage &)>;
+void setPlacementHome(PlacementHome home);
+// A storage for `form` under `section` kept where the home says, not yet activated; nullptr while
+// no home is set (a window made without the program around it keeps no placement).
+FormStorage *attachPlacement(QWidget *form, const QString &section);
 
 } // namespace ui

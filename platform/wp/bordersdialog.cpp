@@ -1,10 +1,11 @@
 #include "platform/wp/bordersdialog.h"
 
+#include "platform/ui/footbuttons.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace wp {
@@ -55,10 +56,9 @@ BordersDialog::BordersDialog(const std::optional<ParagraphBorder> &border, QWidg
     form->addRow(tr("&Width:"), m_width);
     form->addRow(tr("&Color:"), m_color);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addLayout(buttons);
 
     m_box->setChecked(border.has_value());
     const ParagraphBorder b = border.value_or(ParagraphBorder{});

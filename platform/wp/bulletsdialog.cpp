@@ -1,7 +1,8 @@
 #include "platform/wp/bulletsdialog.h"
 
-#include <QDialogButtonBox>
+#include "platform/ui/footbuttons.h"
 #include <QListWidget>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace wp {
@@ -42,11 +43,10 @@ BulletsDialog::BulletsDialog(QTextListFormat::Style current, QWidget *parent) : 
     if (m_styles->currentRow() < 0)
         m_styles->setCurrentRow(current == QTextListFormat::ListStyleUndefined ? 0 : 1);
     layout->addWidget(m_styles);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_styles, &QListWidget::itemDoubleClicked, this, &QDialog::accept);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
 }
 
 QTextListFormat::Style BulletsDialog::style() const

@@ -1,14 +1,15 @@
 #include "platform/wp/pagesetupdialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 
 namespace wp {
@@ -89,10 +90,9 @@ PageSetupDialog::PageSetupDialog(const PageSetup &setup, QWidget *parent) : QDia
     marginForm->addRow(tr("&Bottom:"), m_bottom);
     layout->addWidget(marginBox);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addLayout(buttons);
 
     m_width->setValue(toInches(setup.paperWidth));
     m_height->setValue(toInches(setup.paperHeight));

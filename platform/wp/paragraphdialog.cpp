@@ -1,11 +1,12 @@
 #include "platform/wp/paragraphdialog.h"
 
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "platform/wp/document.h"
 
 namespace wp {
@@ -56,10 +57,9 @@ ParagraphDialog::ParagraphDialog(const QTextBlockFormat &f, QWidget *parent) : Q
     form->addRow(tr("Line &spacing:"), m_spacing);
     form->addRow(tr("&At:"), m_spacingValue);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addLayout(buttons);
 
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     m_alignment->setCurrentIndex(a & Qt::AlignHCenter ? 1 : a & Qt::AlignJustify ? 3 : a & Qt::AlignRight ? 2 : 0);

@@ -1,6 +1,5 @@
 #include "platform/wp/spelldialog.h"
 
-#include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>

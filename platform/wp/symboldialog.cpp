@@ -1,8 +1,9 @@
 #include "platform/wp/symboldialog.h"
 
-#include <QDialogButtonBox>
+#include "platform/ui/footbuttons.h"
 #include <QFontComboBox>
 #include <QHeaderView>
+#include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -46,12 +47,11 @@ SymbolDialog::SymbolDialog(const QString &family, QWidget *parent) : QDialog(par
     m_grid->horizontalHeader()->setDefaultSectionSize(28);
     m_grid->verticalHeader()->setDefaultSectionSize(28);
     layout->addWidget(m_grid);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
     connect(m_font, &QFontComboBox::currentFontChanged, this, &SymbolDialog::fill);
-    layout->addWidget(buttons);
+    layout->addLayout(buttons);
     resize(520, 420);
     fill();
 }

@@ -1,9 +1,11 @@
 #include "platform/wp/tabledialog.h"
 
-#include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include "platform/ui/footbuttons.h"
 
 namespace wp {
 
@@ -23,10 +25,9 @@ TableDialog::TableDialog(QWidget *parent) : QDialog(parent)
     form->addRow(tr("&Rows:"), m_rows);
     form->addRow(tr("&Columns:"), m_columns);
     layout->addLayout(form);
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
+    layout->addLayout(buttons);
 }
 
 int TableDialog::rows() const

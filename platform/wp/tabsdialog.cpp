@@ -1,7 +1,6 @@
 #include "platform/wp/tabsdialog.h"
 
 #include <QButtonGroup>
-#include <QDialogButtonBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -11,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "platform/ui/footbuttons.h"
 #include "platform/wp/document.h"
 
 namespace wp {
@@ -78,10 +78,9 @@ TabsDialog::TabsDialog(const QList<QTextOption::Tab> &tabs, QWidget *parent) : Q
     connect(clear, &QPushButton::clicked, this, &TabsDialog::clearStop);
     connect(clearAllButton, &QPushButton::clicked, this, &TabsDialog::clearAll);
 
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    grid->addWidget(buttons, 6, 0, 1, 2);
+    auto *buttons = new QVBoxLayout;
+    connect(ui::addAcceptCancel(this, buttons).first, &QPushButton::clicked, this, &QDialog::accept);
+    grid->addLayout(buttons, 6, 0, 1, 2);
     refill();
 }
 

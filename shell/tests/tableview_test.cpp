@@ -17,7 +17,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/dbnavigator.h"
-#include "shell/admincontrols.h"
+#include "platform/ui/tableeditor.h"
 #include "shell/fmtableview.h"
 #include "shell/tests/admintoolsfixture.h"
 #include "testsupport/support/modal.h"
