@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "platform/os/programname.h"
+
 namespace backup {
 
 namespace {
@@ -17,8 +19,8 @@ ArchiveFlags::ArchiveFlags(FileLayer &files) : m_files(&files) {}
 
 QString ArchiveFlags::defaultStateFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-           + QStringLiteral("/pelkw7/backup-archive-flags.txt");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + os::programName()
+           + QStringLiteral("/backup-archive-flags.txt");
 }
 
 void ArchiveFlags::load(const QString &stateFile)

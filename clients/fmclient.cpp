@@ -34,6 +34,7 @@
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
 #include "platform/ui/windowmnemonics.h"
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
@@ -156,7 +157,7 @@ QString currencyText(const db::Field &f)
 
 void WireClientScreen(TfmMain &main)
 {
-    main.setToolWindowCommand(main.ClientsEdit, [&main](int) { return new TfmClient(&main); });
+    main.setToolWindowCommand(main.ClientsEdit, [&main](int) { return new TfmClient(main); });
 }
 
 const ClientSortOrder &clientSortOrder(int tag)
@@ -167,17 +168,18 @@ const ClientSortOrder &clientSortOrder(int tag)
 // ---------------------------------------------------------------------------------------------
 // Creation
 
-TfmClient::TfmClient(QWidget *parent)
+TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
     : QWidget(parent),
-      DBclient(fmMain->dbPELK, QStringLiteral("CLIENT")),
-      DBdepend(fmMain->dbPELK, QStringLiteral("DEPEND")),
-      DBclientid(fmMain->dbPELK, QStringLiteral("CLIENTID")),
-      DBlclient(fmMain->dbPELK, QStringLiteral("LCLIENT")),
-      DBcnote(fmMain->dbPELK, QStringLiteral("CNOTE")),
-      DBcimage(fmMain->dbPELK, QStringLiteral("CIMAGE")),
-      DBzip(fmMain->dbPELK, QStringLiteral("ZIPCODE")),
-      DBtags(fmMain->dbPELK, QStringLiteral("TAGS")),
-      DBcomagent(fmMain->dbPELK, QStringLiteral("COMAGENT"))
+      DBclient(ctx.dbPELK, QStringLiteral("CLIENT")),
+      DBdepend(ctx.dbPELK, QStringLiteral("DEPEND")),
+      DBclientid(ctx.dbPELK, QStringLiteral("CLIENTID")),
+      DBlclient(ctx.dbPELK, QStringLiteral("LCLIENT")),
+      DBcnote(ctx.dbPELK, QStringLiteral("CNOTE")),
+      DBcimage(ctx.dbPELK, QStringLiteral("CIMAGE")),
+      DBzip(ctx.dbPELK, QStringLiteral("ZIPCODE")),
+      DBtags(ctx.dbPELK, QStringLiteral("TAGS")),
+      DBcomagent(ctx.dbPELK, QStringLiteral("COMAGENT")),
+      m_ctx(ctx)
 {
     fmClient = this;
     setObjectName(QStringLiteral("fmClient"));
@@ -648,8 +650,8 @@ void TfmClient::bindControls()
     connect(chkEnableGroup, &ui::DBCheckBox::edited, this, &TfmClient::groupTicked);
     connect(eFirstName, &ui::DBEdit::exited, this, [this](bool) { firstNameExited(); });
 
-    AttachZipCodeFill(eZipCode, fmMain->dbPELK, DBclient, QStringLiteral("City"), QStringLiteral("State"));
-    AttachZipCodeFill(eAzipCode, fmMain->dbPELK, DBclient, QStringLiteral("Acity"), QStringLiteral("Astate"));
+    AttachZipCodeFill(eZipCode, m_ctx.dbPELK, DBclient, QStringLiteral("City"), QStringLiteral("State"));
+    AttachZipCodeFill(eAzipCode, m_ctx.dbPELK, DBclient, QStringLiteral("Acity"), QStringLiteral("Astate"));
 }
 
 void TfmClient::installTableEvents()
@@ -730,7 +732,7 @@ void TfmClient::showEvent(QShowEvent *event)
     m_shown = true;
     // The placement is the frame's when the window sits in the main window's area.
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    m_storage = fmMain->attachFormStorage(frame, QString::fromLatin1(StorageSection));
+    m_storage = m_ctx.attachFormStorage(frame, QString::fromLatin1(StorageSection));
     m_storage->activate();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(frame))
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
@@ -772,7 +774,7 @@ void TfmClient::formShow()
             startNewClient();
             return;
         }
-        const int defaultId = fmMain->UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"), 1);
+        const int defaultId = m_ctx.UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"), 1);
         if (defaultId > 0)
             LocateClient(defaultId);
     } catch (const db::Error &e) {
@@ -813,11 +815,11 @@ void TfmClient::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-QString TfmClient::ExportFilePath()
+QString TfmClient::ExportFilePath() const
 {
-    const QString stored = fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Private"));
-    const QString folder = stored.trimmed().isEmpty() ? fmMain->ProgramFolder()
-                                                      : os::toLocalPath(stored, fmMain->ProgramFolder());
+    const QString stored = m_ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Private"));
+    const QString folder = stored.trimmed().isEmpty() ? m_ctx.ProgramFolder()
+                                                      : os::toLocalPath(stored, m_ctx.ProgramFolder());
     return os::joinPath(folder, QStringLiteral("temp.~ls"));
 }
 
@@ -998,7 +1000,7 @@ void TfmClient::lookupButtonClick(int tag)
 {
     if (!clientOpen())
         return;
-    TfmLookupEditFromBtn dlg(fmMain->dbPELK, this);
+    TfmLookupEditFromBtn dlg(m_ctx.dbPELK, this);
     dlg.setTag(tag);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty();
     const QString entry = dlg.SelectedItem();
@@ -1083,7 +1085,7 @@ void TfmClient::ButtonBarBtnClick(int tag)
         cancelClient();
         return; // the window may be gone
     case btHelp:
-        fmMain->HelpContents1Click();
+        m_ctx.ShowHelpContents(this);
         break;
     case btClose:
         close();
@@ -1136,6 +1138,7 @@ bool TfmClient::SaveClient()
             DBclient.field(QStringLiteral("DependentID")).setInteger(0);
             // A number once taken is not given back: a save that fails after this line takes a
             // further number the next time.
+            ui::WaitCursor hourglass;
             DBclient.field(QStringLiteral("ClientID")).setInteger(GetNextClientID(DBclientid.database()));
         }
         DBclient.post();
@@ -1274,7 +1277,7 @@ void TfmClient::SetAsDefaultClientClick()
 {
     if (!clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
-    fmMain->UserIni->writeInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"),
+    m_ctx.UserIni->writeInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"),
                                   DBclient.field(QStringLiteral("ClientID")).asInteger());
 }
 
@@ -1283,7 +1286,7 @@ void TfmClient::GoToDefaultClient()
     if (!clientOpen() || DBclient.isEditing())
         return;
     try {
-        LocateClient(fmMain->UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"), 1));
+        LocateClient(m_ctx.UserIni->readInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"), 1));
     } catch (const db::Error &e) {
         showError(e.message());
     }
@@ -1292,7 +1295,7 @@ void TfmClient::GoToDefaultClient()
 void TfmClient::purgeClient(const PersonKey &person)
 {
     {
-        TfmClientPurge purge(fmMain->dbPELK, this);
+        TfmClientPurge purge(m_ctx.dbPELK, this);
         purge.ClientID = person.ClientID;
         purge.DependentID = person.DependentID;
         purge.exec();
@@ -1323,7 +1326,7 @@ void TfmClient::PhoneticSearchClick()
 {
     if (!clientOpen() || DBclient.isEditing())
         return;
-    TfmClientSoundex dlg(fmMain->dbPELK, this);
+    TfmClientSoundex dlg(m_ctx.dbPELK, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     showPerson({dlg.ClientID, dlg.DependentID});
@@ -1356,14 +1359,14 @@ void TfmClient::ListClick()
 {
     if (ListOpen && m_clientList) {
         if (auto *frame = qobject_cast<QMdiSubWindow *>(m_clientList->parentWidget()))
-            fmMain->MdiArea->setActiveSubWindow(frame);
+            frame->mdiArea()->setActiveSubWindow(frame);
         m_clientList->raise();
         return;
     }
     ListOpen = true;
     updateEditState();
     try {
-        auto *list = new TfmClientList(fmMain->dbPELK);
+        auto *list = new TfmClientList(m_ctx.dbPELK);
         const QPointer<TfmClient> self(this);
         list->OnSelect = [self](PersonKey person, bool) {
             if (!self)
@@ -1384,7 +1387,7 @@ void TfmClient::ListClick()
         m_clientList = list;
         if (!DBclient.isEmpty())
             list->GoToPerson({DBclient.field(QStringLiteral("ClientID")).asInteger(), 0});
-        fmMain->ShowToolWindow(list, nullptr);
+        m_ctx.ShowChildWindow(list);
     } catch (const std::exception &e) {
         ListOpen = false;
         updateEditState();

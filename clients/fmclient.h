@@ -21,6 +21,7 @@
 #include <QWidget>
 
 #include "clients/personkeys.h"
+#include "shell/core/appcontext.h"
 #include "platform/db/table.h"
 
 class QAction;
@@ -80,8 +81,9 @@ public:
     static constexpr int HelpContext = 1000;
     static constexpr const char *StorageSection = "ClientWindow";
 
-    // Opens the tables on the client-data connection; the window frees itself when it closes.
-    explicit TfmClient(QWidget *parent = nullptr);
+    // Opens the tables on the context's client-data connection; the window frees itself when it
+    // closes. Needs no main window: a test makes it on a context of its own.
+    explicit TfmClient(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmClient() override;
 
     // ---- data ---------------------------------------------------------------------------------
@@ -112,7 +114,7 @@ public:
     // The extension beside the preferred telephone, shown only for the office telephone.
     void ShowOfficeExtension();
     // The file of the export to the outside forms program ([Directories] Private, "temp.~ls").
-    static QString ExportFilePath();
+    QString ExportFilePath() const;
     // Puts the cursor on client `clientId` in the order in force; false (cursor unmoved) when
     // there is no such client.
     bool LocateClient(int clientId);
@@ -187,6 +189,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    AppContext &m_ctx;
+
     void buildMenus();
     void buildToolPanel();
     void buildGeneralPanel();

@@ -1,13 +1,9 @@
 #include "clients/personkeys.h"
 
-#include <optional>
-
-#include <QApplication>
 #include <QThread>
 
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
-#include "platform/ui/waitcursor.h"
 
 namespace {
 
@@ -41,10 +37,6 @@ QChar soundexDigit(QChar c)
 
 int GetNextClientID(db::Database &db)
 {
-    // The hourglass only where there is a screen (the number is also taken by tools without one).
-    std::optional<ui::WaitCursor> hourglass;
-    if (qobject_cast<QApplication *>(QCoreApplication::instance()))
-        hourglass.emplace();
     for (int attempt = 1;; ++attempt) {
         try {
             return int(db.incrementCounter(QStringLiteral("CLIENTID"), QStringLiteral("LastClientID")));

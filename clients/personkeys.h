@@ -28,7 +28,8 @@ struct PersonKey
 // in one atomic update), safe when several users or processes take numbers at the same moment.
 // A lock held by another user is waited for and the update tried again; when the attempts are used
 // up, or the counter cannot be changed at all (missing table, no row, read-only file), the last
-// db::Error goes to the caller and no number is taken.
+// db::Error goes to the caller and no number is taken. A window that takes a number shows the
+// hourglass while it waits; the rule itself needs no screen.
 int GetNextClientID(db::Database &db);
 
 // The four-character sound-alike code of `text`: its first character in upper case (whatever it

@@ -8,6 +8,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "funddata/accesspassword.h"
 #include "funddata/vyksettings.h"
 #include "platform/config/inifile.h"
 #include "platform/ui/footbuttons.h"
@@ -116,6 +117,15 @@ void TfmSetup::SaveBtnClick()
         return;
     }
     accept();
+}
+
+void ShowVykSetup(config::IniFile &userIni, QWidget *parent)
+{
+    // The settings hold the service's credentials: they open only past the manager's password.
+    if (!RunVykAccessCheck(userIni, parent))
+        return;
+    TfmSetup setup(userIni, parent);
+    setup.exec();
 }
 
 } // namespace funddata

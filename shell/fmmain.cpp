@@ -15,6 +15,7 @@
 
 #include "platform/os/logon.h"
 #include "platform/os/paths.h"
+#include "platform/os/programname.h"
 #include "platform/os/usb.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/hints.h"
@@ -38,6 +39,16 @@ QStringList DeploymentMethodTexts()
     return {QStringLiteral("Single User"),    QStringLiteral("Peer To Peer"),
             QStringLiteral("Windows Server"), QStringLiteral("Novell/Netware Server"),
             QStringLiteral("Linux SMB Server"), QStringLiteral("Windows Terminal Server")};
+}
+
+QString ApplicationRootKey()
+{
+    return os::registryRoot();
+}
+
+QString InitializeKey()
+{
+    return ApplicationRootKey() + QStringLiteral("\\Initialize");
 }
 
 bool IsUsbDrive(const QString &path)
@@ -66,8 +77,10 @@ bool WriteNewUserIni(const QString &path)
     return ok;
 }
 
-TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(parent), m_env(env)
+TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent)
+    : QMainWindow(parent), AppContext(env.programFolder), m_env(env)
 {
+    setRegistry(env.registry);
     fmMain = this;
     ui::setPlacementHome([this](ui::FormStorage &storage) { keepPlacement(storage); });
     setWindowTitle(QString::fromLatin1(ProductName));
@@ -99,15 +112,6 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent) : QMainWindow(p
     EventReminderTimer = new QTimer(this);
     EventReminderTimer->setInterval(1000);
 
-    IraTypeChars = schema::IraTypeChars();
-    IraTypeStrings = schema::IraTypeStrings();
-    PolicyStatusChars = schema::PolicyStatusChars();
-    PolicyStatusStrings = schema::PolicyStatusStrings();
-    ProductStatusChars = schema::ProductStatusChars();
-    ProductStatusStrings = schema::ProductStatusStrings();
-    ImageTypeStrings = schema::ImageTypeStrings();
-
-    m_programFolder = os::withoutTrailingSeparator(env.programFolder.isEmpty() ? os::programFolder() : env.programFolder);
     clearContext();
     openStartupIni();
     SystemDbPassword = schema::SystemDbPasswordSetting(
@@ -236,41 +240,10 @@ QLabel *TfmMain::StatusPanel(int index) const
     return m_statusPanels.value(index);
 }
 
-config::Registry &TfmMain::registry()
-{
-    if (m_env.registry)
-        return *m_env.registry;
-    if (!m_ownRegistry)
-        m_ownRegistry = std::make_unique<config::Registry>(config::Registry::defaultStoreFile());
-    return *m_ownRegistry;
-}
-
-ui::FormStorage *TfmMain::attachFormStorage(QWidget *form, const QString &section)
-{
-    auto *storage = new ui::FormStorage(form, section);
-    keepPlacement(*storage);
-    return storage;
-}
-
-void TfmMain::keepPlacement(ui::FormStorage &storage)
-{
-    // From a USB drive the placement travels with the configuration; the registry of the
-    // machine the drive is plugged into is not touched.
-    if (FlashDriveMode && UserIni)
-        storage.useIniFile(UserIni.get());
-    else if (!FlashDriveMode)
-        storage.useRegistry(&registry());
-}
-
-QString TfmMain::IraTypeText(const QString &code) const
-{
-    return ::IraTypeText(code, IraTypeChars, IraTypeStrings);
-}
-
 bool TfmMain::ReadDeploymentMethod()
 {
     config::Registry &reg = registry();
-    const QString key = QString::fromLatin1(InitializeKey);
+    const QString key = InitializeKey();
     const QString value = QString::fromLatin1(DeploymentMethodValue);
     auto fail = [] {
         ui::showError(QStringLiteral("Error During Initialization"));
@@ -291,7 +264,7 @@ bool TfmMain::ReadDeploymentMethod()
         return askDeploymentMethod();
     }
 
-    const QString root = QString::fromLatin1(ApplicationRootKey);
+    const QString root = ApplicationRootKey();
     if (!reg.keyExists(root) && !reg.createKey(root)) {
         ui::showError(QStringLiteral("Error Creating Application Root Key"));
         return false;
@@ -321,7 +294,7 @@ bool TfmMain::askDeploymentMethod()
     if (result != QDialog::Accepted)
         return false;
     DeploymentMethod = dlg.selectedMethod();
-    if (!registry().writeInteger(QString::fromLatin1(InitializeKey), QString::fromLatin1(DeploymentMethodValue),
+    if (!registry().writeInteger(InitializeKey(), QString::fromLatin1(DeploymentMethodValue),
                                  DeploymentMethod))
         ui::showError(QStringLiteral("Error Writing Default Initialization Parameters"));
     return true;

@@ -11,9 +11,12 @@
 //
 // Feature windows are sub-windows of `MdiArea`.
 //
-// Wiring a window to its menu item. Every menu item and tool button exists from the start, but an
-// item stays disabled until a handler is registered for it, so a command whose window is not part
-// of the program yet can never be given. A subsystem registers its handlers once the main window
+// Wiring a window to its menu item. The menu bar and the tool panel are built from one table (in
+// fmmaincommands.cpp): caption, shortcut, Tag, tool button, and for an item that no window
+// answers yet the reason it stays disabled. An item stays disabled until a handler is registered
+// for it, so a command whose window is not part of the program yet can never be given; when a
+// subsystem wires an item, its reason comes out of the table (a test holds every item to one of
+// the two). A subsystem registers its handlers once the main window
 // is created (the wiring list in app/main.cpp, see program.h):
 //
 //   // a modeless tool window that exists at most once (its item and button are disabled while it
@@ -50,7 +53,7 @@
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
 #include "platform/db/table.h"
-#include "shell/core/dbconnection.h"
+#include "shell/core/appcontext.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -84,8 +87,9 @@ struct StartupEnvironment
 };
 
 // The registry key and value of the workstation's deployment method.
-inline constexpr const char *InitializeKey = "Software\\Pelkw7\\Initialize";
-inline constexpr const char *ApplicationRootKey = "Software\\Pelkw7";
+// The program's root key ("Software\<program name>") and the key under it.
+QString ApplicationRootKey();
+QString InitializeKey();
 inline constexpr const char *DeploymentMethodValue = "Method";
 
 // The deployment methods in the order of the first-start list; the stored number is the position.
@@ -137,44 +141,20 @@ private:
 // to the whole screen, where the tool panel needs it for its captions.
 QSize DefaultMainWindowSize(const QSize &available, int toolPanelWidth);
 
-class TfmMain : public QMainWindow
+// The main window is the application context that the windows it opens receive (see
+// shell/core/appcontext.h): it opens the configuration files and the connections at start-up and
+// keeps the login.
+class TfmMain : public QMainWindow, public AppContext
 {
     Q_OBJECT
 public:
     explicit TfmMain(const StartupEnvironment &env = {}, QWidget *parent = nullptr);
     ~TfmMain() override;
 
-    // ---- the main-window context ---------------------------------------------------------
-    std::unique_ptr<config::IniFile> StartupIni;  // STARTUP.INI in the program folder
-    std::unique_ptr<config::IniFile> UserIni;     // the user configuration file (PELKW.INI)
-    QString UserIniPath;                          // its full local path
-    QString SystemDir;                            // the system folder, without final separator
-    QString HelpFile;                             // SystemDir + "PELKW1.HLP"
-    bool FlashDriveMode = false;                  // the program runs from a USB drive
+    // ---- what the main window keeps beside the context -------------------------------------
     int DeploymentMethod = dmSingleUser;
-    QString SystemDbPassword;                     // the System database password setting
-    QString EncryptionKey;                        // the key of the data databases; empty: none
-    QString LoginUser;                            // the logged-in user as typed; empty: nobody
-    QString LoginLevelText;                       // SYSTEMA.UserLevel of that user
-    int LoginLevel = 0;                           // LoginLevelText as a number; 999 when it is none
-    bool LoginRequired = false;                   // SYSTEMA holds at least one user
     bool Locked = false;
 
-    // Code/name lists read by position (an empty first entry, then the codes and their texts).
-    QStringList IraTypeChars;
-    QStringList IraTypeStrings;
-    QStringList PolicyStatusChars;
-    QStringList PolicyStatusStrings;
-    QStringList ProductStatusChars;
-    QStringList ProductStatusStrings;
-    QStringList ImageTypeStrings;
-
-    // ---- database connections (component names in brackets) ------------------------------
-    DatabaseConnection dbSYS{schema::DatabaseId::System};        // [SYSDB] the System database
-    DatabaseConnection dbPELK{schema::DatabaseId::ClientData};   // [DB1] client data
-    DatabaseConnection dbMM{schema::DatabaseId::MassMail};       // [MMDB] mass-mailing lists
-    DatabaseConnection dbVYK{schema::DatabaseId::FundData};      // [VYKDB] fund-data staging and tracking
-    DatabaseConnection dbShared{schema::DatabaseId::Shared};     // [SHDB]
     // The main window's tables on the System database: the agency record (read only, open on its
     // first row for the whole run: reports print its Name), the users (read only) and the key row.
     std::unique_ptr<db::Table> DBagent;
@@ -287,6 +267,9 @@ public:
     static int itemTag(const QAction *item);
     // The tool button that runs the same command as `item`; nullptr when it has none.
     QToolButton *buttonOf(const QAction *item) const { return m_buttonOf.value(item); }
+    // Why `item` stays disabled (its hint): no window of the program answers it yet. Empty for the
+    // items that the wiring gives a handler.
+    QString unavailableReason(const QAction *item) const { return m_unavailable.value(item); }
 
     // ---- wiring of commands --------------------------------------------------------------
     using Command = std::function<void(int tag)>;
@@ -312,21 +295,13 @@ public:
     bool ChildWindowsOpen();
 
     // ---- services -------------------------------------------------------------------------
-    // The folder of STARTUP.INI and the program, without final separator.
-    const QString &ProgramFolder() const { return m_programFolder; }
     // STARTUP.INI [Directories] User as the start-up reads it: "C:\QUORVIN7" when the key is
     // missing, the program folder from a USB drive. Placeholders are left in.
     QString UserFolderSetting() const;
     // The status bar's panels from the left (0 to 2).
     QLabel *StatusPanel(int index) const;
-    // The user's registry. Never used while FlashDriveMode is set.
-    config::Registry &registry();
-    // Keeps `form`'s placement under `section`: in the registry, or in UserIni in USB-drive mode.
-    ui::FormStorage *attachFormStorage(QWidget *form, const QString &section);
-    void keepPlacement(ui::FormStorage &storage);
-
-    // The text of an IRA or plan type code ("error" for a code not in the list).
-    QString IraTypeText(const QString &code) const;
+    // A window opened by another window: a child window, outside the single-instance rule.
+    void ShowChildWindow(QWidget *window) override { ShowToolWindow(window, nullptr); }
 
     // Sets DeploymentMethod from the registry, creating the key and asking the user when needed;
     // true only when the user confirmed the dialog.
@@ -447,8 +422,6 @@ private:
     bool loginForSystemDatabase();
 
     StartupEnvironment m_env;
-    QString m_programFolder;
-    std::unique_ptr<config::Registry> m_ownRegistry;
     QList<QLabel *> m_statusPanels;
     QString m_previousDriveRoot;
     bool m_driveRootChanged = false;
@@ -457,6 +430,7 @@ private:
     QHash<const QAction *, QToolButton *> m_buttonOf;
     QHash<const QAction *, Command> m_commands;
     QHash<const QAction *, const QAction *> m_leadOf;
+    QHash<const QAction *, QString> m_unavailable;
     // Items whose tool window is open (they stay disabled whatever EnableMenus says).
     QSet<const QAction *> m_openWindowItems;
     // The eight whole-database commands that ChildWindowsOpen guards.

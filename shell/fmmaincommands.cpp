@@ -60,6 +60,240 @@ public:
     ~ChildWindowFrame() override { QObject::disconnect(windowGone); }
 };
 
+// ---- the table of the menu bar and the tool panel ------------------------------------------------
+
+// What an item says (as its hint, disabled) while no window of the program answers it.
+constexpr const char *NotBuilt = "Not available in this version of the program";
+
+enum RowFlag : unsigned { Hidden = 1, Checkable = 2, Checked = 4 };
+
+// One row of the menu bar: a menu, the end of a sub-menu, a separator or an item. An item either
+// gets its handler from a subsystem's wiring (or the main window's own, below) or carries the
+// reason it stays disabled; the tests hold every item to one of the two.
+struct MenuRow
+{
+    enum Kind { Menu, SubMenu, EndSubMenu, Separator, Item } kind;
+    const char *caption = nullptr;
+    QMenu *TfmMain::*menu = nullptr;       // Menu, SubMenu
+    QAction *TfmMain::*item = nullptr;     // Item
+    const char *shortcut = nullptr;
+    int tag = 0;
+    const char *unavailable = nullptr;     // the reason the item stays disabled; nullptr: it is wired
+    const char *hint = nullptr;
+    unsigned flags = 0;
+};
+
+// The tool panel's buttons from the left, each running its item's command: hint, caption and icon
+// (a name in the desktop's icon theme, and the style's icon without one).
+struct ButtonRow
+{
+    QAction *TfmMain::*item;
+    QToolButton *TfmMain::*button;
+    const char *hint;
+    const char *caption;
+    const char *icon;
+    QStyle::StandardPixmap fallback;
+};
+
+constexpr MenuRow menu(QMenu *TfmMain::*m, const char *caption)
+{
+    return {MenuRow::Menu, caption, m};
+}
+constexpr MenuRow sub(QMenu *TfmMain::*m, const char *caption)
+{
+    return {MenuRow::SubMenu, caption, m};
+}
+constexpr MenuRow endSub()
+{
+    return {MenuRow::EndSubMenu};
+}
+constexpr MenuRow sep()
+{
+    return {MenuRow::Separator};
+}
+constexpr MenuRow item(QAction *TfmMain::*a, const char *caption, const char *shortcut = nullptr, int tag = 0,
+                       unsigned flags = 0, const char *hint = nullptr)
+{
+    return {MenuRow::Item, caption, nullptr, a, shortcut, tag, nullptr, hint, flags};
+}
+// An item that no window answers yet.
+constexpr MenuRow unbuilt(QAction *TfmMain::*a, const char *caption, const char *shortcut = nullptr, int tag = 0,
+                          unsigned flags = 0)
+{
+    return {MenuRow::Item, caption, nullptr, a, shortcut, tag, NotBuilt, nullptr, flags};
+}
+
+using M = TfmMain;
+
+const MenuRow MenuRows[] = {
+    menu(&M::File1, "&File"),
+    item(&M::ClientsEdit, "&Clients", "Ctrl+E"),
+    unbuilt(&M::Products1, "P&roducts Control Center", "Ctrl+R"),
+    unbuilt(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
+    sep(),
+    unbuilt(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
+    unbuilt(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
+    unbuilt(&M::Imaging1, "&Imaging", "Ctrl+I"),
+    sep(),
+    unbuilt(&M::FundIDs1, "Fund ID's"),
+    item(&M::VykDownload1, "&Vyk Tidepost Manager", "Ctrl+Alt+D"),
+    sep(),
+    sub(&M::BatchQueues1, "Batch &Queues"),
+    unbuilt(&M::Letters1, "&Letters"),
+    unbuilt(&M::Labels1, "La&bels"),
+    unbuilt(&M::Envelopes1, "&Envelopes"),
+    endSub(),
+    sub(&M::ManageLookupLists1, "Manage Lookup Lists"),
+    item(&M::EditCompanyNames1, "Company Names", nullptr, 1),
+    item(&M::ProductTypes1, "Product Types", nullptr, 2),
+    item(&M::CommissionAgentNames1, "Commission Agent Names", nullptr, 3),
+    item(&M::InvestmentClassNames1, "Investment Classes", nullptr, 4),
+    item(&M::Tags1, "Tags", nullptr, 9),
+    item(&M::ActivityDescriptions1, "Activity Descriptions", nullptr, 10),
+    item(&M::AnnuityIndexAllocations1, "Annuity Index Allocation Descriptions", nullptr, 11),
+    endSub(),
+    sub(&M::GlobalUpdates1, "&Global Updates"),
+    unbuilt(&M::InterestRates1, "Interest Rates", nullptr, 1),
+    unbuilt(&M::PriceShare1, "Price/Share", nullptr, 2),
+    unbuilt(&M::Dividends1, "Dividends", nullptr, 3),
+    unbuilt(&M::GlobalUpdateByCusip, "Unit Values - CUSIP, Fund # or Q-Symbol"),
+    unbuilt(&M::InvestmentClasses1, "Investment Classes"),
+    endSub(),
+    sub(&M::ProductUpdates1, "&Product Updates"),
+    unbuilt(&M::CommissionPremium1, "&Commissions/Premiums"),
+    unbuilt(&M::CheckReceipts1, "Check &Receipts/Disbursements"),
+    endSub(),
+    sep(),
+    unbuilt(&M::CUSIPEditor1, "CUSIP Editor"),
+    item(&M::TransactionTypes1, "Transaction T&ypes"),
+    item(&M::ZipCodeEditor1, "&Zip Codes"),
+    sep(),
+    unbuilt(&M::BackupData1, "Data &Backup/Restore"),
+    sep(),
+    item(&M::Exit1, "E&xit"),
+
+    menu(&M::Agent1, "&Agent"),
+    item(&M::AgentSetup2, "&Setup"),
+    sep(),
+    unbuilt(&M::AgentsEdit1, "&Agents/Rep's"),
+    unbuilt(&M::Brokers1, "&Brokers"),
+    unbuilt(&M::Companies1, "Co&mpanies"),
+    sep(),
+    unbuilt(&M::AgentNotes1, "&Notes"),
+    unbuilt(&M::ContactManager2, "Activity &Calendar"),
+    unbuilt(&M::ActivityReminder1, "Activity &Reminder", nullptr, 0, Hidden),
+    unbuilt(&M::QuickDial1, "&Quick Dial"),
+
+    menu(&M::Reports1, "&Reports"),
+    unbuilt(&M::ReportCenter1, "&Report Center", "Ctrl+Alt+R"),
+    sep(),
+    unbuilt(&M::ClientList1, "Client Lis&t", nullptr, 0),
+    // The status bar is hidden most of the time: the hint shows beside the item itself.
+    {MenuRow::Item, "&Birthdates", nullptr, &M::Birthdates1, nullptr, 2, NotBuilt, "Birthdate/Wedding Anniversary"},
+    sep(),
+    unbuilt(&M::ProductDates1, "&Product Dates", nullptr, 0),
+    unbuilt(&M::AgentProduction1, "&Agent Production", nullptr, 1),
+    unbuilt(&M::CompanyReport1, "&Company", nullptr, 2),
+    unbuilt(&M::InsurancePlans1, "&Insurance Plans", nullptr, 3),
+    unbuilt(&M::FixedAnnuity1, "&Fixed Annuity", nullptr, 4),
+    unbuilt(&M::StocksFunds1, "&Stocks/Funds", nullptr, 5),
+    unbuilt(&M::VariableAnnuity1, "&Variable Annuity", nullptr, 6),
+    unbuilt(&M::VariableLife1, "Variable &Life", nullptr, 7),
+    sep(),
+    unbuilt(&M::BookofBusiness1, "Boo&k of Business"),
+    unbuilt(&M::AgentAppointment1, "A&gent Appointment"),
+    sub(&M::Commissions1, "Co&mmissions"),
+    unbuilt(&M::PolicyCommissions, "&Policy"),
+    unbuilt(&M::AnnuityCommission, "&Annuity"),
+    endSub(),
+    unbuilt(&M::CommAudit1, "C&ommission Audit"),
+
+    menu(&M::Utilities1, "&Utilities"),
+    item(&M::Calculator1, "Calc&ulator"),
+    sep(),
+    item(&M::CreateTables1, "&Create Tables"),
+    item(&M::RebuildIndexes1, "Pack and Reinde&x"),
+    item(&M::ExportData1, "&Export Data"),
+    item(&M::DataDictionary1, "&Data Dictionary", nullptr, 0, Hidden),
+    item(&M::TableViewer1, "&Table Viewer"),
+    unbuilt(&M::SQLQueryTool1, "&Query Tool"),
+    sep(),
+    unbuilt(&M::FTPToQuorvin1, "Zip Compress Database To Quorvin FTP"),
+    unbuilt(&M::ZIPBackupTool1, "&ZIP Backup Tool", nullptr, 0, Hidden),
+    sep(),
+    item(&M::ChangeDatabase1, "&Change Configuration File"),
+    item(&M::CreateLinearClienTAbsTable1, "&Update Linear Client Table"),
+    sep(),
+    item(&M::Lock1, "Minimize and &Lock"),
+    unbuilt(&M::DatabaseValidator1, "Database Validator", nullptr, 0, Hidden),
+
+    menu(&M::Setup1, "Setup"),
+    unbuilt(&M::AutodialSetup1, "&Autodial Setup"),
+    item(&M::EMailSettings1, "E-&Mail Settings"),
+    item(&M::FaxSetup1, "&Fax Setup"),
+    item(&M::StartupSettings1, "&Startup Settings"),
+    sep(),
+    item(&M::PrinterSetup1, "&Printer Setup"),
+    item(&M::PrintDefaults1, "Print &Defaults"),
+    item(&M::ReportTitles1, "&Report Setup"),
+    item(&M::LabelStyles1, "&Label Styles"),
+    item(&M::EnvelopeStyles1, "&Envelope Styles"),
+    sep(),
+    sub(&M::EventReminder1, "&Event Reminder"),
+    item(&M::ChangeRefreshInterval1, "Change &Refresh Interval"),
+    item(&M::EventReminderEnabled1, "Enabled", nullptr, 0, Checkable | Checked),
+    item(&M::EnableAudibleNotification1, "&Enable Audible Notification", nullptr, 0, Checkable),
+    endSub(),
+    item(&M::SetPopupHintDelay1, "&Set Popup &Hint Pause"),
+    item(&M::SetPopupHintHidePause1, "Set P&opup Hint Hide Pause"),
+
+    menu(&M::Window1, "&Window"),
+    item(&M::ArrangeIcons1, "&Arrange Icons"),
+
+    menu(&M::Help1, "&Help"),
+    item(&M::HelpContents1, "&Contents"),
+    item(&M::TopicSearch1, "&Topic Search"),
+    item(&M::HowToUseHelp1, "&How To Use Help"),
+    sep(),
+    item(&M::QuorvinHomePage1, "Quorvin Home Page"),
+    item(&M::ReportCenterOnlineHelp1, "&Report Center Online Help"),
+    sep(),
+    item(&M::About1, "&About"),
+};
+
+const ButtonRow ButtonRows[] = {
+    {&M::ClientsEdit, &M::ClientSBtn, "Client Information", "Clients", "system-users", QStyle::SP_DirHomeIcon},
+    {&M::Products1, &M::ProductSBtn, "Product Control Center", "Products", "package-x-generic",
+     QStyle::SP_FileDialogDetailedView},
+    {&M::ContactManager2, &M::CalendarSBtn, "Activity Calendar", "Calendar", "x-office-calendar",
+     QStyle::SP_FileDialogInfoView},
+    {&M::ProductTracking1, &M::TrackingSBtn, "Product Tracking", "Tracking", "edit-find",
+     QStyle::SP_FileDialogContentsView},
+    {&M::MassMailingEdit1, &M::MassMailSBtn, "Mass Mailing", "Mailing", "mail-send", QStyle::SP_ArrowForward},
+    {&M::Imaging1, &M::ImagingSBtn, "Imaging", "Imaging", "image-x-generic", QStyle::SP_DesktopIcon},
+    {&M::AgentNotes1, &M::AgentNotesSBtn, "Agent Notes", "Notes", "accessories-text-editor",
+     QStyle::SP_FileDialogContentsView},
+    {&M::ReportCenter1, &M::ReportCenterSBtn, "Report Center", "Reports", "document-print-preview",
+     QStyle::SP_FileDialogListView},
+    {&M::CheckReceipts1, &M::CheckDisbSBtn, "Check/Disbursements", "Checks", "x-office-spreadsheet",
+     QStyle::SP_FileDialogDetailedView},
+    {&M::WordProcessing1, &M::WordProcessingSBtn, "Word Processing", "Write", "x-office-document",
+     QStyle::SP_FileIcon},
+    {&M::QuickDial1, &M::QuickDialSBtn, "Quick Dial", "Dial", "call-start", QStyle::SP_DialogYesButton},
+    {&M::ClientList1, &M::ClientListSBtn, "Client List Report", "List", "format-justify-fill",
+     QStyle::SP_FileDialogListView},
+    {&M::LabelStyles1, &M::LabelStylesSBtn, "Label Styles", "Labels", "document-page-setup",
+     QStyle::SP_FileDialogDetailedView},
+    {&M::EnvelopeStyles1, &M::EnvelopeStylesSBtn, "Envelope Styles", "Envelopes", "mail-message-new",
+     QStyle::SP_MessageBoxInformation},
+    {&M::PrinterSetup1, &M::PrinterSetupSBtn, "Printer Setup", "Printer", "document-print", QStyle::SP_ComputerIcon},
+    {&M::ZipCodeEditor1, &M::ZipCodeSBtn, "Zip Code Editor", "Zip", "go-home", QStyle::SP_DirHomeIcon},
+    {&M::Calculator1, &M::CalculatorSBtn, "Calculator", "Calc", "accessories-calculator", QStyle::SP_ComputerIcon},
+    {&M::BackupData1, &M::BackupSBtn, "Data Backup/Restore", "Backup", "drive-harddisk", QStyle::SP_DriveHDIcon},
+    {&M::HelpContents1, &M::HelpSBtn, "Help Contents", "Help", "help-contents", QStyle::SP_DialogHelpButton},
+    {&M::Exit1, &M::ExitSBtn, "Exit Program", "Exit", "application-exit", QStyle::SP_DialogCloseButton},
+};
+
 } // namespace
 
 // ---- tool panel ------------------------------------------------------------------------------
@@ -133,145 +367,46 @@ int TfmMain::itemTag(const QAction *item)
 void TfmMain::createMenus()
 {
     QMenuBar *bar = menuBar();
-
-    File1 = bar->addMenu(QStringLiteral("&File"));
-    ClientsEdit = addItem(File1, QStringLiteral("&Clients"), QKeySequence(QStringLiteral("Ctrl+E")));
-    Products1 = addItem(File1, QStringLiteral("P&roducts Control Center"), QKeySequence(QStringLiteral("Ctrl+R")));
-    ProductTracking1 = addItem(File1, QStringLiteral("Product &Tracking"), QKeySequence(QStringLiteral("Ctrl+T")));
-    File1->addSeparator();
-    MassMailingEdit1 = addItem(File1, QStringLiteral("&Mass Mailing"), QKeySequence(QStringLiteral("Ctrl+M")));
-    WordProcessing1 = addItem(File1, QStringLiteral("&Word Processing"), QKeySequence(QStringLiteral("Ctrl+W")));
-    Imaging1 = addItem(File1, QStringLiteral("&Imaging"), QKeySequence(QStringLiteral("Ctrl+I")));
-    File1->addSeparator();
-    FundIDs1 = addItem(File1, QStringLiteral("Fund ID's"));
-    VykDownload1 = addItem(File1, QStringLiteral("&Vyk Tidepost Manager"), QKeySequence(QStringLiteral("Ctrl+Alt+D")));
-    File1->addSeparator();
-    BatchQueues1 = File1->addMenu(QStringLiteral("Batch &Queues"));
-    Letters1 = addItem(BatchQueues1, QStringLiteral("&Letters"));
-    Labels1 = addItem(BatchQueues1, QStringLiteral("La&bels"));
-    Envelopes1 = addItem(BatchQueues1, QStringLiteral("&Envelopes"));
-    ManageLookupLists1 = File1->addMenu(QStringLiteral("Manage Lookup Lists"));
-    EditCompanyNames1 = addItem(ManageLookupLists1, QStringLiteral("Company Names"), {}, 1);
-    ProductTypes1 = addItem(ManageLookupLists1, QStringLiteral("Product Types"), {}, 2);
-    CommissionAgentNames1 = addItem(ManageLookupLists1, QStringLiteral("Commission Agent Names"), {}, 3);
-    InvestmentClassNames1 = addItem(ManageLookupLists1, QStringLiteral("Investment Classes"), {}, 4);
-    Tags1 = addItem(ManageLookupLists1, QStringLiteral("Tags"), {}, 9);
-    ActivityDescriptions1 = addItem(ManageLookupLists1, QStringLiteral("Activity Descriptions"), {}, 10);
-    AnnuityIndexAllocations1 = addItem(ManageLookupLists1, QStringLiteral("Annuity Index Allocation Descriptions"), {}, 11);
-    GlobalUpdates1 = File1->addMenu(QStringLiteral("&Global Updates"));
-    InterestRates1 = addItem(GlobalUpdates1, QStringLiteral("Interest Rates"), {}, 1);
-    PriceShare1 = addItem(GlobalUpdates1, QStringLiteral("Price/Share"), {}, 2);
-    Dividends1 = addItem(GlobalUpdates1, QStringLiteral("Dividends"), {}, 3);
-    GlobalUpdateByCusip = addItem(GlobalUpdates1, QStringLiteral("Unit Values - CUSIP, Fund # or Q-Symbol"));
-    InvestmentClasses1 = addItem(GlobalUpdates1, QStringLiteral("Investment Classes"));
-    ProductUpdates1 = File1->addMenu(QStringLiteral("&Product Updates"));
-    CommissionPremium1 = addItem(ProductUpdates1, QStringLiteral("&Commissions/Premiums"));
-    CheckReceipts1 = addItem(ProductUpdates1, QStringLiteral("Check &Receipts/Disbursements"));
-    File1->addSeparator();
-    CUSIPEditor1 = addItem(File1, QStringLiteral("CUSIP Editor"));
-    TransactionTypes1 = addItem(File1, QStringLiteral("Transaction T&ypes"));
-    ZipCodeEditor1 = addItem(File1, QStringLiteral("&Zip Codes"));
-    File1->addSeparator();
-    BackupData1 = addItem(File1, QStringLiteral("Data &Backup/Restore"));
-    File1->addSeparator();
-    Exit1 = addItem(File1, QStringLiteral("E&xit"));
-
-    Agent1 = bar->addMenu(QStringLiteral("&Agent"));
-    AgentSetup2 = addItem(Agent1, QStringLiteral("&Setup"));
-    Agent1->addSeparator();
-    AgentsEdit1 = addItem(Agent1, QStringLiteral("&Agents/Rep's"));
-    Brokers1 = addItem(Agent1, QStringLiteral("&Brokers"));
-    Companies1 = addItem(Agent1, QStringLiteral("Co&mpanies"));
-    Agent1->addSeparator();
-    AgentNotes1 = addItem(Agent1, QStringLiteral("&Notes"));
-    ContactManager2 = addItem(Agent1, QStringLiteral("Activity &Calendar"));
-    ActivityReminder1 = addItem(Agent1, QStringLiteral("Activity &Reminder"));
-    ActivityReminder1->setVisible(false);
-    QuickDial1 = addItem(Agent1, QStringLiteral("&Quick Dial"));
-
-    Reports1 = bar->addMenu(QStringLiteral("&Reports"));
-    ReportCenter1 = addItem(Reports1, QStringLiteral("&Report Center"), QKeySequence(QStringLiteral("Ctrl+Alt+R")));
-    Reports1->addSeparator();
-    ClientList1 = addItem(Reports1, QStringLiteral("Client Lis&t"), {}, 0);
-    Birthdates1 = addItem(Reports1, QStringLiteral("&Birthdates"), {}, 2);
-    Birthdates1->setToolTip(QStringLiteral("Birthdate/Wedding Anniversary"));
-    Birthdates1->setStatusTip(QStringLiteral("Birthdate/Wedding Anniversary"));
-    // The status bar is hidden most of the time: the hint shows beside the item itself.
-    Reports1->setToolTipsVisible(true);
-    Reports1->addSeparator();
-    ProductDates1 = addItem(Reports1, QStringLiteral("&Product Dates"), {}, 0);
-    AgentProduction1 = addItem(Reports1, QStringLiteral("&Agent Production"), {}, 1);
-    CompanyReport1 = addItem(Reports1, QStringLiteral("&Company"), {}, 2);
-    InsurancePlans1 = addItem(Reports1, QStringLiteral("&Insurance Plans"), {}, 3);
-    FixedAnnuity1 = addItem(Reports1, QStringLiteral("&Fixed Annuity"), {}, 4);
-    StocksFunds1 = addItem(Reports1, QStringLiteral("&Stocks/Funds"), {}, 5);
-    VariableAnnuity1 = addItem(Reports1, QStringLiteral("&Variable Annuity"), {}, 6);
-    VariableLife1 = addItem(Reports1, QStringLiteral("Variable &Life"), {}, 7);
-    Reports1->addSeparator();
-    BookofBusiness1 = addItem(Reports1, QStringLiteral("Boo&k of Business"));
-    AgentAppointment1 = addItem(Reports1, QStringLiteral("A&gent Appointment"));
-    Commissions1 = Reports1->addMenu(QStringLiteral("Co&mmissions"));
-    PolicyCommissions = addItem(Commissions1, QStringLiteral("&Policy"));
-    AnnuityCommission = addItem(Commissions1, QStringLiteral("&Annuity"));
-    CommAudit1 = addItem(Reports1, QStringLiteral("C&ommission Audit"));
-
-    Utilities1 = bar->addMenu(QStringLiteral("&Utilities"));
-    Calculator1 = addItem(Utilities1, QStringLiteral("Calc&ulator"));
-    Utilities1->addSeparator();
-    CreateTables1 = addItem(Utilities1, QStringLiteral("&Create Tables"));
-    RebuildIndexes1 = addItem(Utilities1, QStringLiteral("Pack and Reinde&x"));
-    ExportData1 = addItem(Utilities1, QStringLiteral("&Export Data"));
-    DataDictionary1 = addItem(Utilities1, QStringLiteral("&Data Dictionary"));
-    DataDictionary1->setVisible(false);
-    TableViewer1 = addItem(Utilities1, QStringLiteral("&Table Viewer"));
-    SQLQueryTool1 = addItem(Utilities1, QStringLiteral("&Query Tool"));
-    Utilities1->addSeparator();
-    FTPToQuorvin1 = addItem(Utilities1, QStringLiteral("Zip Compress Database To Quorvin FTP"));
-    ZIPBackupTool1 = addItem(Utilities1, QStringLiteral("&ZIP Backup Tool"));
-    ZIPBackupTool1->setVisible(false);
-    Utilities1->addSeparator();
-    ChangeDatabase1 = addItem(Utilities1, QStringLiteral("&Change Configuration File"));
-    CreateLinearClienTAbsTable1 = addItem(Utilities1, QStringLiteral("&Update Linear Client Table"));
-    Utilities1->addSeparator();
-    Lock1 = addItem(Utilities1, QStringLiteral("Minimize and &Lock"));
-    DatabaseValidator1 = addItem(Utilities1, QStringLiteral("Database Validator"));
-    DatabaseValidator1->setVisible(false);
-
-    Setup1 = bar->addMenu(QStringLiteral("Setup"));
-    AutodialSetup1 = addItem(Setup1, QStringLiteral("&Autodial Setup"));
-    EMailSettings1 = addItem(Setup1, QStringLiteral("E-&Mail Settings"));
-    FaxSetup1 = addItem(Setup1, QStringLiteral("&Fax Setup"));
-    StartupSettings1 = addItem(Setup1, QStringLiteral("&Startup Settings"));
-    Setup1->addSeparator();
-    PrinterSetup1 = addItem(Setup1, QStringLiteral("&Printer Setup"));
-    PrintDefaults1 = addItem(Setup1, QStringLiteral("Print &Defaults"));
-    ReportTitles1 = addItem(Setup1, QStringLiteral("&Report Setup"));
-    LabelStyles1 = addItem(Setup1, QStringLiteral("&Label Styles"));
-    EnvelopeStyles1 = addItem(Setup1, QStringLiteral("&Envelope Styles"));
-    Setup1->addSeparator();
-    EventReminder1 = Setup1->addMenu(QStringLiteral("&Event Reminder"));
-    ChangeRefreshInterval1 = addItem(EventReminder1, QStringLiteral("Change &Refresh Interval"));
-    EventReminderEnabled1 = addItem(EventReminder1, QStringLiteral("Enabled"));
-    EventReminderEnabled1->setCheckable(true);
-    EventReminderEnabled1->setChecked(true);
-    EnableAudibleNotification1 = addItem(EventReminder1, QStringLiteral("&Enable Audible Notification"));
-    EnableAudibleNotification1->setCheckable(true);
-    SetPopupHintDelay1 = addItem(Setup1, QStringLiteral("&Set Popup &Hint Pause"));
-    SetPopupHintHidePause1 = addItem(Setup1, QStringLiteral("Set P&opup Hint Hide Pause"));
-
-    Window1 = bar->addMenu(QStringLiteral("&Window"));
-    ArrangeIcons1 = addItem(Window1, QStringLiteral("&Arrange Icons"));
+    QMenu *top = nullptr;
+    QMenu *current = nullptr;
+    for (const MenuRow &row : MenuRows) {
+        switch (row.kind) {
+        case MenuRow::Menu:
+            top = current = bar->addMenu(QString::fromLatin1(row.caption));
+            this->*row.menu = top;
+            // Hints show beside the items themselves: the status bar is hidden most of the time.
+            top->setToolTipsVisible(true);
+            break;
+        case MenuRow::SubMenu:
+            current = top->addMenu(QString::fromLatin1(row.caption));
+            this->*row.menu = current;
+            current->setToolTipsVisible(true);
+            break;
+        case MenuRow::EndSubMenu:
+            current = top;
+            break;
+        case MenuRow::Separator:
+            current->addSeparator();
+            break;
+        case MenuRow::Item: {
+            QAction *a = addItem(current, QString::fromLatin1(row.caption),
+                                 row.shortcut ? QKeySequence(QString::fromLatin1(row.shortcut)) : QKeySequence(), row.tag);
+            this->*row.item = a;
+            if (row.unavailable)
+                m_unavailable.insert(a, QString::fromLatin1(row.unavailable));
+            const char *hint = row.unavailable ? row.unavailable : row.hint;
+            if (hint) {
+                a->setToolTip(QString::fromLatin1(hint));
+                a->setStatusTip(QString::fromLatin1(hint));
+            }
+            a->setVisible(!(row.flags & Hidden));
+            a->setCheckable(row.flags & Checkable);
+            a->setChecked(row.flags & Checked);
+            break;
+        }
+        }
+    }
     connect(Window1, &QMenu::aboutToShow, this, &TfmMain::fillWindowMenu);
-
-    Help1 = bar->addMenu(QStringLiteral("&Help"));
-    HelpContents1 = addItem(Help1, QStringLiteral("&Contents"));
-    TopicSearch1 = addItem(Help1, QStringLiteral("&Topic Search"));
-    HowToUseHelp1 = addItem(Help1, QStringLiteral("&How To Use Help"));
-    Help1->addSeparator();
-    QuorvinHomePage1 = addItem(Help1, QStringLiteral("Quorvin Home Page"));
-    ReportCenterOnlineHelp1 = addItem(Help1, QStringLiteral("&Report Center Online Help"));
-    Help1->addSeparator();
-    About1 = addItem(Help1, QStringLiteral("&About"));
 
     // Nothing can be used before the end of the start-up.
     for (QMenu *menu : {File1, Agent1, Reports1, Utilities1, Setup1, Window1, Help1})
@@ -306,11 +441,7 @@ void TfmMain::createMenus()
     });
     setCommand(PrinterSetup1, [this](int) { ShowPrinterSetup(this); });
     setCommand(ArrangeIcons1, [this](int) { ArrangeIcons1Click(); });
-    setCommand(HelpContents1, [this](int) {
-        ui::showInformation(QStringLiteral("The help file %1 cannot be shown on this system.")
-                                .arg(QDir::toNativeSeparators(HelpFile)),
-                            this);
-    });
+    setCommand(HelpContents1, [this](int) { ShowHelpContents(this); });
     setCommand(TopicSearch1, [this](int) {
         ui::showInformation(QStringLiteral("The help file %1 cannot be searched on this system.")
                                 .arg(QDir::toNativeSeparators(HelpFile)),
@@ -341,46 +472,9 @@ void TfmMain::createToolPanel()
 {
     ToolPanel = new TToolPanel(this);
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ClientSBtn = addButton(QStringLiteral("Client Information"), QStringLiteral("Clients"), "system-users",
-                           QStyle::SP_DirHomeIcon, ClientsEdit);
-    ProductSBtn = addButton(QStringLiteral("Product Control Center"), QStringLiteral("Products"), "package-x-generic",
-                            QStyle::SP_FileDialogDetailedView, Products1);
-    CalendarSBtn = addButton(QStringLiteral("Activity Calendar"), QStringLiteral("Calendar"), "x-office-calendar",
-                             QStyle::SP_FileDialogInfoView, ContactManager2);
-    TrackingSBtn = addButton(QStringLiteral("Product Tracking"), QStringLiteral("Tracking"), "edit-find",
-                             QStyle::SP_FileDialogContentsView, ProductTracking1);
-    MassMailSBtn = addButton(QStringLiteral("Mass Mailing"), QStringLiteral("Mailing"), "mail-send",
-                             QStyle::SP_ArrowForward, MassMailingEdit1);
-    ImagingSBtn = addButton(QStringLiteral("Imaging"), QStringLiteral("Imaging"), "image-x-generic",
-                            QStyle::SP_DesktopIcon, Imaging1);
-    AgentNotesSBtn = addButton(QStringLiteral("Agent Notes"), QStringLiteral("Notes"), "accessories-text-editor",
-                               QStyle::SP_FileDialogContentsView, AgentNotes1);
-    ReportCenterSBtn = addButton(QStringLiteral("Report Center"), QStringLiteral("Reports"), "document-print-preview",
-                                 QStyle::SP_FileDialogListView, ReportCenter1);
-    CheckDisbSBtn = addButton(QStringLiteral("Check/Disbursements"), QStringLiteral("Checks"), "x-office-spreadsheet",
-                              QStyle::SP_FileDialogDetailedView, CheckReceipts1);
-    WordProcessingSBtn = addButton(QStringLiteral("Word Processing"), QStringLiteral("Write"), "x-office-document",
-                                   QStyle::SP_FileIcon, WordProcessing1);
-    QuickDialSBtn = addButton(QStringLiteral("Quick Dial"), QStringLiteral("Dial"), "call-start",
-                              QStyle::SP_DialogYesButton, QuickDial1);
-    ClientListSBtn = addButton(QStringLiteral("Client List Report"), QStringLiteral("List"), "format-justify-fill",
-                               QStyle::SP_FileDialogListView, ClientList1, 0);
-    LabelStylesSBtn = addButton(QStringLiteral("Label Styles"), QStringLiteral("Labels"), "document-page-setup",
-                                QStyle::SP_FileDialogDetailedView, LabelStyles1);
-    EnvelopeStylesSBtn = addButton(QStringLiteral("Envelope Styles"), QStringLiteral("Envelopes"), "mail-message-new",
-                                   QStyle::SP_MessageBoxInformation, EnvelopeStyles1);
-    PrinterSetupSBtn = addButton(QStringLiteral("Printer Setup"), QStringLiteral("Printer"), "document-print",
-                                 QStyle::SP_ComputerIcon, PrinterSetup1);
-    ZipCodeSBtn = addButton(QStringLiteral("Zip Code Editor"), QStringLiteral("Zip"), "go-home",
-                            QStyle::SP_DirHomeIcon, ZipCodeEditor1);
-    CalculatorSBtn = addButton(QStringLiteral("Calculator"), QStringLiteral("Calc"), "accessories-calculator",
-                               QStyle::SP_ComputerIcon, Calculator1);
-    BackupSBtn = addButton(QStringLiteral("Data Backup/Restore"), QStringLiteral("Backup"), "drive-harddisk",
-                           QStyle::SP_DriveHDIcon, BackupData1);
-    HelpSBtn = addButton(QStringLiteral("Help Contents"), QStringLiteral("Help"), "help-contents",
-                         QStyle::SP_DialogHelpButton, HelpContents1);
-    ExitSBtn = addButton(QStringLiteral("Exit Program"), QStringLiteral("Exit"), "application-exit",
-                         QStyle::SP_DialogCloseButton, Exit1);
+    for (const ButtonRow &row : ButtonRows)
+        this->*row.button = addButton(QString::fromLatin1(row.hint), QString::fromLatin1(row.caption), row.icon,
+                                      row.fallback, this->*row.item, itemTag(this->*row.item));
     ToolPanel->setFixedHeight(ToolPanel->preferredHeight());
     ToolPanel->hide();
 }

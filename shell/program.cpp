@@ -7,6 +7,7 @@
 
 #include "platform/os/crashreport.h"
 #include "platform/os/instance.h"
+#include "platform/os/programname.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/fmexitprogram.h"
@@ -38,7 +39,7 @@ int RunProgram(const StartupEnvironment &env, const QList<CommandWiring> &wiring
     // The title goes on message boxes; window captions are the windows' own, so it is not made the
     // display name, which Qt would append to every caption.
     ui::setApplicationTitle(QString::fromLatin1(ProductName));
-    const QString instance = QString::fromLatin1(InstanceName);
+    const QString instance = os::programName();
     if (AppAlreadyRunning(instance)) {
         ui::showInformation(QStringLiteral("%1 is already running.").arg(QString::fromLatin1(ProductName)));
         return 1;
@@ -46,9 +47,6 @@ int RunProgram(const StartupEnvironment &env, const QList<CommandWiring> &wiring
     tellAboutLastCrash();
 
     std::optional<ui::WaitCursor> hourglass(std::in_place);
-    // The PDF viewer and merge functions come with the program (Qt PDF and qpdf are linked in):
-    // there is no separate PDF library to bind here.
-
     int status = 0;
     {
         TfmMain main(env);

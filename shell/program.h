@@ -16,8 +16,9 @@ using CommandWiring = std::function<void(TfmMain &main)>;
 
 // The product's name: the application's title and the start of the main window's caption.
 inline constexpr const char *ProductName = "Quorvin";
-// The name of the single-instance lock.
-inline constexpr const char *InstanceName = "Pelkw7";
+// The program's name, which main() gives the application object once; the platform layer names
+// its registry root, its stores and its single-instance lock after it (platform/os/programname.h).
+inline constexpr const char *ProgramName = "Pelkw7";
 
 // True when another copy of the program holds `name` for this user, or the lock cannot be made;
 // otherwise takes it for the rest of the process and returns false.

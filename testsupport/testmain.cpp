@@ -32,7 +32,9 @@ int main(int argc, char **argv)
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("PelkTest");
-    QCoreApplication::setApplicationName("pelkw7-test");
+    // The program's name as main() gives it: the tests read the registry keys the program writes
+    // under it. Their stores lie in the private home folder above.
+    QCoreApplication::setApplicationName("Pelkw7");
     QStandardPaths::setTestModeEnabled(true);
 
     testing::InitGoogleMock(&argc, argv);

@@ -32,9 +32,9 @@
 #include "platform/db/currency.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
-#include "shell/fmlinearclientcreate.h"
 #include "shell/fmtablecreate.h"
 #include "shell/linearclientmap.h"
+#include "shell/linearclientrebuild.h"
 
 namespace {
 

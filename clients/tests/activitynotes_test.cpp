@@ -64,7 +64,7 @@ protected:
         QDir().mkpath(dir.file("home"));
         os::setDriveLetterRoot(dir.file("home"));
         registry = std::make_unique<config::Registry>(dir.file("registry.ini"));
-        registry->writeInteger(InitializeKey, DeploymentMethodValue, 0);
+        registry->writeInteger(InitializeKey(), DeploymentMethodValue, 0);
         dir.write("home/QUORVIN7/PELKW.INI", "[Directories]\r\nDocument=" + dir.file("docs").toUtf8() + "\r\n");
         QDir().mkpath(dir.file("docs"));
         StartupEnvironment env;

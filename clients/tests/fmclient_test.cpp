@@ -8,6 +8,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTest>
 
@@ -18,6 +19,8 @@
 #include "clients/fmclientsoundex.h"
 #include "clients/fmfindlastname.h"
 #include "clients/personkeys.h"
+#include "platform/config/inifile.h"
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -1006,7 +1009,7 @@ TEST_F(ClientScreen, ClosingRemovesTheFileLastExportedToTheFormsProgram)
     addClient(1, "Lane", "");
     main->UserIni->writeString("Directories", "Private", m.dir.file("private"));
     TfmClient &w = open();
-    EXPECT_EQ(TfmClient::ExportFilePath(), m.dir.file("private/temp.~ls"));
+    EXPECT_EQ(w.ExportFilePath(), m.dir.file("private/temp.~ls"));
     m.dir.write("private/temp.~ls", "<client/>");
     w.CloseBtn->click();
     ASSERT_TRUE(shelltest::waitUntil([this] { return main->MdiArea->subWindowList().isEmpty(); }));
@@ -1141,5 +1144,57 @@ TEST_F(ClientScreen, EachFieldStoresWhatItsEntryRuleMakesOfTheTyping)
     EXPECT_EQ(w.eGrossIncome->text(), "-$5.00");
     w.SaveBtn->click();
     EXPECT_EQ(stored("CLIENT", "GrossIncome", 17).toString(), "-5");
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+// The screen needs its context only: a test (or a tool) makes one with its own connection and
+// configuration file, and no main window exists.
+TEST(ClientScreenOnItsOwn, WorksOnAContextWithoutAMainWindow)
+{
+    // Whatever other tests left behind, this one has no main window.
+    const QScopedValueRollback<TfmMain *> noMainWindow(fmMain, nullptr);
+    testsupport::TempDir dir;
+    testsupport::ScriptedMessages messages;
+    os::FixedClock clock{Now};
+    config::Registry registry(dir.file("registry.ini"));
+    AppContext ctx(dir.path());
+    ctx.setRegistry(&registry);
+    ctx.UserIni = std::make_unique<config::IniFile>(dir.file("PELKW.INI"));
+    ctx.dbPELK.setDatabaseFileName(dir.file("pelk.abs"));
+    ctx.dbPELK.createDatabase();
+    CreateClientDataTables(ctx.dbPELK);
+    for (const char *table : {"CLIENT", "LCLIENT"})
+        ctx.dbPELK.execute(QString("INSERT INTO %1 (ClientID, DependentID, LastName, FirstName, SearchName) "
+                                   "VALUES (7, 0, 'Jones', 'Ted', 'Jones Ted ')")
+                               .arg(table));
+
+    auto *w = new TfmClient(ctx);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->show();
+    QApplication::processEvents();
+    EXPECT_EQ(w->eLastName->text(), "Jones");
+    w->eLastName->setFocus();
+    w->eLastName->selectAll();
+    QTest::keyClicks(w->eLastName, "Johnson");
+    w->SaveBtn->click();
+    EXPECT_FALSE(w->DBclient.isEditing()) << messages.lastText().toStdString();
+    EXPECT_EQ(ctx.dbPELK.scalar("SELECT LastName FROM CLIENT WHERE ClientID = 7").toString(), "Johnson");
+    EXPECT_EQ(ctx.dbPELK.scalar("SELECT LastName FROM LCLIENT WHERE ClientID = 7").toString(), "Johnson");
+
+    // The client list opens beside it as a window of its own.
+    w->ListBtn->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w->ListOpen);
+    TfmClientList *list = nullptr;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        list = list ? list : qobject_cast<TfmClientList *>(top);
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    list->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(w->ListOpen);
+    w->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(fmClient, nullptr);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
 }

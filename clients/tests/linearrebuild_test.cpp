@@ -4,7 +4,7 @@
 
 #include "clients/tests/clientdata.h"
 #include "platform/db/query.h"
-#include "shell/fmlinearclientcreate.h"
+#include "shell/linearclientrebuild.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using clienttest::ClientData;

@@ -5,6 +5,8 @@
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/os/programname.h"
+
 namespace config {
 
 namespace {
@@ -39,7 +41,7 @@ Registry::~Registry() = default;
 
 QString Registry::defaultStoreFile()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Pelkw7/registry.ini");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') + os::programName() + QStringLiteral("/registry.ini");
 }
 
 QString Registry::groupOf(const QString &key) const

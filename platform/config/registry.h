@@ -27,7 +27,8 @@ public:
     Registry(const Registry &) = delete;
     Registry &operator=(const Registry &) = delete;
 
-    // The store of the user's registry: "Pelkw7/registry.ini" in the user's configuration folder.
+    // The store of the user's registry: "<program name>/registry.ini" in the user's configuration
+    // folder (platform/os/programname.h).
     static QString defaultStoreFile();
 
     const QString &storeFile() const { return m_file; }

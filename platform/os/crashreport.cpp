@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include "platform/os/clock.h"
+#include "platform/os/programname.h"
 
 namespace os {
 
@@ -24,6 +25,8 @@ namespace {
 QString g_folder;
 // The folder as bytes, made before any crash: a signal handler may not allocate.
 char g_folderBytes[4096] = {0};
+// The program's name, copied at installation: the signal handler may not make a QString.
+char g_programName[256] = {0};
 std::terminate_handler g_previousTerminate = nullptr;
 
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -120,7 +123,8 @@ void onFatalSignal(int sig)
 {
     const int fd = openReport();
     if (fd >= 0) {
-        writeText(fd, "pelkw7 ended on a fatal signal: ");
+        writeText(fd, g_programName);
+        writeText(fd, " ended on a fatal signal: ");
         writeText(fd, signalName(sig));
         char line[64] = {0};
         append(line, sizeof line, "\nProcess: ");
@@ -151,7 +155,7 @@ void onTerminate()
     }
     const int fd = openReport();
     if (fd >= 0) {
-        const QByteArray head = "pelkw7 ended on " + what.toLocal8Bit() + "\nTime: "
+        const QByteArray head = programName().toLocal8Bit() + " ended on " + what.toLocal8Bit() + "\nTime: "
                                 + QDateTime::currentDateTime().toString(Qt::ISODate).toLatin1() + "\n";
         writeText(fd, head.constData());
         writeBacktrace(fd);
@@ -168,7 +172,7 @@ QString crashReportFolder()
 {
     if (!g_folder.isEmpty())
         return g_folder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pelkw7/crash");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + programName() + QStringLiteral("/crash");
 }
 
 void installCrashReport(const QString &folder)
@@ -179,6 +183,9 @@ void installCrashReport(const QString &folder)
     const QByteArray bytes = QFile::encodeName(dir);
     if (size_t(bytes.size()) < sizeof g_folderBytes - 1)
         memcpy(g_folderBytes, bytes.constData(), size_t(bytes.size()) + 1);
+    const QByteArray name = programName().toLocal8Bit();
+    if (size_t(name.size()) < sizeof g_programName - 1)
+        memcpy(g_programName, name.constData(), size_t(name.size()) + 1);
     // backtrace() loads its unwinder on first use, which is not safe inside a signal handler.
     void *warm[1];
     ::backtrace(warm, 1);
@@ -203,7 +210,7 @@ QString writeExceptionReport(const QString &what)
         QFile f(path);
         if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
             continue;
-        f.write("pelkw7 caught an error and went on: " + what.toLocal8Bit() + "\nTime: "
+        f.write(programName().toLocal8Bit() + " caught an error and went on: " + what.toLocal8Bit() + "\nTime: "
                 + os::now().toString(Qt::ISODate).toLatin1() + "\n");
         f.flush();
         writeBacktrace(f.handle());

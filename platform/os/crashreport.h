@@ -13,7 +13,7 @@ namespace os {
 // exceptions that reach std::terminate. `folder`: where reports go; empty: the default.
 void installCrashReport(const QString &folder = {});
 
-// Where reports go: the folder given to installCrashReport, else "Pelkw7/crash" in the user's
+// Where reports go: the folder given to installCrashReport, else "<program name>/crash" in the user's
 // data folder.
 QString crashReportFolder();
 

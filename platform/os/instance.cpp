@@ -12,6 +12,7 @@
 #include <QFile>
 
 #include "platform/os/paths.h"
+#include "platform/os/programname.h"
 
 namespace os {
 
@@ -46,7 +47,7 @@ QString runtimeFolder()
     const QByteArray xdg = qgetenv("XDG_RUNTIME_DIR");
     if (!xdg.isEmpty())
         return withoutTrailingSeparator(QFile::decodeName(xdg));
-    return QStringLiteral("/tmp/pelkw7-%1").arg(::geteuid());
+    return QStringLiteral("/tmp/%1-%2").arg(programName()).arg(::geteuid());
 }
 
 bool acquireInstanceLock(const QString &name, const QString &folder)

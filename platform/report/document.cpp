@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include "platform/os/programname.h"
+
 namespace report {
 
 QList<TextItem> Page::texts() const
@@ -119,7 +121,7 @@ bool writePdf(const Document &document, QIODevice *device, const std::function<b
     QPdfWriter writer(device);
     writer.setResolution(kPdfDpi);
     writer.setTitle(document.title);
-    writer.setCreator(QStringLiteral("pelkw7"));
+    writer.setCreator(os::programName());
     const QSizeF paper = document.paperSize;
     const bool landscape = paper.width() > paper.height();
     const QSizeF portrait = landscape ? paper.transposed() : paper;

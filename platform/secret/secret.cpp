@@ -16,6 +16,8 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include "platform/os/programname.h"
+
 namespace secret {
 
 namespace {
@@ -133,7 +135,7 @@ QString keyFile()
 {
     if (!g_keyFile.isEmpty())
         return g_keyFile;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/Pelkw7/user.key");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QLatin1Char('/') + os::programName() + QStringLiteral("/user.key");
 }
 
 void setKeyFile(const QString &path)

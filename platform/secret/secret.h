@@ -12,7 +12,7 @@
 
 namespace secret {
 
-// The key file in use: the one set by setKeyFile, else "Pelkw7/user.key" in the user's data
+// The key file in use: the one set by setKeyFile, else "<program name>/user.key" in the user's data
 // folder.
 QString keyFile();
 // Uses `path` as the key file (tests); empty: the default again.

@@ -7,8 +7,14 @@
 
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
+#include "platform/os/programname.h"
 
 namespace ui {
+
+QString FormStorage::registryRoot()
+{
+    return os::registryRoot();
+}
 
 namespace {
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // Keeps a window's placement (position, size, maximised or not) and a few values of its own
-// between runs, under a section name: in the registry (key "Software\Pelkw7\<section>"), or in a
-// configuration file (its section <section>) when the program runs from a USB drive, where the
-// registry must not be touched.
+// between runs, under a section name: in the registry (key "Software\<program name>\<section>"),
+// or in a configuration file (its section <section>) when the program runs from a USB drive,
+// where the registry must not be touched.
 //
 //   auto *storage = new ui::FormStorage(this, "MainWindow");
 //   storage->useIniFile(fmMain->UserIni.get());   // or useRegistry(...)
@@ -31,7 +31,7 @@ public:
     FormStorage(QWidget *form, const QString &section);
 
     // The registry key that holds each section.
-    static QString registryRoot() { return QStringLiteral("Software\\Pelkw7"); }
+    static QString registryRoot();
 
     void useRegistry(config::Registry *registry);
     void useIniFile(config::IniFile *ini);

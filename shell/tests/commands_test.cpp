@@ -77,127 +77,64 @@ TEST_F(Commands, MenuBarHoldsTheSevenMenusDisabledAtCreation)
     EXPECT_FALSE(fresh->ToolPanel->isVisibleTo(fresh.get()));
 }
 
-TEST_F(Commands, EveryItemHasItsTextShortcutTagAndVisibility)
+TEST_F(Commands, NoTwoItemsShareAShortcut)
 {
-    struct Item
-    {
-        QAction *item;
-        QMenu *menu;
-        const char *text;
-        const char *shortcut;
-        int tag;
-        bool visible;
-    };
-    TfmMain &w = *main;
-    const Item items[] = {
-        {w.ClientsEdit, w.File1, "&Clients", "Ctrl+E", 0, true},
-        {w.Products1, w.File1, "P&roducts Control Center", "Ctrl+R", 0, true},
-        {w.ProductTracking1, w.File1, "Product &Tracking", "Ctrl+T", 0, true},
-        {w.MassMailingEdit1, w.File1, "&Mass Mailing", "Ctrl+M", 0, true},
-        {w.WordProcessing1, w.File1, "&Word Processing", "Ctrl+W", 0, true},
-        {w.Imaging1, w.File1, "&Imaging", "Ctrl+I", 0, true},
-        {w.FundIDs1, w.File1, "Fund ID's", "", 0, true},
-        {w.VykDownload1, w.File1, "&Vyk Tidepost Manager", "Ctrl+Alt+D", 0, true},
-        {w.Letters1, w.BatchQueues1, "&Letters", "", 0, true},
-        {w.Labels1, w.BatchQueues1, "La&bels", "", 0, true},
-        {w.Envelopes1, w.BatchQueues1, "&Envelopes", "", 0, true},
-        {w.EditCompanyNames1, w.ManageLookupLists1, "Company Names", "", 1, true},
-        {w.ProductTypes1, w.ManageLookupLists1, "Product Types", "", 2, true},
-        {w.CommissionAgentNames1, w.ManageLookupLists1, "Commission Agent Names", "", 3, true},
-        {w.InvestmentClassNames1, w.ManageLookupLists1, "Investment Classes", "", 4, true},
-        {w.Tags1, w.ManageLookupLists1, "Tags", "", 9, true},
-        {w.ActivityDescriptions1, w.ManageLookupLists1, "Activity Descriptions", "", 10, true},
-        {w.AnnuityIndexAllocations1, w.ManageLookupLists1, "Annuity Index Allocation Descriptions", "", 11, true},
-        {w.InterestRates1, w.GlobalUpdates1, "Interest Rates", "", 1, true},
-        {w.PriceShare1, w.GlobalUpdates1, "Price/Share", "", 2, true},
-        {w.Dividends1, w.GlobalUpdates1, "Dividends", "", 3, true},
-        {w.GlobalUpdateByCusip, w.GlobalUpdates1, "Unit Values - CUSIP, Fund # or Q-Symbol", "", 0, true},
-        {w.InvestmentClasses1, w.GlobalUpdates1, "Investment Classes", "", 0, true},
-        {w.CommissionPremium1, w.ProductUpdates1, "&Commissions/Premiums", "", 0, true},
-        {w.CheckReceipts1, w.ProductUpdates1, "Check &Receipts/Disbursements", "", 0, true},
-        {w.CUSIPEditor1, w.File1, "CUSIP Editor", "", 0, true},
-        {w.TransactionTypes1, w.File1, "Transaction T&ypes", "", 0, true},
-        {w.ZipCodeEditor1, w.File1, "&Zip Codes", "", 0, true},
-        {w.BackupData1, w.File1, "Data &Backup/Restore", "", 0, true},
-        {w.Exit1, w.File1, "E&xit", "", 0, true},
-        {w.AgentSetup2, w.Agent1, "&Setup", "", 0, true},
-        {w.AgentsEdit1, w.Agent1, "&Agents/Rep's", "", 0, true},
-        {w.Brokers1, w.Agent1, "&Brokers", "", 0, true},
-        {w.Companies1, w.Agent1, "Co&mpanies", "", 0, true},
-        {w.AgentNotes1, w.Agent1, "&Notes", "", 0, true},
-        {w.ContactManager2, w.Agent1, "Activity &Calendar", "", 0, true},
-        {w.ActivityReminder1, w.Agent1, "Activity &Reminder", "", 0, false},
-        {w.QuickDial1, w.Agent1, "&Quick Dial", "", 0, true},
-        {w.ReportCenter1, w.Reports1, "&Report Center", "Ctrl+Alt+R", 0, true},
-        {w.ClientList1, w.Reports1, "Client Lis&t", "", 0, true},
-        {w.Birthdates1, w.Reports1, "&Birthdates", "", 2, true},
-        {w.ProductDates1, w.Reports1, "&Product Dates", "", 0, true},
-        {w.AgentProduction1, w.Reports1, "&Agent Production", "", 1, true},
-        {w.CompanyReport1, w.Reports1, "&Company", "", 2, true},
-        {w.InsurancePlans1, w.Reports1, "&Insurance Plans", "", 3, true},
-        {w.FixedAnnuity1, w.Reports1, "&Fixed Annuity", "", 4, true},
-        {w.StocksFunds1, w.Reports1, "&Stocks/Funds", "", 5, true},
-        {w.VariableAnnuity1, w.Reports1, "&Variable Annuity", "", 6, true},
-        {w.VariableLife1, w.Reports1, "Variable &Life", "", 7, true},
-        {w.BookofBusiness1, w.Reports1, "Boo&k of Business", "", 0, true},
-        {w.AgentAppointment1, w.Reports1, "A&gent Appointment", "", 0, true},
-        {w.PolicyCommissions, w.Commissions1, "&Policy", "", 0, true},
-        {w.AnnuityCommission, w.Commissions1, "&Annuity", "", 0, true},
-        {w.CommAudit1, w.Reports1, "C&ommission Audit", "", 0, true},
-        {w.Calculator1, w.Utilities1, "Calc&ulator", "", 0, true},
-        {w.CreateTables1, w.Utilities1, "&Create Tables", "", 0, true},
-        {w.RebuildIndexes1, w.Utilities1, "Pack and Reinde&x", "", 0, true},
-        {w.ExportData1, w.Utilities1, "&Export Data", "", 0, true},
-        {w.DataDictionary1, w.Utilities1, "&Data Dictionary", "", 0, false},
-        {w.TableViewer1, w.Utilities1, "&Table Viewer", "", 0, true},
-        {w.SQLQueryTool1, w.Utilities1, "&Query Tool", "", 0, true},
-        {w.FTPToQuorvin1, w.Utilities1, "Zip Compress Database To Quorvin FTP", "", 0, true},
-        {w.ZIPBackupTool1, w.Utilities1, "&ZIP Backup Tool", "", 0, false},
-        {w.ChangeDatabase1, w.Utilities1, "&Change Configuration File", "", 0, true},
-        {w.CreateLinearClienTAbsTable1, w.Utilities1, "&Update Linear Client Table", "", 0, true},
-        {w.Lock1, w.Utilities1, "Minimize and &Lock", "", 0, true},
-        {w.DatabaseValidator1, w.Utilities1, "Database Validator", "", 0, false},
-        {w.AutodialSetup1, w.Setup1, "&Autodial Setup", "", 0, true},
-        {w.EMailSettings1, w.Setup1, "E-&Mail Settings", "", 0, true},
-        {w.FaxSetup1, w.Setup1, "&Fax Setup", "", 0, true},
-        {w.StartupSettings1, w.Setup1, "&Startup Settings", "", 0, true},
-        {w.PrinterSetup1, w.Setup1, "&Printer Setup", "", 0, true},
-        {w.PrintDefaults1, w.Setup1, "Print &Defaults", "", 0, true},
-        {w.ReportTitles1, w.Setup1, "&Report Setup", "", 0, true},
-        {w.LabelStyles1, w.Setup1, "&Label Styles", "", 0, true},
-        {w.EnvelopeStyles1, w.Setup1, "&Envelope Styles", "", 0, true},
-        {w.ChangeRefreshInterval1, w.EventReminder1, "Change &Refresh Interval", "", 0, true},
-        {w.EventReminderEnabled1, w.EventReminder1, "Enabled", "", 0, true},
-        {w.EnableAudibleNotification1, w.EventReminder1, "&Enable Audible Notification", "", 0, true},
-        {w.SetPopupHintDelay1, w.Setup1, "&Set Popup &Hint Pause", "", 0, true},
-        {w.SetPopupHintHidePause1, w.Setup1, "Set P&opup Hint Hide Pause", "", 0, true},
-        {w.ArrangeIcons1, w.Window1, "&Arrange Icons", "", 0, true},
-        {w.HelpContents1, w.Help1, "&Contents", "", 0, true},
-        {w.TopicSearch1, w.Help1, "&Topic Search", "", 0, true},
-        {w.HowToUseHelp1, w.Help1, "&How To Use Help", "", 0, true},
-        {w.QuorvinHomePage1, w.Help1, "Quorvin Home Page", "", 0, true},
-        {w.ReportCenterOnlineHelp1, w.Help1, "&Report Center Online Help", "", 0, true},
-        {w.About1, w.Help1, "&About", "", 0, true},
-    };
-    QSet<const QAction *> seen;
-    for (const Item &i : items) {
-        SCOPED_TRACE(i.text);
-        ASSERT_NE(i.item, nullptr);
-        EXPECT_EQ(i.item->text(), QString::fromUtf8(i.text));
-        EXPECT_EQ(i.item->shortcut(), QKeySequence(QString::fromLatin1(i.shortcut)));
-        EXPECT_EQ(TfmMain::itemTag(i.item), i.tag);
-        EXPECT_EQ(i.item->isVisible(), i.visible);
-        EXPECT_TRUE(i.menu->actions().contains(i.item));
-        seen.insert(i.item);
+    QHash<QKeySequence, QString> owner;
+    for (const QAction *a : main->commandItems()) {
+        if (a->shortcut().isEmpty())
+            continue;
+        EXPECT_FALSE(owner.contains(a->shortcut()))
+            << a->text().toStdString() << " and " << owner.value(a->shortcut()).toStdString();
+        owner.insert(a->shortcut(), a->text());
     }
-    // No item of the menus is left out of the table.
-    for (const QAction *a : main->commandItems())
-        EXPECT_TRUE(seen.contains(a)) << a->text().toStdString();
-    EXPECT_EQ(main->Birthdates1->toolTip(), "Birthdate/Wedding Anniversary");
-    // The hint is seen where the item is, not only in the status bar that is hidden.
-    EXPECT_TRUE(main->Reports1->toolTipsVisible());
-    EXPECT_TRUE(main->EventReminderEnabled1->isCheckable());
-    EXPECT_TRUE(main->EventReminderEnabled1->isChecked());
+    EXPECT_EQ(owner.value(QKeySequence("Ctrl+E")), "&Clients");
+}
+
+TEST_F(Commands, EachMenusAltLettersLeadToOneEntry)
+{
+    // Pairs the menus' fixed captions put on one letter; Qt cycles between the two. No entry may
+    // add another.
+    const QSet<QString> knownPairs = {"Setup:S", "Setup:E", "&Utilities:C", "&Utilities:U"};
+    QList<const QWidget *> menus{main->menuBar()};
+    for (QMenu *menu : main->menuBar()->findChildren<QMenu *>())
+        menus << menu;
+    int checked = 0;
+    for (const QWidget *menu : menus) {
+        const QString name = qobject_cast<const QMenu *>(menu) ? static_cast<const QMenu *>(menu)->title()
+                                                               : QStringLiteral("menu bar");
+        QHash<QChar, QString> owner;
+        for (const QAction *a : menu->actions()) {
+            if (a->isSeparator() || !a->isVisible())
+                continue;
+            const QString text = a->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            if (amp < 0 || amp + 1 >= text.size())
+                continue;
+            const QChar letter = text.at(amp + 1).toUpper();
+            ++checked;
+            if (owner.contains(letter) && !knownPairs.contains(name + ':' + letter))
+                ADD_FAILURE() << name.toStdString() << ": " << owner.value(letter).toStdString() << " and "
+                              << text.toStdString();
+            owner.insert(letter, text);
+        }
+    }
+    EXPECT_GT(checked, 70);
+}
+
+TEST_F(Commands, ItemThatNoWindowAnswersSaysWhyAndStaysDisabled)
+{
+    // The menus are enabled; nothing of the subsystems is wired in this test.
+    ASSERT_FALSE(main->unavailableReason(main->Products1).isEmpty());
+    EXPECT_FALSE(main->Products1->isEnabled());
+    EXPECT_EQ(main->Products1->toolTip(), main->unavailableReason(main->Products1));
+    EXPECT_EQ(main->Products1->statusTip(), main->unavailableReason(main->Products1));
+    EXPECT_FALSE(main->ProductSBtn->isEnabled());
+    EXPECT_TRUE(main->File1->toolTipsVisible()) << "the status bar is hidden: the hint shows beside the item";
+    // An item a subsystem wires carries no reason.
+    EXPECT_TRUE(main->unavailableReason(main->ClientsEdit).isEmpty());
+    // Tool buttons run their item's command with the item's Tag.
+    EXPECT_EQ(main->buttonOf(main->ClientList1), main->ClientListSBtn);
+    EXPECT_EQ(main->ToolPanel->buttons.size(), TToolPanel::ButtonCount);
 }
 
 TEST_F(Commands, DataDictionaryIsVisibleOnlyWhenTheSystemFolderHoldsTheMarkerFile)

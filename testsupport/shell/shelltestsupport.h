@@ -57,7 +57,7 @@ public:
         text.replace("$HOME", home().toUtf8());
         dir.write("home/QUORVIN7/PELKW.INI", text);
     }
-    void method(int m) { registry->writeInteger(InitializeKey, DeploymentMethodValue, m); }
+    void method(int m) { registry->writeInteger(InitializeKey(), DeploymentMethodValue, m); }
 
     StartupEnvironment env()
     {

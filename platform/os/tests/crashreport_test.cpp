@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/os/crashreport.h"
+#include "platform/os/programname.h"
 #include "testsupport/support/tempdir.h"
 
 namespace {
@@ -101,5 +102,5 @@ TEST(CrashReport, InvalidMemoryAccessIsReported)
     testsupport::TempDir dir;
     const int status = inChild(dir.path(), [] { writeToProtectedPage(); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
-    EXPECT_TRUE(onlyReport(dir.path()).contains("pelkw7 ended on a fatal signal"));
+    EXPECT_TRUE(onlyReport(dir.path()).contains(os::programName() + " ended on a fatal signal"));
 }

@@ -1,0 +1,87 @@
+// The whole program's menu as it runs: every item either opens what it stands for or says why it
+// cannot, and the fund-data setup is reached from its item.
+
+#include <QAction>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include "app/wiring/programwiring.h"
+#include "funddata/accesspassword.h"
+#include "funddata/fmsetup.h"
+#include "funddata/passworddlg.h"
+#include "platform/config/inifile.h"
+#include "shell/fmmain.h"
+#include "testsupport/shell/shelltestsupport.h"
+#include "testsupport/support/modal.h"
+#include "testsupport/support/scriptedmessages.h"
+
+namespace {
+
+class ProgramMenu : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m.method(0);
+        m.userIni("[Databases]\r\n\r\n[VYK]\r\nHostName=files.example.net\r\n");
+        main = m.start();
+        for (const CommandWiring &wire : ProgramWiring())
+            wire(*main);
+        main->EnableMenus(true);
+    }
+
+    shelltest::Machine m;
+    testsupport::ScriptedMessages messages;
+    std::unique_ptr<TfmMain> main;
+};
+
+} // namespace
+
+TEST_F(ProgramMenu, EveryItemIsWiredOrSaysWhyItIsNot)
+{
+    int wired = 0;
+    for (const QAction *item : main->commandItems()) {
+        SCOPED_TRACE(item->text().toStdString());
+        const bool hasReason = !main->unavailableReason(item).isEmpty();
+        // A subsystem that wires an item takes its reason out of the menu table.
+        EXPECT_NE(main->hasCommand(item), hasReason);
+        // (A hidden item counts as disabled.)
+        if (item->isVisible())
+            EXPECT_EQ(item->isEnabled(), main->hasCommand(item));
+        if (main->hasCommand(item))
+            ++wired;
+    }
+    EXPECT_GT(wired, 40);
+}
+
+TEST_F(ProgramMenu, VykTidepostItemOpensTheSetupPastTheAccessPassword)
+{
+    ASSERT_TRUE(funddata::VykAccessPassword(*main->UserIni).set("Secret"));
+    ASSERT_TRUE(main->VykDownload1->isEnabled());
+
+    bool setupShown = false;
+    QString shownHost;
+    testsupport::whenModal<funddata::TPasswordDlg>([&](funddata::TPasswordDlg *password) {
+        testsupport::whenModal<funddata::TfmSetup>([&](funddata::TfmSetup *setup) {
+            setupShown = true;
+            shownHost = setup->HostName->text();
+            EXPECT_EQ(setup->windowTitle(), "Vyk Tide Post Setup");
+            setup->CancelBtn->click();
+        });
+        password->Password->setText("Secret");
+        password->OKBtn->click();
+    });
+    main->VykDownload1->trigger();
+    EXPECT_TRUE(setupShown);
+    EXPECT_EQ(shownHost, "files.example.net");
+}
+
+TEST_F(ProgramMenu, VykTidepostItemOpensNothingWhenTheAccessCheckIsCancelled)
+{
+    // Were the setup shown, the test would wait on it.
+    messages.answerNextInput(std::nullopt); // "Set Password": no password yet, the user cancels
+    main->VykDownload1->trigger();
+    EXPECT_EQ(messages.inputsShown().size(), 1u);
+}
