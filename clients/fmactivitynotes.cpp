@@ -16,7 +16,7 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/wp/memobinding.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/core/lenttimers.h"
 
 namespace {
@@ -32,7 +32,7 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-TfmActivityNotes::TfmActivityNotes(QWidget *parent) : QDialog(parent)
+TfmActivityNotes::TfmActivityNotes(AppContext &ctx, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmActivityNotes"));
     setWindowTitle(QStringLiteral("Activity Notes"));
@@ -41,14 +41,15 @@ TfmActivityNotes::TfmActivityNotes(QWidget *parent) : QDialog(parent)
     layout->setContentsMargins(0, 0, 0, 0);
     Notes = new NotesEditorFrame(this);
     Notes->Section = QStringLiteral("ActivityNotes");
+    Notes->UserIni = ctx.UserIni.get();
     Notes->MergePrintMode = NotesEditorFrame::MergePrint::NotAvailable;
     layout->addWidget(Notes);
 
     // 1. The tool bar is enabled and the editor editable.
     Notes->ToolBar->setEnabled(true);
     // 2. The file dialogs start in the document folder.
-    if (fmMain && fmMain->UserIni)
-        Notes->DocumentFolder = fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    if (ctx.UserIni)
+        Notes->DocumentFolder = ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
     // 3. The status bar for the caret's starting place.
     Notes->showCaretPlace();
     Notes->tick();
@@ -56,11 +57,9 @@ TfmActivityNotes::TfmActivityNotes(QWidget *parent) : QDialog(parent)
     //    window is activated and when this one closes.
     ActNotesSBTimer = BorrowTimer(this, LentTimer::ActNotesSB, [this] { Notes->tick(); });
     // 5. Placement and view settings.
-    if (fmMain) {
-        Placement = fmMain->attachFormStorage(this, QStringLiteral("ActivityNotesWindow"));
-        Placement->activate();
-        Notes->restoreView(Placement);
-    }
+    Placement = ctx.attachFormStorage(this, QStringLiteral("ActivityNotesWindow"));
+    Placement->activate();
+    Notes->restoreView(Placement);
 
     connect(Notes, &NotesEditorFrame::saveRequested, this, &TfmActivityNotes::saveChanges);
     connect(Notes, &NotesEditorFrame::cancelRequested, this, &TfmActivityNotes::cancelChanges);
@@ -105,7 +104,7 @@ void TfmActivityNotes::showEvent(QShowEvent *e)
             // New notes start in edit with the defaults of activity notes.
             if (DSactivitynotes && !DSactivitynotes->isEditing())
                 DSactivitynotes->edit();
-            ApplyWPDefaults(Notes->WPRichText, fmMain ? fmMain->UserIni.get() : Notes->UserIni, Notes->Section);
+            ApplyWPDefaults(Notes->WPRichText, Notes->UserIni, Notes->Section);
             Notes->ClearWPToolButton->setEnabled(false);
         } else {
             Notes->ClearWPToolButton->setEnabled(true);

@@ -12,6 +12,7 @@
 #include <QDialog>
 #include <QPointer>
 
+class AppContext;
 class NotesEditorFrame;
 class QTimer;
 
@@ -30,7 +31,7 @@ class TfmActivityNotes : public QDialog
     Q_OBJECT
 
 public:
-    explicit TfmActivityNotes(QWidget *parent = nullptr);
+    explicit TfmActivityNotes(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmActivityNotes() override;
 
     // The data source: the opener's dataset positioned on the activity.

@@ -13,7 +13,6 @@
 #include "clients/wpdefaults.h"
 #include "platform/config/inifile.h"
 #include "platform/ui/footbuttons.h"
-#include "shell/fmmain.h"
 
 namespace {
 
@@ -47,7 +46,7 @@ QLineEdit *marginEdit(QWidget *parent, const char *name)
 } // namespace
 
 TfmWPSetup::TfmWPSetup(QWidget *parent, config::IniFile *userIni)
-    : QDialog(parent), m_ini(userIni ? userIni : (fmMain ? fmMain->UserIni.get() : nullptr))
+    : QDialog(parent), m_ini(userIni)
 {
     setWindowTitle(QStringLiteral("Word Processing Defaults"));
     auto *layout = new QVBoxLayout(this);

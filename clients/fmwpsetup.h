@@ -18,7 +18,7 @@ class TfmWPSetup : public QDialog
     Q_OBJECT
 
 public:
-    // `userIni`: the user configuration file; nullptr: the main window's.
+    // `userIni`: the user configuration file the defaults are kept in.
     explicit TfmWPSetup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
 
     QString Category;

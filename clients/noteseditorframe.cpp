@@ -43,7 +43,6 @@
 #include "platform/wp/symboldialog.h"
 #include "platform/wp/tabledialog.h"
 #include "platform/wp/tabsdialog.h"
-#include "shell/fmmain.h"
 #include "shell/core/utils.h"
 
 namespace {
@@ -143,9 +142,7 @@ NotesEditorFrame::~NotesEditorFrame() = default;
 
 config::IniFile *NotesEditorFrame::userIni() const
 {
-    if (UserIni)
-        return UserIni;
-    return fmMain ? fmMain->UserIni.get() : nullptr;
+    return UserIni;
 }
 
 void NotesEditorFrame::bind(db::DataSet *dataSet, const QString &field)

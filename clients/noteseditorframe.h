@@ -56,7 +56,7 @@ public:
     // Around a merge print (the client screen puts the note into edit and cancels it afterwards).
     std::function<bool()> BeforeMergePrint;
     std::function<void()> AfterMergePrint;
-    // The user configuration; nullptr: the main window's.
+    // The user configuration (its owner gives it); nullptr: none, nothing is kept.
     config::IniFile *UserIni = nullptr;
     // The program folder, where the dictionary and the user's dictionary are looked for; empty:
     // the program's own folder.

@@ -31,7 +31,7 @@
 #include "platform/ui/waitcursor.h"
 #include "reports/fmrptcolumnedit.h"
 #include "reports/fmrpttitleedit.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 
 TfmRptEdit *fmRptEdit = nullptr;
 
@@ -116,9 +116,8 @@ void checkColumn(db::DataSet &ds)
 
 } // namespace
 
-TfmRptEdit::TfmRptEdit(QWidget *parent, db::Database *systemDb, const QString &systemDir)
-    : QDialog(parent), m_db(systemDb ? systemDb : db::Database::byName(QStringLiteral("dbSYS"))),
-      m_systemDir(!systemDir.isEmpty() ? systemDir : (fmMain ? fmMain->SystemDir : QString()))
+TfmRptEdit::TfmRptEdit(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_db(&ctx.dbSYS), m_systemDir(ctx.SystemDir)
 {
     setWindowTitle(QStringLiteral("Report Editor"));
     auto *layout = new QVBoxLayout(this);
@@ -256,10 +255,8 @@ TfmRptEdit::TfmRptEdit(QWidget *parent, db::Database *systemDb, const QString &s
     SaveReportBtn->hide();
     EditReportBtn->hide();
 
-    if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("ReportSetupWindow"));
-        m_storage->activate();
-    }
+    m_storage = ctx.attachFormStorage(this, QStringLiteral("ReportSetupWindow"));
+    m_storage->activate();
 }
 
 TfmRptEdit::~TfmRptEdit()
@@ -751,9 +748,9 @@ void TfmRptEdit::DeleteColumnBtnClick()
     }
 }
 
-void ShowReportSetup(QWidget *parent)
+void ShowReportSetup(AppContext &ctx, QWidget *parent)
 {
-    fmRptEdit = new TfmRptEdit(parent);
+    fmRptEdit = new TfmRptEdit(ctx, parent);
     fmRptEdit->exec();
     delete fmRptEdit;
     fmRptEdit = nullptr;

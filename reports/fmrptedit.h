@@ -32,13 +32,14 @@ class DataSetModel;
 class Table;
 }
 
+class AppContext;
+
 class TfmRptEdit : public QDialog
 {
     Q_OBJECT
 public:
-    // `systemDb`: the System database (nullptr: the connection named "dbSYS"); `systemDir`: the
-    // folder of the marker file (empty: the main window's system folder).
-    explicit TfmRptEdit(QWidget *parent = nullptr, db::Database *systemDb = nullptr, const QString &systemDir = {});
+    // Works on the context's System database; the marker file is looked for in its system folder.
+    explicit TfmRptEdit(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmRptEdit() override;
 
     QTabWidget *TNreport = nullptr;
@@ -139,4 +140,4 @@ private:
 extern TfmRptEdit *fmRptEdit;
 
 // Opens the report definition editor modally (the main window's "&Report Setup").
-void ShowReportSetup(QWidget *parent = nullptr);
+void ShowReportSetup(AppContext &ctx, QWidget *parent = nullptr);

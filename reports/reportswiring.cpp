@@ -6,5 +6,5 @@
 void WireReports(TfmMain &main)
 {
     TfmMain *m = &main;
-    main.setCommand(main.ReportTitles1, [m](int) { ShowReportSetup(m); });
+    main.setCommand(main.ReportTitles1, [m](int) { ShowReportSetup(*m, m); });
 }

@@ -100,7 +100,7 @@ protected:
     std::unique_ptr<TfmActivityNotes> openNotes(int uniqueId, bool readOnly = false)
     {
         EXPECT_TRUE(activity->locate("UniqueID", uniqueId));
-        auto fm = std::make_unique<TfmActivityNotes>();
+        auto fm = std::make_unique<TfmActivityNotes>(*mainWindow);
         fm->DSactivitynotes = activity.get();
         fm->Tag = 1;
         if (readOnly)

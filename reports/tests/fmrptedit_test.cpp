@@ -35,7 +35,8 @@ protected:
     {
         if (marker)
             systemDir.write(QStringLiteral("makedisk.ini"), QByteArray());
-        editor = std::make_unique<TfmRptEdit>(nullptr, sys.db.get(), systemDir.path());
+        sys.ctx.SystemDir = systemDir.path();
+        editor = std::make_unique<TfmRptEdit>(sys.ctx);
         editor->show();
     }
 
@@ -333,9 +334,11 @@ TEST(ReportEditor, ColumnsPageIsRefusedWithoutTheTables)
 {
     testsupport::ScriptedMessages msgs;
     testsupport::TempDir dir;
-    db::Database empty;
-    empty.create(dir.file(QStringLiteral("empty.abs")), 4096);
-    TfmRptEdit editor(nullptr, &empty, dir.path());
+    config::Registry registry(dir.file(QStringLiteral("registry.ini")));
+    AppContext ctx(dir.path());
+    ctx.setRegistry(&registry);
+    ctx.dbSYS.create(dir.file(QStringLiteral("empty.abs")), 4096);
+    TfmRptEdit editor(ctx);
     editor.show();
     EXPECT_EQ(msgs.count(), 1);   // the tables could not be opened
     editor.TNreport->setCurrentIndex(1);
@@ -351,12 +354,14 @@ TEST(ReportEditorWindow, EscapeAsksAboutChangesAndThePlacementComesBack)
     reportstest::SystemDb sys;
     testsupport::TempDir systemDir;
     testsupport::ScriptedMessages msgs;
+    sys.ctx.setRegistry(m.registry.get());
+    sys.ctx.SystemDir = systemDir.path();
     const auto escape = [](QWidget &w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(&w, &press);
     };
     {
-        TfmRptEdit editor(nullptr, sys.db.get(), systemDir.path());
+        TfmRptEdit editor(sys.ctx);
         editor.show();
         editor.resize(700, 520);
         editor.BodyFontSize->setValue(11);
@@ -382,7 +387,7 @@ TEST(ReportEditorWindow, EscapeAsksAboutChangesAndThePlacementComesBack)
     EXPECT_DOUBLE_EQ(sys.db->scalar(QStringLiteral("SELECT TopMargin FROM REPORT WHERE ReportID = 'CRPC'")).toDouble(), 0.75);
     EXPECT_EQ(m.registry->readInteger(QStringLiteral("Software\\Pelkw7\\ReportSetupWindow"), QStringLiteral("Width")), 700);
 
-    TfmRptEdit again(nullptr, sys.db.get(), systemDir.path());
+    TfmRptEdit again(sys.ctx);
     again.show();
     EXPECT_EQ(again.size(), QSize(700, 520));
 }
@@ -395,7 +400,8 @@ TEST(ReportEditorWindow, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
     auto main = m.start();
     WireReports(*main);
     main->EnableMenus(true);
-    reportstest::SystemDb sys;   // the connection named "dbSYS" the editor finds
+    reportstest::SystemDb sys;
+    main->dbSYS.open(sys.file, QStringLiteral("pw"));   // the main window's System connection
     testsupport::ScriptedMessages msgs;
 
     QStringList lines;

@@ -17,7 +17,7 @@ TEST(ReportView, GridShowsTheLinesAsTheDefinitionAlignsThem)
     reportstest::SystemDb sys;
     sys.addTestDefinition();
     testsupport::ScriptedMessages msgs;
-    TfmRptView view(nullptr, sys.db.get());
+    TfmRptView view(nullptr, sys.db);
     view.ReportTitle->setText(QStringLiteral("Commission - Issue - All - Bob"));
     ASSERT_TRUE(view.LoadReportLayout(QStringLiteral("TEST")));
     EXPECT_EQ(msgs.count(), 0);
@@ -75,7 +75,7 @@ TEST(ReportView, RowsOutsideTheGridAreReported)
     reportstest::SystemDb sys;
     sys.addTestDefinition();
     testsupport::ScriptedMessages msgs;
-    TfmRptView view(nullptr, sys.db.get());
+    TfmRptView view(nullptr, sys.db);
     ASSERT_TRUE(view.LoadReportLayout(QStringLiteral("TEST")));
     view.ResultList->setRowCount(3);
     view.AddRow({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}, 2);
@@ -99,7 +99,7 @@ TEST(ReportView, UnknownDefinitionOrMissingTablesCloseTheWindowWithTheirMessage)
         db::Database empty;
         empty.create(sys.dir.file(QStringLiteral("empty.abs")), 4096);
         testsupport::ScriptedMessages msgs;
-        TfmRptView view(nullptr, c.withTables ? sys.db.get() : &empty);
+        TfmRptView view(nullptr, c.withTables ? sys.db : &empty);
         EXPECT_FALSE(view.LoadReportLayout(QString::fromLatin1(c.id)));
         if (c.withTables) {
             EXPECT_EQ(msgs.texts(), c.messages);

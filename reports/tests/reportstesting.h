@@ -1,14 +1,17 @@
 #pragma once
 
-// A System database of the shipped kind in a temporary folder, open as "dbSYS", with helpers
-// to add report definitions of a test's own.
+// A System database of the shipped kind in a temporary folder, open as the System connection of
+// an application context of its own (its system folder the same folder), with helpers to add
+// report definitions of a test's own.
 
 #include <memory>
 
 #include <QString>
 #include <QStringList>
 
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
+#include "shell/core/appcontext.h"
 #include "shell/schema/systemdatabase.h"
 #include "testsupport/support/tempdir.h"
 
@@ -29,9 +32,9 @@ class SystemDb
 public:
     SystemDb()
     {
-        const QString file = dir.file(QStringLiteral("Quorvin System.abs"));
         schema::writeSystemDatabase(file, QStringLiteral("pw"), QStringLiteral(PELK_SYSTEMDATA_DIR));
-        db = std::make_unique<db::Database>(QStringLiteral("dbSYS"));
+        ctx.setRegistry(&registry);
+        ctx.SystemDir = dir.path();
         db->open(file, QStringLiteral("pw"));
     }
 
@@ -67,7 +70,10 @@ public:
     }
 
     testsupport::TempDir dir;
-    std::unique_ptr<db::Database> db;
+    QString file = dir.file(QStringLiteral("Quorvin System.abs"));
+    config::Registry registry{dir.file(QStringLiteral("registry.ini"))};
+    AppContext ctx{dir.path()};
+    db::Database *db = &ctx.dbSYS;
 };
 
 } // namespace reportstest
