@@ -231,6 +231,19 @@ void copyContents(const QTextDocument &source, QTextDocument &target)
     target.setModified(false);
 }
 
+int listStart(const QTextListFormat &format)
+{
+    return format.hasProperty(ListStartProperty) ? format.intProperty(ListStartProperty) : 1;
+}
+
+void setListStart(QTextListFormat &format, int start)
+{
+    if (start == 1)
+        format.clearProperty(ListStartProperty);
+    else
+        format.setProperty(ListStartProperty, start);
+}
+
 std::unique_ptr<QTextDocument> copyDocument(const QTextDocument &doc)
 {
     std::unique_ptr<QTextDocument> copy;

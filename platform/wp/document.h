@@ -77,6 +77,14 @@ enum BlockProperty {
     BorderColorProperty,                                      // QColor
 };
 
+// Properties of our own in list formats: the number of a numbered list's first item (10 for a
+// list that goes on from an earlier one), kept through files and storage.
+enum ListProperty {
+    ListStartProperty = QTextFormat::UserProperty + 0x30,   // int, absent when 1
+};
+int listStart(const QTextListFormat &format);
+void setListStart(QTextListFormat &format, int start);
+
 struct ParagraphBorder
 {
     int widthTwips = 15;

@@ -199,8 +199,12 @@ QList<MergeField> mergeFields(const QTextDocument &doc)
 
 QString mergeFieldLabel(const MergeField &field)
 {
+    // A label is one line: a break in it would split the field's text into paragraphs or lines
+    // wherever the label is written out (stored notes, files).
     QString name = field.name;
-    name.replace(u'\t', u' ');
+    for (QChar &ch : name)
+        if (ch.unicode() < 0x20 || ch == QChar::LineSeparator || ch == QChar::ParagraphSeparator)
+            ch = u' ';
     return QStringLiteral("«") + name.trimmed() + QStringLiteral("»");
 }
 

@@ -1,5 +1,7 @@
 #include "platform/wp/rtfcommon.h"
 
+#include <optional>
+
 #include <QStringDecoder>
 
 #include "platform/os/text1252.h"
@@ -19,6 +21,8 @@ QByteArray decoderName(int codepage)
     case 949: return "windows-949";
     case 950: return "Big5";
     case 10000: return "macintosh";
+    case 10001: return "Shift_JIS";    // see decodeMacJapanese
+    case 65001: return "UTF-8";
     default:
         if (codepage >= 1250 && codepage <= 1258)
             return "windows-" + QByteArray::number(codepage);
@@ -26,11 +30,56 @@ QByteArray decoderName(int codepage)
     }
 }
 
+// Mac Japanese is Shift-JIS with five single bytes of its own, which Shift-JIS leaves undefined
+// (the decoder has no table of it).
+std::optional<QString> decodeMacJapanese(const QByteArray &bytes)
+{
+    QStringDecoder shiftJis("Shift_JIS");
+    if (!shiftJis.isValid())
+        return std::nullopt;
+    QString out;
+    QByteArray run;
+    auto flush = [&] {
+        out += shiftJis.decode(run);
+        run.clear();
+    };
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const uchar b = uchar(bytes[i]);
+        if (((b >= 0x81 && b <= 0x9f) || (b >= 0xe0 && b <= 0xfc)) && i + 1 < bytes.size()) {
+            run += bytes[i];
+            run += bytes[++i];
+            continue;
+        }
+        char16_t own = 0;
+        switch (b) {
+        case 0x80: own = u'\\'; break;
+        case 0xa0: own = 0x00a0; break;
+        case 0xfd: own = 0x00a9; break;
+        case 0xfe: own = 0x2122; break;
+        case 0xff: own = 0x2026; break;
+        default: break;
+        }
+        if (own == 0) {
+            run += bytes[i];
+            continue;
+        }
+        flush();
+        out += QChar(own);
+    }
+    flush();
+    if (shiftJis.hasError())
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
 
 QString decode(const QByteArray &bytes, int codepage)
 {
-    if (codepage != 1252 && codepage != 0) {
+    if (codepage == 10001) {
+        if (std::optional<QString> text = decodeMacJapanese(bytes))
+            return *text;
+    } else if (codepage != 1252 && codepage != 0) {
         const QByteArray name = decoderName(codepage);
         if (!name.isEmpty()) {
             QStringDecoder decoder(name.constData());
@@ -57,6 +106,9 @@ int codepageForCharset(int charset)
     case 0: return 1252;
     case 2: return 1252;      // Symbol: shown with its Latin-1 bytes
     case 77: return 10000;
+    case 78: return 10001;
+    // Not a character set of the format, but some writers put the code page of UTF-8 there.
+    case 65001: return 65001;
     case 128: return 932;
     case 129: return 949;
     case 134: return 936;
@@ -98,7 +150,7 @@ QString cleanText(const QString &text)
             out += QChar::ReplacementCharacter;
         } else if (ch == QChar::ObjectReplacementCharacter || ch.unicode() == 0xfffe || ch.unicode() == 0xffff) {
             // Objects are made by the reader, never taken from text.
-        } else if (ch.unicode() < 0x20 && ch != u'\t') {
+        } else if (ch.unicode() == 0) {
             out += u' ';
         } else {
             out += ch;
@@ -113,7 +165,7 @@ FieldInstruction parseFieldInstruction(const QString &instruction)
     QStringList tokens;
     const QString s = instruction;
     qsizetype i = 0;
-    while (i < s.size() && tokens.size() < 4) {
+    while (i < s.size() && tokens.size() < 5) {
         while (i < s.size() && s[i].isSpace())
             ++i;
         if (i >= s.size())
@@ -146,6 +198,18 @@ FieldInstruction parseFieldInstruction(const QString &instruction)
     } else if (kind == QLatin1String("INCLUDEPICTURE") && tokens.size() >= 2) {
         out.kind = FieldInstruction::IncludePicture;
         out.argument = tokens[1];
+    } else if (kind == QLatin1String("HYPERLINK") && tokens.size() >= 2) {
+        // HYPERLINK "address" [\l "bookmark"], or HYPERLINK \l "bookmark" for a place in the text;
+        // other switches (\o "tip", \t "frame") say nothing of where the link goes.
+        auto isSwitch = [](const QString &t) { return t.size() == 2 && t[0] == u'\\' && t[1].isLetter(); };
+        QString address = isSwitch(tokens[1]) ? QString() : tokens[1];
+        const qsizetype bookmark = tokens.indexOf(QStringLiteral("\\l"));
+        if (bookmark >= 1 && bookmark + 1 < tokens.size())
+            address += u'#' + tokens[bookmark + 1];
+        if (!address.isEmpty()) {
+            out.kind = FieldInstruction::Hyperlink;
+            out.argument = address;
+        }
     } else if (kind == QLatin1String("PAGE")) {
         out.kind = FieldInstruction::Page;
     }

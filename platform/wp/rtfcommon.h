@@ -22,15 +22,15 @@ int encode1252(QChar ch);
 int codepageForCharset(int charset);
 bool codepageSupported(int codepage);
 
-// Line breaks become soft breaks and control characters blanks; halves of broken surrogate pairs
-// are replaced, so a paragraph's text is always valid.
+// Line breaks become soft breaks and NUL a blank (other control characters are text a note may
+// hold); halves of broken surrogate pairs are replaced, so a paragraph's text is always valid.
 QString cleanText(const QString &text);
 
 struct FieldInstruction
 {
-    enum Kind { Other, MergeField, IncludePicture, Page };
+    enum Kind { Other, MergeField, IncludePicture, Page, Hyperlink };
     Kind kind = Other;
-    QString argument;       // field name or picture path
+    QString argument;       // field name, picture path or link address ("#name" for a bookmark)
 };
 FieldInstruction parseFieldInstruction(const QString &instruction);
 // The field-code form of an argument: quoted, with quotes and backslashes escaped.

@@ -50,6 +50,7 @@ struct CharProps
     int vertical = 0;       // 1 superscript, 2 subscript
     int fg = 0;             // colour table index; 0 is "auto"
     int bg = 0;
+    int link = -1;          // index into the link addresses, for the result of a HYPERLINK field
     bool operator==(const CharProps &) const = default;
 };
 
@@ -73,6 +74,7 @@ struct ParaProps
     // Lists: old-style (\pn) or through the list tables (\ls, \ilvl).
     int listStyle = 0;      // QTextListFormat::Style, 0 for none
     int listLevel = 1;
+    int listStart = 1;      // the number of a list's first item
     int ls = 0;
     int ilvl = 0;
     // A box around the paragraph.
@@ -142,6 +144,7 @@ enum class Dest {
     ListOverrideTable,
     Pn,
     PnText,
+    ListText,
     Footer,
 };
 
@@ -181,12 +184,69 @@ struct FontEntry
 {
     QString name;
     int charset = -1;
+    int codepage = 0;       // \cpg: the font's own code page, which wins over its character set
 };
 
 struct ListLevelInfo
 {
     int nfc[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    int start[9] = {1, 1, 1, 1, 1, 1, 1, 1, 1};
 };
+
+constexpr int MaxListStart = 32767;
+
+// The value of a roman numeral, or 0 when the text is not one.
+int romanValue(const QString &text)
+{
+    int total = 0;
+    int previous = 0;
+    for (qsizetype i = text.size() - 1; i >= 0; --i) {
+        int v = 0;
+        switch (text[i].toLower().unicode()) {
+        case u'i': v = 1; break;
+        case u'v': v = 5; break;
+        case u'x': v = 10; break;
+        case u'l': v = 50; break;
+        case u'c': v = 100; break;
+        case u'd': v = 500; break;
+        case u'm': v = 1000; break;
+        default: return 0;
+        }
+        total += v < previous ? -v : v;
+        previous = std::max(previous, v);
+    }
+    return total > 0 && total <= MaxListStart ? total : 0;
+}
+
+// The style and number of a list item told by its list text alone ("3.", "b)", "iv."), for a
+// paragraph whose list has no definition in the file.
+void listFromItemText(const QString &itemText, ParaProps &pp)
+{
+    QString t = itemText.trimmed();
+    while (!t.isEmpty() && (t.endsWith(u'.') || t.endsWith(u')')))
+        t.chop(1);
+    if (t.startsWith(u'('))
+        t.remove(0, 1);
+    pp.listStyle = QTextListFormat::ListDisc;
+    pp.listStart = 1;
+    if (t.isEmpty())
+        return;
+    bool number = false;
+    const int n = t.toInt(&number);
+    const bool lower = t == t.toLower();
+    // A single c, d, l or m is more likely a letter than a roman hundred.
+    const int roman = t.size() == 1 && QStringLiteral("cdlmCDLM").contains(t) ? 0 : romanValue(t);
+    if (number && n >= 0) {
+        pp.listStyle = QTextListFormat::ListDecimal;
+        pp.listStart = std::min(n, MaxListStart);
+    } else if (roman > 0) {
+        pp.listStyle = lower ? QTextListFormat::ListLowerRoman : QTextListFormat::ListUpperRoman;
+        pp.listStart = roman;
+    } else if (t.size() == 1 && t[0].isLetter() && t[0].unicode() < 0x80) {
+        pp.listStyle = lower ? QTextListFormat::ListLowerAlpha : QTextListFormat::ListUpperAlpha;
+        pp.listStart = t[0].toLower().unicode() - u'a' + 1;
+    }
+}
 
 // The numbering format codes of RTF list levels.
 int listStyleForNfc(int nfc)
@@ -217,6 +277,7 @@ public:
     QList<FontEntry> fonts;
     QHash<int, int> fontIndex;      // \fN -> index into fonts
     QList<QColor> colors;           // index 0 is "auto" (invalid colour)
+    QStringList links;              // addresses of hyperlinks
     int defaultFont = 0;
 
 private:
@@ -245,6 +306,7 @@ private:
     void finishPicture(const State &s);
     void finishFontEntry();
     void finishColorEntry();
+    void resolveList(ParaProps &pp) const;
     int codepageOf(const CharProps &cp) const;
     bool inSkippedPart() const { return m_overflow > 0 || m_stack.empty() || m_stack.back().dest == Dest::Skip; }
     bool skipFallback();
@@ -282,8 +344,13 @@ private:
     bool m_colorSet = false;
     QHash<int, ListLevelInfo> m_lists;      // listid -> level formats
     QHash<int, int> m_overrides;            // ls -> listid
+    // The list being read: word processors write its id after its levels, so it is kept until
+    // its group closes.
+    ListLevelInfo m_listRead;
+    int m_listGroupDepth = -1;
     int m_currentListId = 0;
     int m_currentLevel = -1;
+    QString m_listText;                     // the shown number of the paragraph's list item
     int m_overrideListId = 0;
     QString m_pnText;
 };
@@ -388,7 +455,8 @@ void Parser::run()
             ++m_pos;
             if (skipFallback())
                 continue;
-            textByte(c);
+            // A raw control byte is noise of the file (RTF writers escape the ones they mean).
+            textByte(uchar(c) < 0x20 && c != '\t' ? ' ' : c);
         }
     }
     flushBytes();
@@ -410,6 +478,21 @@ void Parser::finishDocument()
         endParagraph();
     if (!m_row.cells.isEmpty() || !m_cell.paras.isEmpty())
         endRow();
+}
+
+void Parser::resolveList(ParaProps &pp) const
+{
+    if (pp.ls == 0)
+        return;   // no list, or the older paragraph numbering, which says all itself
+    pp.listLevel = pp.ilvl + 1;
+    const auto override = m_overrides.constFind(pp.ls);
+    const auto list = override != m_overrides.constEnd() ? m_lists.constFind(*override) : m_lists.constEnd();
+    if (list != m_lists.constEnd()) {
+        pp.listStyle = listStyleForNfc(list->nfc[pp.ilvl]);
+        pp.listStart = list->start[pp.ilvl];
+    } else {
+        listFromItemText(m_listText, pp);
+    }
 }
 
 bool Parser::skipFallback()
@@ -459,6 +542,13 @@ void Parser::popGroup()
         if (m_fontPending)
             finishFontEntry();
         break;
+    case Dest::ListTable:
+        if (int(m_stack.size()) == m_listGroupDepth) {
+            if (m_lists.size() < MaxTableEntries || m_lists.contains(m_currentListId))
+                m_lists.insert(m_currentListId, m_listRead);
+            m_listGroupDepth = -1;
+        }
+        break;
     case Dest::Picture:
         if (m_stack.size() < 2 || m_stack[m_stack.size() - 2].dest != Dest::Picture)
             finishPicture(closing);
@@ -476,6 +566,7 @@ void Parser::popGroup()
                     parent.listStyle = QTextListFormat::ListSquare;
             }
             parent.listLevel = closing.pp.listLevel;
+            parent.listStart = closing.pp.listStart;
         }
         break;
     default:
@@ -508,6 +599,8 @@ int Parser::codepageOf(const CharProps &cp) const
     const int f = cp.font >= 0 ? cp.font : defaultFont;
     const auto it = fontIndex.constFind(f);
     if (it != fontIndex.constEnd()) {
+        if (fonts[*it].codepage > 0)
+            return fonts[*it].codepage;
         const int cs = fonts[*it].charset;
         if (cs >= 0 && cs != 0 && cs != 1) {
             const int cpage = rtf::codepageForCharset(cs);
@@ -541,7 +634,9 @@ void Parser::textByte(char c)
         }
         return;
     }
-    const int codepage = top().dest == Dest::FontTable ? (m_fontEntry.charset > 1 ? rtf::codepageForCharset(m_fontEntry.charset) : m_docCodepage)
+    const int codepage = top().dest == Dest::FontTable ? (m_fontEntry.codepage > 0 ? m_fontEntry.codepage
+                                                          : m_fontEntry.charset > 1 ? rtf::codepageForCharset(m_fontEntry.charset)
+                                                                                    : m_docCodepage)
                                                        : codepageOf(top().cp);
     if (!m_bytes.isEmpty() && codepage != m_bytesCodepage)
         flushBytes();
@@ -614,6 +709,10 @@ void Parser::appendText(const QString &text)
         if (m_pnText.size() < 16)
             m_pnText += text;
         break;
+    case Dest::ListText:
+        if (m_listText.size() < 32)
+            m_listText += text;
+        break;
     default:
         break;
     }
@@ -657,8 +756,10 @@ void Parser::endParagraph()
     p.pp = top().pp;
     p.pp.pageBreakBefore = p.pp.pageBreakBefore || p.breakBefore;
     p.mark = top().cp;
+    resolveList(p.pp);
     m_paraStarted = false;
     m_para = Paragraph{};
+    m_listText.clear();
     if (p.pp.intbl) {
         m_cell.paras.append(std::move(p));
         return;
@@ -682,12 +783,15 @@ void Parser::pageBreak()
 
 void Parser::endCell()
 {
-    if (m_paraStarted || m_cell.paras.isEmpty()) {
+    // \cell ends the cell's last paragraph, empty as it may be ("text\par\cell" is two).
+    {
         Paragraph p = paragraph();
         p.pp = top().pp;
         p.mark = top().cp;
+        resolveList(p.pp);
         m_paraStarted = false;
         m_para = Paragraph{};
+        m_listText.clear();
         m_cell.paras.append(std::move(p));
     }
     if (m_row.cells.size() < MaxCellsPerRow)
@@ -831,7 +935,7 @@ void Parser::finishFontEntry()
     QString name = m_fontEntry.name.trimmed();
     if (m_fontNumber >= 0 && fonts.size() < MaxTableEntries && !fontIndex.contains(m_fontNumber)) {
         fontIndex.insert(m_fontNumber, int(fonts.size()));
-        fonts.append(FontEntry{name, m_fontEntry.charset});
+        fonts.append(FontEntry{name, m_fontEntry.charset, m_fontEntry.codepage});
     }
     m_fontEntry = FontEntry{};
     m_fontNumber = -1;
@@ -851,7 +955,7 @@ bool Parser::destinationWord(const QByteArray &word)
     State &s = top();
     // Destinations whose text is never shown.
     static const QSet<QByteArray> skipped = {
-        "stylesheet", "listtext", "pntext", "header", "headerl", "headerr", "headerf", "footnote",
+        "stylesheet", "header", "headerl", "headerr", "headerf", "footnote",
         "annotation", "atnid", "atnauthor", "atndate", "atnref", "atnparent", "xe", "tc", "txe", "rxe", "private",
         "objdata", "objclass", "objname", "objalias", "objsect", "objtime", "datafield", "ftnsep", "ftnsepc", "ftncn",
         "aftnsep", "aftnsepc", "aftncn", "template", "docvar", "userprops", "xmlnstbl", "rsidtbl", "generator",
@@ -926,6 +1030,10 @@ bool Parser::destinationWord(const QByteArray &word)
             else if (inst.kind == rtf::FieldInstruction::IncludePicture) {
                 emitField(s.field, s.cp);
                 s.dest = Dest::Skip;
+            } else if (inst.kind == rtf::FieldInstruction::Hyperlink && links.size() < MaxTableEntries * 16) {
+                // A hyperlink's result is its text, which keeps the address.
+                s.cp.link = int(links.size());
+                links.append(inst.argument);
             }
             // Any other field shows its result as plain text.
         }
@@ -939,8 +1047,13 @@ bool Parser::destinationWord(const QByteArray &word)
     } else if (word == "listoverridetable") {
         s.dest = Dest::ListOverrideTable;
     } else if (word == "list" && s.dest == Dest::ListTable) {
+        m_listRead = ListLevelInfo{};
+        m_listGroupDepth = int(m_stack.size());
         m_currentListId = 0;
         m_currentLevel = -1;
+    } else if (word == "listtext" || word == "pntext") {
+        s.dest = s.dest == Dest::Normal ? Dest::ListText : Dest::Skip;
+        m_listText.clear();
     } else if (word == "listlevel" && s.dest == Dest::ListTable) {
         ++m_currentLevel;
     } else if (word == "listoverride" && s.dest == Dest::ListOverrideTable) {
@@ -993,6 +1106,8 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
             m_fontPending = true;
         } else if (word == "fcharset") {
             m_fontEntry.charset = param;
+        } else if (word == "cpg") {
+            m_fontEntry.codepage = rtf::codepageSupported(param) ? param : 0;
         }
         return;
     case Dest::ColorTable:
@@ -1040,8 +1155,10 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
     case Dest::ListTable:
         if (word == "listid")
             m_currentListId = param;
-        else if ((word == "levelnfc" || word == "levelnfcn") && m_currentLevel >= 0 && m_currentLevel < 9 && m_lists.size() < MaxTableEntries)
-            m_lists[m_currentListId].nfc[m_currentLevel] = param;
+        else if ((word == "levelnfc" || word == "levelnfcn") && m_currentLevel >= 0 && m_currentLevel < 9)
+            m_listRead.nfc[m_currentLevel] = param;
+        else if (word == "levelstartat" && m_currentLevel >= 0 && m_currentLevel < 9)
+            m_listRead.start[m_currentLevel] = std::clamp(param, 0, MaxListStart);
         return;
     case Dest::ListOverrideTable:
         if (word == "listid")
@@ -1066,6 +1183,8 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
             pp.listStyle = 0;
         } else if (word == "pnlvl") {
             pp.listLevel = std::clamp(param, 1, 9);
+        } else if (word == "pnstart") {
+            pp.listStart = std::clamp(param, 0, MaxListStart);
         }
         return;
     case Dest::Info:
@@ -1075,6 +1194,7 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
     case Dest::FieldNumber:
     case Dest::FieldPictureSize:
     case Dest::PnText:
+    case Dest::ListText:
         if (word == "u" && hasParam)
             break;   // Unicode characters are text in these destinations too
         if (word == "uc")
@@ -1095,7 +1215,10 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
         if (m_borderTarget == BorderTarget::Paragraph)
             m_borderTarget = BorderTarget::None;
     } else if (word == "plain") {
+        // The text of a hyperlink stays linked whatever its format.
+        const int link = cp.link;
         cp = CharProps{};
+        cp.link = link;
     } else if (word == "sectd") {
     } else if (word == "sect") {
         if (s.dest == Dest::Normal && m_paraStarted && !m_para.runs.isEmpty())
@@ -1132,8 +1255,7 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
                 code += 65536;
             if (code >= 0 && code <= 0xffff) {
                 const QChar ch{char16_t(code)};
-                // Control characters of the file never become text.
-                if (ch.unicode() >= 0x20 || ch == u'\t')
+                if (ch.unicode() != 0)
                     appendUnicode(QString(ch));
             }
             m_skipFallback = s.uc;
@@ -1223,22 +1345,11 @@ void Parser::controlWord(const QByteArray &word, bool hasParam, int param)
     } else if (word == "cbpat") {
         pp.shading = std::max(0, param);
     } else if (word == "ls") {
-        pp.ls = param;
-        const auto it = m_overrides.constFind(param);
-        const int listId = it != m_overrides.constEnd() ? *it : 0;
-        const auto lit = m_lists.constFind(listId);
-        const int nfc = lit != m_lists.constEnd() ? lit->nfc[std::clamp(pp.ilvl, 0, 8)] : 23;
-        pp.listStyle = listStyleForNfc(nfc);
-        pp.listLevel = std::clamp(pp.ilvl + 1, 1, 9);
+        // The list's style is taken at the paragraph mark, when the level is known too.
+        pp.ls = std::max(0, param);
     } else if (word == "ilvl") {
         pp.ilvl = std::clamp(param, 0, 8);
         pp.listLevel = pp.ilvl + 1;
-        if (pp.ls != 0) {
-            const auto it = m_overrides.constFind(pp.ls);
-            const auto lit = m_lists.constFind(it != m_overrides.constEnd() ? *it : 0);
-            if (lit != m_lists.constEnd())
-                pp.listStyle = listStyleForNfc(lit->nfc[pp.ilvl]);
-        }
     } else if (word == "intbl") {
         pp.intbl = true;
     } else if (word == "itap") {
@@ -1395,6 +1506,10 @@ QTextCharFormat Builder::charFormat(const CharProps &cp) const
     const QColor bg = color(cp.bg);
     if (bg.isValid())
         fmt.setBackground(bg);
+    if (cp.link >= 0 && cp.link < p.links.size()) {
+        fmt.setAnchor(true);
+        fmt.setAnchorHref(p.links[cp.link]);
+    }
     return fmt;
 }
 
@@ -1496,6 +1611,7 @@ void Builder::paragraph(const Paragraph &para, bool first, bool keepCurrentForma
             QTextListFormat lf;
             lf.setStyle(QTextListFormat::Style(para.pp.listStyle));
             lf.setIndent(para.pp.listLevel);
+            setListStart(lf, para.pp.listStart);
             m_list = c.createList(lf);
             m_listStyle = para.pp.listStyle;
             m_listLevel = para.pp.listLevel;

@@ -17,6 +17,36 @@ namespace wp {
 
 namespace {
 
+// The number of a list item as a reader that does not number lists itself shows it.
+QByteArray itemText(QTextListFormat::Style style, int number)
+{
+    if (number <= 0)
+        return QByteArray::number(number);
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha: {
+        QByteArray letters;
+        for (int n = number; n > 0; n = (n - 1) / 26)
+            letters.prepend(char('a' + (n - 1) % 26));
+        return style == QTextListFormat::ListUpperAlpha ? letters.toUpper() : letters;
+    }
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman: {
+        static const std::pair<int, const char *> digits[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                                                              {90, "xc"}, {50, "l"}, {40, "xl"}, {10, "x"}, {9, "ix"},
+                                                              {5, "v"}, {4, "iv"}, {1, "i"}};
+        QByteArray roman;
+        int n = std::min(number, 3999);
+        for (const auto &[value, text] : digits)
+            for (; n >= value; n -= value)
+                roman += text;
+        return style == QTextListFormat::ListUpperRoman ? roman.toUpper() : roman;
+    }
+    default:
+        return QByteArray::number(number);
+    }
+}
+
 class Writer
 {
 public:
@@ -185,9 +215,9 @@ QByteArray Writer::paraProps(const QTextBlock &block)
             out += "{\\pntext\\f" + f + ' ' + bullet + "\\tab}";
             out += "{\\*\\pn\\pnlvlblt\\pnf" + f + "\\pnindent0{\\pntxtb " + bullet + "}}";
         } else {
-            const int number = list->itemNumber(block) + 1;
-            out += "{\\pntext " + QByteArray::number(number) + ".\\tab}";
-            out += "{\\*\\pn" + level + "\\pnstart1\\pnindent0{\\pntxta .}}";
+            const int start = listStart(lf);
+            out += "{\\pntext " + itemText(lf.style(), list->itemNumber(block) + start) + ".\\tab}";
+            out += "{\\*\\pn" + level + "\\pnstart" + QByteArray::number(start) + "\\pnindent0{\\pntxta .}}";
         }
     }
     return out;
@@ -209,8 +239,12 @@ void Writer::text(const QString &s, QByteArray &out) const
             out += "\\~";
         } else if (u == 0x2011) {
             out += "\\_";
-        } else if (ch == QChar::ObjectReplacementCharacter || u < 0x20) {
-            // Objects are written by their own code; control characters are not text.
+        } else if (ch == QChar::ObjectReplacementCharacter) {
+            // Objects are written by their own code.
+        } else if (u < 0x20) {
+            // A control character kept in a note (a form feed, a backspace) is text of the note:
+            // written raw it would be dropped by every reader, so it goes as a byte escape.
+            out += "\\'" + QByteArray::number(u, 16).rightJustified(2, '0');
         } else if (u < 0x80) {
             out += char(u);
         } else if (const int b = rtf::encode1252(ch); b >= 0) {
@@ -269,9 +303,29 @@ void Writer::picture(const QTextImageFormat &f)
 
 void Writer::fragmentRuns(const QTextBlock &block)
 {
+    // Fragments of one link, whatever their formats, are the result of one HYPERLINK field.
+    QString openLink;
+    auto link = [&](const QString &href) {
+        if (href == openLink)
+            return;
+        if (!openLink.isEmpty())
+            m_body += "}}";
+        openLink = href;
+        if (href.isEmpty())
+            return;
+        m_body += "{\\field{\\*\\fldinst HYPERLINK ";
+        if (href.startsWith(u'#')) {
+            m_body += "\\\\l ";
+            text(rtf::quoteFieldArgument(href.mid(1)), m_body);
+        } else {
+            text(rtf::quoteFieldArgument(href), m_body);
+        }
+        m_body += "}{\\fldrslt ";
+    };
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fragment = it.fragment();
         const QTextCharFormat f = fragment.charFormat();
+        link(f.isAnchor() && !isMergeField(f) && !f.isImageFormat() ? f.anchorHref() : QString());
         m_body += charProps(f);
         if (isMergeField(f)) {
             const MergeField field = mergeFieldOf(f);
@@ -293,6 +347,7 @@ void Writer::fragmentRuns(const QTextBlock &block)
             text(fragment.text(), m_body);
         }
     }
+    link(QString());
 }
 
 void Writer::paragraph(const QTextBlock &block, const char *end)

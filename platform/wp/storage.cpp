@@ -6,11 +6,13 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringConverter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextList>
 #include <QUrl>
 
 #include "platform/os/text1252.h"
@@ -130,12 +132,36 @@ void anchorsToFields(QTextDocument &doc)
     }
 }
 
+// Qt's HTML writer leaves out an empty paragraph that follows the start or the end of a table or
+// a cell (its reader makes one such paragraph itself, but not the one before a cell's text). Such
+// paragraphs get a stand-in character in the copy being written, which the reading takes away.
+constexpr char16_t EmptyParagraphStandIn = 0x200b;
+
+QSet<int> fillEmptyParagraphsAtTableEdges(QTextDocument &doc)
+{
+    QSet<int> filled;
+    QTextCursor cursor(&doc);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        if (block.length() != 1 || block.position() == 0)
+            continue;
+        const char16_t before = doc.characterAt(block.position() - 1).unicode();
+        if (before != 0xfdd0 && before != 0xfdd1)      // the start and end marks of frames
+            continue;
+        cursor.setPosition(block.position());
+        cursor.insertText(QString(QChar(EmptyParagraphStandIn)), block.charFormat());
+        filled.insert(block.blockNumber());
+    }
+    return filled;
+}
+
 // Tab stops and hidden text of each paragraph, named through the paragraph's user state.
-QJsonArray blockExtras(QTextDocument &doc)
+QJsonArray blockExtras(QTextDocument &doc, const QSet<int> &standIns)
 {
     QJsonArray rows;
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         QJsonObject row;
+        if (standIns.contains(block.blockNumber()))
+            row.insert(QStringLiteral("standIn"), true);
         QJsonArray tabs;
         for (const QTextOption::Tab &t : block.blockFormat().tabPositions())
             tabs.append(QJsonArray{layoutToTwips(t.position), int(t.type)});
@@ -143,18 +169,28 @@ QJsonArray blockExtras(QTextDocument &doc)
             row.insert(QStringLiteral("tabs"), tabs);
         if (const auto border = paragraphBorder(block.blockFormat()))
             row.insert(QStringLiteral("border"), QJsonArray{border->widthTwips, border->color.name()});
+        // HTML lists of Qt always count from 1.
+        if (const QTextList *list = block.textList(); list && list->itemNumber(block) == 0 && listStart(list->format()) != 1)
+            row.insert(QStringLiteral("listStart"), listStart(list->format()));
         QJsonArray hidden;
         QJsonArray backgrounds;
+        QJsonArray plainLinks;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fr = it.fragment();
             const QTextCharFormat f = fr.charFormat();
             if (isHidden(f))
                 hidden.append(QJsonArray{fr.position() - block.position(), fr.length()});
+            // HTML readers underline and colour every link: say which were written without.
+            if (f.isAnchor() && !f.anchorHref().startsWith(FieldScheme) && (!f.fontUnderline() || !f.hasProperty(QTextFormat::ForegroundBrush)))
+                plainLinks.append(QJsonArray{fr.position() - block.position(), fr.length(), f.fontUnderline(),
+                                             f.hasProperty(QTextFormat::ForegroundBrush)});
             if (f.hasProperty(QTextFormat::BackgroundBrush))
                 backgrounds.append(QJsonArray{fr.position() - block.position(), fr.length(), f.background().color().name()});
         }
         if (!hidden.isEmpty())
             row.insert(QStringLiteral("hidden"), hidden);
+        if (!plainLinks.isEmpty())
+            row.insert(QStringLiteral("plainLinks"), plainLinks);
         // HTML readers give a shaded paragraph's background to its text as well: say which text
         // really has one.
         if (block.blockFormat().hasProperty(QTextFormat::BackgroundBrush))
@@ -238,6 +274,11 @@ void applyBlockExtras(QTextDocument &doc, const QJsonArray &rows)
                 block = join.block();
             }
         }
+        if (QTextList *list = block.textList(); list && row.contains(QStringLiteral("listStart"))) {
+            QTextListFormat lf = list->format();
+            setListStart(lf, std::clamp(row.value(QStringLiteral("listStart")).toInt(), 0, 32767));
+            list->setFormat(lf);
+        }
         const QJsonArray border = row.value(QStringLiteral("border")).toArray();
         if (border.size() == 2) {
             ParagraphBorder b;
@@ -261,6 +302,36 @@ void applyBlockExtras(QTextDocument &doc, const QJsonArray &rows)
             cursor.setPosition(from);
             cursor.setPosition(to, QTextCursor::KeepAnchor);
             cursor.mergeCharFormat(hidden);
+        }
+        for (const QJsonValue &v : row.value(QStringLiteral("plainLinks")).toArray()) {
+            const QJsonArray r = v.toArray();
+            const int from = block.position() + std::clamp(r.at(0).toInt(), 0, block.length() - 1);
+            const int to = std::min(from + std::max(0, r.at(1).toInt()), block.position() + block.length() - 1);
+            QList<std::tuple<int, int, QTextCharFormat>> parts;
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fr = it.fragment();
+                const int a = std::max(from, fr.position());
+                const int b = std::min(to, fr.position() + fr.length());
+                if (b <= a || !fr.charFormat().isAnchor())
+                    continue;
+                QTextCharFormat f = fr.charFormat();
+                if (!r.at(2).toBool()) {
+                    f.clearProperty(QTextFormat::FontUnderline);
+                    f.clearProperty(QTextFormat::TextUnderlineStyle);
+                }
+                if (!r.at(3).toBool())
+                    f.clearForeground();
+                parts.append({a, b, f});
+            }
+            for (const auto &[a, b, f] : parts) {
+                cursor.setPosition(a);
+                cursor.setPosition(b, QTextCursor::KeepAnchor);
+                cursor.setCharFormat(f);
+            }
+        }
+        if (row.value(QStringLiteral("standIn")).toBool() && block.text() == QString(QChar(EmptyParagraphStandIn))) {
+            cursor.setPosition(block.position());
+            cursor.deleteChar();
         }
     }
 }
@@ -365,7 +436,7 @@ QString toStorage(const QTextDocument &doc)
     std::unique_ptr<QTextDocument> copy = copyDocument(doc);
     copy->setUndoRedoEnabled(false);
     fieldsToAnchors(*copy);
-    const QJsonArray extras = blockExtras(*copy);
+    const QJsonArray extras = blockExtras(*copy, fillEmptyParagraphsAtTableEdges(*copy));
     // The title is written by us: the HTML writer would put it in unescaped.
     copy->setMetaInformation(QTextDocument::DocumentTitle, QString());
     QString html = copy->toHtml();

@@ -42,6 +42,8 @@ QString charDump(const QTextCharFormat &f, const QTextDocument &doc)
         p << "fg=" + f.foreground().color().name();
     if (f.hasProperty(QTextFormat::BackgroundBrush))
         p << "bg=" + f.background().color().name();
+    if (f.isAnchor())
+        p << "href=" + f.anchorHref();
     return "{" + p.join(',') + "}";
 }
 
@@ -72,7 +74,8 @@ void blockDump(const QTextBlock &block, const QTextDocument &doc, QStringList &o
     if (const auto border = wp::paragraphBorder(bf))
         p << QString("border=%1/%2").arg(border->widthTwips).arg(border->color.name());
     if (QTextList *l = block.textList())
-        p << QString("list=%1/%2").arg(int(l->format().style())).arg(l->format().indent());
+        p << QString("list=%1/%2").arg(int(l->format().style())).arg(l->format().indent())
+                 + (wp::listStart(l->format()) != 1 ? QString("/start=%1").arg(wp::listStart(l->format())) : QString());
     QString line = indent + "P[" + p.join(' ') + "]";
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment fr = it.fragment();

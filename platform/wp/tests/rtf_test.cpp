@@ -16,6 +16,7 @@
 #include "platform/wp/mergefield.h"
 #include "platform/wp/rtfreader.h"
 #include "platform/wp/rtfwriter.h"
+#include "platform/wp/storage.h"
 
 namespace {
 
@@ -43,6 +44,35 @@ TEST_P(RtfRoundTrip, WritingAndReadingBackKeepsTheStructure)
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, RtfRoundTrip, testing::ValuesIn(wptest::documentCases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A file read, kept as a note and written again is the file that was read.
+class RtfThroughStorage : public testing::TestWithParam<DocumentCase>
+{
+};
+
+TEST_P(RtfThroughStorage, ReadStoredAndWrittenAgainGivesTheSameFile)
+{
+    QTextDocument doc;
+    startDocument(doc);
+    QTextCursor c(&doc);
+    GetParam().build(doc, c);
+    const QByteArray rtf = wp::writeRtf(doc);
+    QTextDocument read;
+    startDocument(read);
+    ASSERT_TRUE(wp::readRtf(rtf, read));
+    const QString stored = wp::toStorage(read);
+    QTextDocument note;
+    startDocument(note);
+    wp::fromStorage(note, stored);
+    EXPECT_EQ(wptest::dumpDocument(note).toStdString(), wptest::dumpDocument(read).toStdString()) << stored.toStdString();
+    QTextDocument again;
+    startDocument(again);
+    ASSERT_TRUE(wp::readRtf(wp::writeRtf(note), again));
+    EXPECT_EQ(wptest::dumpDocument(again).toStdString(), wptest::dumpDocument(read).toStdString());
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, RtfThroughStorage, testing::ValuesIn(wptest::documentCases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(RtfRoundTrip, EmbeddedPictureKeepsItsPixels)
@@ -132,6 +162,13 @@ const OutsideCase outsideCases[] = {
     {"NestedFieldInInstruction",
      R"({\rtf1 {\field{\*\fldinst IF {\field{\*\fldinst MERGEFIELD X}{\fldrslt y}} = 1 "a" "b"}{\fldrslt shown}}\par})", "shown"},
     {"ControlCharactersInText", "{\\rtf1 a\x01" "b\x7f" "c\\par}", "a b\x7f" "c"},
+    {"EscapedControlCharactersAreText", R"({\rtf1 a\'08b\'0cc\u26?d\'1ce\par})", "a\bb\fc\x1a" "d\x1c" "e"},
+    {"FontInUtf8", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset128 MS Mincho;}{\f1\fnil\cpg65001 Arial;}}\f1 \'e6\'97\'a5\'e6\'9c\'ac \'c3\'a9\f0 \'93\'fa\par})",
+     "\u65e5\u672c \u00e9\u65e5"},
+    {"FontCharsetNamingUtf8", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f1\fcharset65001 Arial;}}\f1 \'e2\'82\'ac\par})", "\u20ac"},
+    {"FontInMacJapanese", R"({\rtf1\ansi\ansicpg932{\fonttbl{\f0\fcharset78 Osaka;}}\f0 \'93\'fa\'96\'7b\'fd\'fe\'ff\par})",
+     "\u65e5\u672c\u00a9\u2122\u2026"},
+    {"FontCodePageWinsOverCharset", R"({\rtf1\ansi{\fonttbl{\f0\fcharset128\cpg1251 Arial;}}\f0 \'cf\'f0\par})", "\u041f\u0440"},
 };
 
 class RtfFromOutside : public testing::TestWithParam<OutsideCase>
@@ -174,6 +211,81 @@ TEST(RtfFromOutside, WordListsBecomeBulletsAndNumbers)
     ASSERT_TRUE(b.textList());
     EXPECT_EQ(b.textList()->format().style(), QTextListFormat::ListLowerAlpha);
     EXPECT_EQ(b.textList()->format().indent(), 2);
+}
+
+// ---- lists: word processors write a list's id after its levels ----
+
+// One line per paragraph: its text and its list as style/level/start, "-" for none.
+QString listSummary(const QTextDocument &doc)
+{
+    QStringList lines;
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+        const QTextList *list = b.textList();
+        lines << b.text() + ":"
+                     + (list ? QString("%1/%2/%3").arg(int(list->format().style())).arg(list->format().indent()).arg(wp::listStart(list->format()))
+                             : QString("-"));
+    }
+    return lines.join(' ');
+}
+
+struct ListCase
+{
+    const char *name;
+    const char *rtf;
+    const char *lists;      // listSummary of what is read
+};
+
+// Styles: -1 disc, -4 decimal, -5 lower alpha, -7 lower roman, -8 upper roman.
+const ListCase listCases[] = {
+    {"IdBeforeTheLevels",
+     R"({\rtf1{\*\listtable{\list\listid5{\listlevel\levelnfc0\levelstartat1}{\listlevel\levelnfc4}}}{\*\listoverridetable{\listoverride\listid5\ls1}}
+\pard{\listtext 1.\tab}\ls1 one\par\pard\ls1\ilvl1 sub\par})",
+     "one:-4/1/1 sub:-5/2/1"},
+    {"IdAfterTheLevels",
+     R"({\rtf1{\*\listtable{\list\listtemplateid99{\listlevel\levelnfc0\levelstartat1{\leveltext\'02\'00.;}{\levelnumbers\'01;}}{\listlevel\levelnfc2}{\listname ;}\listid1234}{\list{\listlevel\levelnfc23}\listid77}}
+{\*\listoverridetable{\listoverride\listid1234\listoverridecount0\ls1}{\listoverride\listid77\ls2}}
+\pard{\listtext 1.\tab}\ls1\ilvl0 one\par\pard{\listtext i.\tab}\ilvl1\ls1 sub\par\pard\ls2 dot\par})",
+     "one:-4/1/1 sub:-7/2/1 dot:-1/1/1"},
+    {"StartAtTen",
+     R"({\rtf1{\*\listtable{\list{\listlevel\levelnfc0\levelstartat10}\listid3}}{\*\listoverridetable{\listoverride\listid3\ls4}}
+\pard{\listtext 10.\tab}\ls4 ten\par\pard{\listtext 11.\tab}\ls4 eleven\par})",
+     "ten:-4/1/10 eleven:-4/1/10"},
+    {"OlderParagraphNumbering",
+     R"({\rtf1\pard{\pntext 10.\tab}{\*\pn\pnlvlbody\pndec\pnstart10\pnindent0{\pntxta .}}\li600\fi-360 ten\par
+\pard{\pntext 11.\tab}{\*\pn\pnlvlbody\pndec\pnstart10\pnindent0{\pntxta .}}\li600\fi-360 eleven\par
+\pard{\pntext\'b7\tab}{\*\pn\pnlvlblt\pnf1{\pntxtb\'b7}}\li600\fi-360 dot\par})",
+     "ten:-4/1/10 eleven:-4/1/10 dot:-1/1/1"},
+    {"NumberWithoutAListDefinition",
+     R"({\rtf1\pard{\listtext 3.\tab}\ls9 three\par\pard{\listtext 4.\tab}\ls9 four\par\pard{\listtext b)\tab}\ls8 bee\par\pard{\listtext IV.\tab}\ls7 four\par\pard\ls6 dot\par\pard plain\par})",
+     "three:-4/1/3 four:-4/1/3 bee:-5/1/2 four:-8/1/4 dot:-1/1/1 plain:-"},
+};
+
+class RtfLists : public testing::TestWithParam<ListCase>
+{
+};
+
+TEST_P(RtfLists, NumbersAndStartsAreReadAndWrittenBack)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(wp::readRtf(GetParam().rtf, doc));
+    EXPECT_EQ(listSummary(doc).toStdString(), GetParam().lists);
+    QTextDocument written;
+    ASSERT_TRUE(wp::readRtf(wp::writeRtf(doc), written));
+    EXPECT_EQ(listSummary(written).toStdString(), GetParam().lists);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RtfLists, testing::ValuesIn(listCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(RtfFromOutside, HyperlinkKeepsItsAddress)
+{
+    QTextDocument doc;
+    ASSERT_TRUE(wp::readRtf(R"({\rtf1 see {\field{\*\fldinst {HYPERLINK "http://example.com/x" \\o "tip"}}{\fldrslt {\ul\cf1 the }{\b site}}} or {\field{\*\fldinst HYPERLINK \\l "top"}{\fldrslt top}}\par})", doc));
+    EXPECT_EQ(wptest::dumpDocument(doc).toStdString(),
+              "P[L] \"see \"{Times New Roman,12} \"the \"{Times New Roman,12,u,href=http://example.com/x} "
+              "\"site\"{Times New Roman,12,b,href=http://example.com/x} \" or \"{Times New Roman,12} \"top\"{Times New Roman,12,href=#top}");
+    const QByteArray rtf = wp::writeRtf(doc);
+    EXPECT_EQ(rtf.count("HYPERLINK"), 2) << rtf.constData();
 }
 
 TEST(RtfFromOutside, DeviceIndependentBitmapBecomesAPicture)

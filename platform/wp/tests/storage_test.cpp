@@ -158,6 +158,26 @@ TEST(Storage, FieldTypedNextToAFieldIsNotAField)
     EXPECT_EQ(wp::plainText(back), QString::fromUtf8("«FirstName»x"));
 }
 
+TEST(Storage, FieldWhoseNameHoldsALineBreakStaysOneField)
+{
+    for (const QString &name : {QString("Street\nCity"), QString("Street\r\nCity"), QString("Street") + QChar::ParagraphSeparator + "City"}) {
+        SCOPED_TRACE(name.toStdString());
+        QTextDocument doc;
+        wptest::startDocument(doc);
+        QTextCursor c(&doc);
+        c.insertText("to ");
+        wp::insertMergeField(c, {4, name});
+        c.insertText(" now");
+        QTextDocument back;
+        wp::fromStorage(back, wp::toStorage(doc));
+        EXPECT_EQ(wp::mergeFields(back), (QList<wp::MergeField>{{4, name}}));
+        EXPECT_EQ(back.blockCount(), 1);
+        const QString label = wp::mergeFieldLabel({4, name});
+        EXPECT_EQ(label.simplified(), QString::fromUtf8("«Street City»"));
+        EXPECT_EQ(wp::plainText(back), "to " + label + " now");
+    }
+}
+
 TEST(Files, PlainTextIsWrittenAsUtf8AndReadAs1252WithoutMark)
 {
     testsupport::TempDir dir;

@@ -203,6 +203,9 @@ const std::vector<DocumentCase> &documentCases()
          wp::insertMergeField(c, {42, "h:na/p\t"});
          wp::insertMergeField(c, {0, R"(Odd "quoted" \ name {x})"});
          wp::insertMergeField(c, {70, "yyyy"});
+         // A name that holds a line break keeps a label of one line.
+         wp::insertMergeField(c, {71, QString("two") + QChar::LineSeparator + "lines"});
+         c.insertText(".", arial(11));
      }},
     {"UnicodeAndSpecialCharacters", [](QTextDocument &, QTextCursor &c) {
          c.setBlockFormat(para());
@@ -229,6 +232,90 @@ const std::vector<DocumentCase> &documentCases()
          c.insertText("after", arial());
      }},
     {"EmptyDocument", [](QTextDocument &, QTextCursor &c) { c.setBlockFormat(para()); c.setBlockCharFormat(arial()); }},
+    {"EmptyParagraphsAroundAndInsideTables", [](QTextDocument &, QTextCursor &c) {
+         c.setBlockFormat(para());
+         c.setBlockCharFormat(arial());
+         c.insertBlock(para(), arial());
+         QTextTableFormat tf;
+         tf.setBorder(1);
+         tf.setCellPadding(wp::twipsToLayout(108));
+         tf.setCellSpacing(0);
+         tf.setColumnWidthConstraints({QTextLength(QTextLength::FixedLength, wp::twipsToLayout(1440)),
+                                       QTextLength(QTextLength::FixedLength, wp::twipsToLayout(1440))});
+         QTextTable *t = c.insertTable(1, 2, tf);
+         // An empty paragraph first in a cell and one last in a cell.
+         QTextCursor first = t->cellAt(0, 0).firstCursorPosition();
+         first.setBlockFormat(para());
+         first.setBlockCharFormat(arial());
+         first.insertBlock(para(), arial());
+         first.insertText("under an empty line", arial());
+         QTextCursor second = t->cellAt(0, 1).firstCursorPosition();
+         second.setBlockFormat(para());
+         second.insertText("over an empty line", arial());
+         second.insertBlock(para(), arial());
+         // Two empty paragraphs between this table and the next, one after the last.
+         QTextCursor after = t->lastCursorPosition();
+         after.movePosition(QTextCursor::NextBlock);
+         after.setBlockFormat(para());
+         after.setBlockCharFormat(arial());
+         after.insertBlock(para(), arial());
+         QTextTable *t2 = after.insertTable(1, 1, tf);
+         t2->cellAt(0, 0).firstCursorPosition().insertText("x", arial());
+         QTextCursor end = t2->lastCursorPosition();
+         end.movePosition(QTextCursor::NextBlock);
+         end.setBlockFormat(para());
+         end.setBlockCharFormat(arial());
+     }},
+    {"ControlCharactersInText", [](QTextDocument &, QTextCursor &c) {
+         c.setBlockFormat(para());
+         c.insertText(QString("back") + QChar(0x08) + "feed" + QChar(0x0c) + "sub" + QChar(0x1a) + "fs" + QChar(0x1c) + "end", arial());
+     }},
+    {"ListsThatStartElsewhere", [](QTextDocument &, QTextCursor &c) {
+         c.setBlockFormat(para());
+         QTextListFormat lf;
+         lf.setStyle(QTextListFormat::ListDecimal);
+         lf.setIndent(1);
+         wp::setListStart(lf, 10);
+         QTextList *list = c.createList(lf);
+         c.insertText("tenth", arial());
+         c.insertBlock(para(), arial());
+         list->add(c.block());
+         c.insertText("eleventh", arial());
+         c.insertBlock(para(), arial());
+         list->remove(c.block());
+         c.insertText("between", arial());
+         c.insertBlock(para(), arial());
+         QTextListFormat roman;
+         roman.setStyle(QTextListFormat::ListUpperRoman);
+         roman.setIndent(1);
+         wp::setListStart(roman, 4);
+         c.createList(roman);
+         c.insertText("fourth", arial());
+     }},
+    {"Hyperlinks", [](QTextDocument &, QTextCursor &c) {
+         c.setBlockFormat(para());
+         c.insertText("see ", arial());
+         QTextCharFormat link = arial();
+         link.setAnchor(true);
+         link.setAnchorHref("http://example.com/a?b=1&c=\"d\"");
+         link.setFontUnderline(true);
+         link.setForeground(QColor(Qt::blue));
+         c.insertText("the site", link);
+         QTextCharFormat bold = link;
+         bold.setFontWeight(QFont::Bold);
+         c.insertText(" in bold", bold);
+         c.insertText(", ", arial());
+         QTextCharFormat plain = arial();
+         plain.setAnchor(true);
+         plain.setAnchorHref("#place");
+         c.insertText("a place", plain);
+         c.insertText(" and ", arial());
+         QTextCharFormat file = arial(12);
+         file.setAnchor(true);
+         file.setAnchorHref("file:///home/agent/My Files/a.pdf");
+         file.setFontUnderline(true);
+         c.insertText("a file", file);
+     }},
     };
     return cases;
 }
