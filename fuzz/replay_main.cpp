@@ -59,6 +59,11 @@ const char *const Tokens[] = {
     "\\ls1", "\\ilvl8", "{\\*\\pn\\pnlvlblt{\\pntxtb o}}", "\\tx720", "\\tqdec", "\\sl-240", "\\slmult1", "\\page",
     "\\pagebb", "\\sect", "\\line", "\\tab", "{\\footer{\\field{\\*\\fldinst PAGE}}}", "\\ansicpg932", "\\paperw0",
     "\\margl99999999999", "\\landscape", "\\v", "\\super", "\\highlight2", "\\cbpat1", "\r\n", "\xff\xfe", "\0",
+    "{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt y}}", "\\levelstartat10", "\\listid9", "\\pnstart7", "\\'0c",
+    "{\\listtext 3.\\tab}", "\\cpg65001", "\\fcharset78",
+    // The memo-column form.
+    "<table>", "<tr>", "<td>", "</td>", "</tr>", "</table>", "<p>", "</p>", "<br />", "<ol><li>", "<a href=\"pelk-field:1/x;u1;c0\">",
+    "<a href=\"http://x\">", "</a>", "-qt-user-state:0;", "&quot;standIn&quot;:true", "&quot;afterTable&quot;:true", "\xe2\x80\x8b",
 };
 
 QByteArray mutate(const std::vector<QByteArray> &corpus, std::mt19937 &rng)

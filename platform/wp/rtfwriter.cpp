@@ -417,7 +417,7 @@ void Writer::table(QTextTable *table)
                 if (it.currentFrame()) {
                     // A table inside a cell: its text is kept as paragraphs of the cell.
                     for (QTextBlock b = it.currentFrame()->firstCursorPosition().block();
-                         b.isValid() && b.position() < it.currentFrame()->lastPosition(); b = b.next())
+                         b.isValid() && b.position() <= it.currentFrame()->lastPosition(); b = b.next())
                         paragraph(b, "\\par");
                     continue;
                 }

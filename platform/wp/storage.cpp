@@ -12,7 +12,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
+#include <QTextFrame>
 #include <QTextList>
+#include <QTextTable>
 #include <QUrl>
 
 #include "platform/os/text1252.h"
@@ -374,10 +376,88 @@ QHash<QString, QString> headEntries(const QString &html)
     return metas;
 }
 
+// Qt lays a table in a cell out again for every layout of the cell, so the time a document
+// takes to show, print or copy doubles with every level of tables inside tables. Tables deeper
+// than this are read as the paragraphs of their cells.
+constexpr int MaxTableNesting = 4;
+
+void collectTooDeepTables(QTextFrame *frame, int depth, QList<QTextTable *> &out)
+{
+    for (QTextFrame *child : frame->childFrames()) {
+        auto *table = qobject_cast<QTextTable *>(child);
+        const int d = depth + (table ? 1 : 0);
+        if (table && d > MaxTableNesting)
+            out.append(table);
+        else
+            collectTooDeepTables(child, d, out);
+    }
+}
+
+// Replaces tables nested too deep by their cells' paragraphs, formats kept; `doc` has no layout,
+// so the work costs no more than the text is long. False when no table is too deep.
+bool flattenTooDeepTables(QTextDocument &doc)
+{
+    QList<QTextTable *> tables;
+    collectTooDeepTables(doc.rootFrame(), 0, tables);
+    struct Run
+    {
+        QString text;
+        QTextCharFormat format;
+    };
+    struct Paragraph
+    {
+        QTextBlockFormat format;
+        QTextCharFormat mark;
+        int userState;
+        QList<Run> runs;
+    };
+    // From the last to the first, so that the places of those before stay as they are.
+    std::sort(tables.begin(), tables.end(), [](QTextTable *a, QTextTable *b) { return a->firstPosition() > b->firstPosition(); });
+    for (QTextTable *table : tables) {
+        QList<Paragraph> paragraphs;
+        const int last = table->lastPosition();
+        QTextBlock b = doc.findBlock(table->firstPosition());
+        const int beforeState = b.previous().userState();
+        for (; b.isValid() && b.position() <= last; b = b.next()) {
+            QTextBlockFormat bf = b.blockFormat();
+            bf.clearProperty(QTextFormat::ObjectIndex);   // a list of the table's: not carried over
+            Paragraph p{bf, b.charFormat(), b.userState(), {}};
+            for (auto it = b.begin(); !it.atEnd(); ++it)
+                p.runs.append(Run{it.fragment().text(), it.fragment().charFormat()});
+            paragraphs.append(std::move(p));
+        }
+        // The paragraph after a table (Qt always has one there).
+        const Paragraph after{b.blockFormat(), b.charFormat(), b.userState(), {}};
+        // Taking the table out joins the paragraphs before and after it; they are parted again
+        // around the cells' paragraphs.
+        QTextCursor cursor(&doc);
+        cursor.setPosition(table->firstPosition() - 1);
+        cursor.setPosition(last + 1, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        cursor.block().setUserState(beforeState);
+        for (const Paragraph &p : paragraphs) {
+            cursor.insertBlock(p.format, p.mark);
+            cursor.block().setUserState(p.userState);
+            for (const Run &r : p.runs)
+                cursor.insertText(r.text, r.format);
+        }
+        cursor.insertBlock(after.format, after.mark);
+        cursor.block().setUserState(after.userState);
+    }
+    return !tables.isEmpty();
+}
+
 void setHtmlWithExtras(QTextDocument &doc, const QString &html)
 {
     const QHash<QString, QString> metas = headEntries(html);
-    doc.setHtml(html);
+    // Read first where nothing is laid out; what reaches `doc` has tables of a bounded depth.
+    QTextDocument parsed;
+    parsed.setUndoRedoEnabled(false);
+    parsed.setHtml(html);
+    if (flattenTooDeepTables(parsed))
+        doc.setHtml(parsed.toHtml());
+    else
+        doc.setHtml(html);
     applyBlockExtras(doc, QJsonDocument::fromJson(metas.value(QStringLiteral("pelk-blocks")).toUtf8()).array());
     anchorsToFields(doc);
 
@@ -433,7 +513,9 @@ DocumentInfo storedDocumentInfo(const QString &value)
 
 QString toStorage(const QTextDocument &doc)
 {
-    std::unique_ptr<QTextDocument> copy = copyDocument(doc);
+    // A copy without a layout (copyDocument prepares one for showing merge fields): laying out
+    // tables inside tables costs far more than writing them.
+    std::unique_ptr<QTextDocument> copy = doc.isEmpty() ? copyDocument(doc) : std::unique_ptr<QTextDocument>(doc.clone());
     copy->setUndoRedoEnabled(false);
     fieldsToAnchors(*copy);
     const QJsonArray extras = blockExtras(*copy, fillEmptyParagraphsAtTableEdges(*copy));

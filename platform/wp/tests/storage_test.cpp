@@ -4,6 +4,7 @@
 #include <QTextDocument>
 #include <QUrl>
 #include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -176,6 +177,46 @@ TEST(Storage, FieldWhoseNameHoldsALineBreakStaysOneField)
         EXPECT_EQ(label.simplified(), QString::fromUtf8("«Street City»"));
         EXPECT_EQ(wp::plainText(back), "to " + label + " now");
     }
+}
+
+int deepestTable(QTextFrame *frame, int depth = 0)
+{
+    int deepest = depth;
+    for (QTextFrame *child : frame->childFrames()) {
+        const int d = depth + (qobject_cast<QTextTable *>(child) ? 1 : 0);
+        deepest = std::max(deepest, deepestTable(child, d));
+    }
+    return deepest;
+}
+
+TEST(Storage, TablesNestedTooDeepAreReadAsTheParagraphsOfTheirCells)
+{
+    // Twenty tables each inside the one before: laid out as they stand, they took half a minute.
+    QString html = "<html><body><p>before</p>";
+    for (int i = 0; i < 20; ++i)
+        html += QString("<table><tr><td>level %1</td><td><b>side %1</b>").arg(i);
+    for (int i = 0; i < 20; ++i)
+        html += "</td></tr></table>";
+    html += "<p>after</p></body></html>";
+    QTextDocument doc;
+    wptest::startDocument(doc);
+    wp::fromStorage(doc, html);
+    EXPECT_EQ(deepestTable(doc.rootFrame()), 4);
+    QStringList expected{"before"};
+    for (int i = 0; i < 20; ++i)
+        expected << QString("level %1").arg(i) << QString("side %1").arg(i);
+    expected << "after";
+    QStringList text = wp::plainText(doc).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(text, expected);
+    // The cells' formats come along.
+    const QTextBlock deep = doc.findBlock(wp::plainText(doc).indexOf("side 15"));
+    ASSERT_TRUE(deep.isValid());
+    EXPECT_GE(deep.begin().fragment().charFormat().fontWeight(), QFont::Bold);
+    // What was read is stored and read again as it is.
+    QTextDocument back;
+    wptest::startDocument(back);
+    wp::fromStorage(back, wp::toStorage(doc));
+    EXPECT_EQ(wptest::dumpDocument(back).toStdString(), wptest::dumpDocument(doc).toStdString());
 }
 
 TEST(Files, PlainTextIsWrittenAsUtf8AndReadAs1252WithoutMark)
