@@ -150,8 +150,6 @@ QString cleanText(const QString &text)
             out += QChar::ReplacementCharacter;
         } else if (ch == QChar::ObjectReplacementCharacter || ch.unicode() == 0xfffe || ch.unicode() == 0xffff) {
             // Objects are made by the reader, never taken from text.
-        } else if (ch.unicode() == 0) {
-            out += u' ';
         } else {
             out += ch;
         }

@@ -22,8 +22,8 @@ int encode1252(QChar ch);
 int codepageForCharset(int charset);
 bool codepageSupported(int codepage);
 
-// Line breaks become soft breaks and NUL a blank (other control characters are text a note may
-// hold); halves of broken surrogate pairs are replaced, so a paragraph's text is always valid.
+// Line breaks become soft breaks (control characters are text a note may hold: they come escaped);
+// halves of broken surrogate pairs are replaced, so a paragraph's text is always valid.
 QString cleanText(const QString &text);
 
 struct FieldInstruction

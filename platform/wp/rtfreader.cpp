@@ -932,7 +932,13 @@ void Parser::finishPicture(const State &s)
 
 void Parser::finishFontEntry()
 {
-    QString name = m_fontEntry.name.trimmed();
+    // No font is named with quotes, backslashes or control characters; in a damaged table they are
+    // parts of the markup, and in a family name they would break the stored note's style text.
+    QString name;
+    for (QChar ch : m_fontEntry.name)
+        if (ch.unicode() >= 0x20 && ch != u'\\' && ch != u'"' && ch != u'\'' && ch != u'<' && ch != u'>')
+            name += ch;
+    name = name.trimmed();
     if (m_fontNumber >= 0 && fonts.size() < MaxTableEntries && !fontIndex.contains(m_fontNumber)) {
         fontIndex.insert(m_fontNumber, int(fonts.size()));
         fonts.append(FontEntry{name, m_fontEntry.charset, m_fontEntry.codepage});

@@ -66,6 +66,8 @@ private:
     void picture(const QTextImageFormat &f);
     void table(QTextTable *table);
     void text(const QString &s, QByteArray &out) const;
+    // A field's argument (a name, an address): its line breaks are characters of the argument.
+    void argument(const QString &s, QByteArray &out) const;
 
     const QTextDocument &m_doc;
     QByteArray m_body;
@@ -255,13 +257,27 @@ void Writer::text(const QString &s, QByteArray &out) const
     }
 }
 
+void Writer::argument(const QString &s, QByteArray &out) const
+{
+    const QString quoted = rtf::quoteFieldArgument(s);
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < quoted.size(); ++i) {
+        if (quoted[i] != u'\n' && quoted[i] != u'\r')
+            continue;
+        text(quoted.mid(from, i - from), out);
+        out += quoted[i] == u'\n' ? "\\'0a" : "\\'0d";
+        from = i + 1;
+    }
+    text(quoted.mid(from), out);
+}
+
 void Writer::picture(const QTextImageFormat &f)
 {
     const QString name = f.name();
     if (!isEmbeddedPictureName(name)) {
         // A linked picture stays linked: the file name, not the picture, is written.
         m_body += "{\\field{\\*\\fldinst INCLUDEPICTURE ";
-        text(rtf::quoteFieldArgument(name), m_body);
+        argument(name, m_body);
         m_body += " \\\\d";
         if (f.hasProperty(QTextFormat::ImageWidth) || f.hasProperty(QTextFormat::ImageHeight))
             m_body += "{\\*\\pelkpicsize " + QByteArray::number(layoutToTwips(f.width())) + ' '
@@ -316,9 +332,9 @@ void Writer::fragmentRuns(const QTextBlock &block)
         m_body += "{\\field{\\*\\fldinst HYPERLINK ";
         if (href.startsWith(u'#')) {
             m_body += "\\\\l ";
-            text(rtf::quoteFieldArgument(href.mid(1)), m_body);
+            argument(href.mid(1), m_body);
         } else {
-            text(rtf::quoteFieldArgument(href), m_body);
+            argument(href, m_body);
         }
         m_body += "}{\\fldrslt ";
     };
@@ -335,7 +351,7 @@ void Writer::fragmentRuns(const QTextBlock &block)
                     continue;
                 }
                 m_body += "{\\field{\\*\\fldinst MERGEFIELD ";
-                text(rtf::quoteFieldArgument(field.name), m_body);
+                argument(field.name, m_body);
                 m_body += "{\\*\\pelkfieldno " + QByteArray::number(field.number) + "}}{\\fldrslt ";
                 text(mergeFieldLabel(field), m_body);
                 m_body += "}}";

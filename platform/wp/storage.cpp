@@ -135,19 +135,19 @@ void anchorsToFields(QTextDocument &doc)
 }
 
 // Qt's HTML writer leaves out an empty paragraph that follows the start or the end of a table or
-// a cell (its reader makes one such paragraph itself, but not the one before a cell's text). Such
-// paragraphs get a stand-in character in the copy being written, which the reading takes away.
+// a cell. After a table its reader makes that paragraph again; at the start of a cell that holds
+// more paragraphs it does not. Those get a stand-in character in the copy being written, which
+// the reading takes away.
 constexpr char16_t EmptyParagraphStandIn = 0x200b;
 
-QSet<int> fillEmptyParagraphsAtTableEdges(QTextDocument &doc)
+QSet<int> fillEmptyParagraphsOpeningCells(QTextDocument &doc)
 {
     QSet<int> filled;
     QTextCursor cursor(&doc);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         if (block.length() != 1 || block.position() == 0)
             continue;
-        const char16_t before = doc.characterAt(block.position() - 1).unicode();
-        if (before != 0xfdd0 && before != 0xfdd1)      // the start and end marks of frames
+        if (doc.characterAt(block.position() - 1).unicode() != 0xfdd0)     // the start mark of a frame or cell
             continue;
         cursor.setPosition(block.position());
         cursor.insertText(QString(QChar(EmptyParagraphStandIn)), block.charFormat());
@@ -518,7 +518,7 @@ QString toStorage(const QTextDocument &doc)
     std::unique_ptr<QTextDocument> copy = doc.isEmpty() ? copyDocument(doc) : std::unique_ptr<QTextDocument>(doc.clone());
     copy->setUndoRedoEnabled(false);
     fieldsToAnchors(*copy);
-    const QJsonArray extras = blockExtras(*copy, fillEmptyParagraphsAtTableEdges(*copy));
+    const QJsonArray extras = blockExtras(*copy, fillEmptyParagraphsOpeningCells(*copy));
     // The title is written by us: the HTML writer would put it in unescaped.
     copy->setMetaInformation(QTextDocument::DocumentTitle, QString());
     QString html = copy->toHtml();
