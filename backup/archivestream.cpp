@@ -13,6 +13,11 @@ namespace backup {
 namespace {
 
 const QString createError = QStringLiteral("Backup file could not be created/accessed");
+// Units written with one call when the archive is a single file. More than 4 (128 KB) costs more
+// than it saves: the bytes no longer come from the processor's cache.
+constexpr int SingleFileBufferUnits = 4;
+// The disk writes while the next units are made, rather than all at the flush.
+constexpr qint64 WriteBackStep = 64 * qint64(ArchiveUnitSize);
 
 } // namespace
 
@@ -53,8 +58,11 @@ QString TArchiveStream::writtenName(int n) const
 TArchiveStream::TArchiveStream(ArchiveStreamOwner &owner, qint64 partSizeLimit, Direction direction,
                                const QString &path)
     : m_owner(owner), m_files(owner.streamFiles()), m_direction(direction), m_span(owner.streamSpansDisks()),
-      m_unit(ArchiveUnitSize, '\0'), m_limit(partSizeLimit)
+      m_limit(partSizeLimit)
 {
+    if (direction == Writing && !m_span && m_limit == 0)
+        m_bufferUnits = SingleFileBufferUnits;
+    m_unit.assign(size_t(m_bufferUnits) * ArchiveUnitSize, '\0');
     m_path = m_span ? withoutExtension(path) : path;
     m_folder = QFileInfo(path).absolutePath();
 
@@ -97,8 +105,8 @@ TArchiveStream::~TArchiveStream()
         return;
     if (m_direction == Writing && m_dirty && (m_limit == 0 || m_partBytes < m_limit)) {
         // What a failed run wrote so far stays readable up to the failure.
-        std::memset(m_unit.data() + m_pos, 0, size_t(ArchiveUnitSize - m_pos));
-        writeFully(*m_file, m_unit.data(), ArchiveUnitSize);
+        padToUnit();
+        writeFully(*m_file, m_unit.data(), m_pos);
     }
     m_file->close();
 }
@@ -114,20 +122,28 @@ void TArchiveStream::Write(const void *data, qint64 count)
     const auto *p = static_cast<const char *>(data);
     qint64 left = count;
     while (left > 0) {
-        const int n = int(qMin<qint64>(left, ArchiveUnitSize - m_pos));
+        const int n = int(qMin<qint64>(left, qint64(m_unit.size()) - m_pos));
         std::memcpy(m_unit.data() + m_pos, p, size_t(n));
         m_pos += n;
         p += n;
         left -= n;
         m_dirty = true;
-        if (m_pos == ArchiveUnitSize) {
-            writeUnit();
-            m_unitStart += ArchiveUnitSize;
+        if (m_pos == int(m_unit.size())) {
+            writeUnits(m_bufferUnits);
+            m_unitStart += m_pos;
             m_pos = 0;
             m_dirty = false;
         }
     }
     m_owner.streamCountWritten(count);
+}
+
+// Fills the last unit in the buffer up with zeros.
+void TArchiveStream::padToUnit()
+{
+    const int filler = (ArchiveUnitSize - m_pos % ArchiveUnitSize) % ArchiveUnitSize;
+    std::memset(m_unit.data() + m_pos, 0, size_t(filler));
+    m_pos += filler;
 }
 
 void TArchiveStream::Close()
@@ -136,13 +152,13 @@ void TArchiveStream::Close()
         return;
     if (m_direction == Writing) {
         if (m_dirty) {
-            const int filler = ArchiveUnitSize - m_pos;
-            std::memset(m_unit.data() + m_pos, 0, size_t(filler));
-            writeUnit();
-            m_unitStart += ArchiveUnitSize;
+            const int filled = m_pos;
+            padToUnit();
+            writeUnits(m_pos / ArchiveUnitSize);
+            m_unitStart += m_pos;
+            m_owner.streamCountWritten(m_pos - filled);
             m_pos = 0;
             m_dirty = false;
-            m_owner.streamCountWritten(filler);
         }
         if (!m_file->sync() || !m_file->close()) {
             m_file.reset();
@@ -212,16 +228,34 @@ bool TArchiveStream::patch(qint64 offset, const void *data, qint64 count)
     return reached;
 }
 
+// Writes the first `units` units of the buffer.
+void TArchiveStream::writeUnits(int units)
+{
+    if (m_bufferUnits == 1) {
+        writeUnit();
+        return;
+    }
+    const qint64 bytes = qint64(units) * ArchiveUnitSize;
+    if (writeFully(*m_file, m_unit.data(), bytes) != bytes)
+        throw EUB_DiskFullError(QStringLiteral("Disk full during write of archive"));
+    wrote(bytes);
+}
+
+void TArchiveStream::wrote(qint64 bytes)
+{
+    const qint64 before = m_partBytes;
+    m_partBytes += bytes;
+    const qint64 boundary = m_partBytes / WriteBackStep * WriteBackStep;
+    if (boundary > before)
+        m_file->startWriteBack(boundary - WriteBackStep, WriteBackStep);
+}
+
 void TArchiveStream::writeUnit()
 {
     for (;;) {
         const bool partFull = m_limit > 0 && m_partBytes >= m_limit;
         if (!partFull && writeFully(*m_file, m_unit.data(), ArchiveUnitSize) == ArchiveUnitSize) {
-            m_partBytes += ArchiveUnitSize;
-            // The disk writes while the next units are made, rather than all at the flush.
-            constexpr qint64 WriteBackStep = 64 * qint64(ArchiveUnitSize);
-            if (m_partBytes % WriteBackStep == 0)
-                m_file->startWriteBack(m_partBytes - WriteBackStep, WriteBackStep);
+            wrote(ArchiveUnitSize);
             return;
         }
         if (!m_span)

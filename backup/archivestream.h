@@ -79,7 +79,10 @@ public:
     static QString withoutExtension(const QString &path);
 
 private:
+    void writeUnits(int units);
     void writeUnit();
+    void wrote(qint64 bytes);
+    void padToUnit();
     void openNextPartForWriting();
     bool createPart();
     QString writtenName(int n) const;
@@ -94,7 +97,10 @@ private:
     Direction m_direction;
     bool m_span;
     int m_partNo = 1;
-    std::vector<char> m_unit;
+    // Writing a single file, the buffer holds several units that go out with one call; parts are
+    // written unit by unit, so that a part on a disk that fills up ends at its last whole unit.
+    int m_bufferUnits = 1;
+    std::vector<char> m_unit;  // the units in the buffer
     int m_pos = 0;
     bool m_dirty = false;
     QString m_path;          // the archive path (without extension when spanning)
@@ -103,7 +109,7 @@ private:
     qint64 m_limit;
     qint64 m_partBytes = 0;
     bool m_whenComplete = false;       // written under temporary names, put in place by Close
-    qint64 m_unitStart = 0;            // offset in the archive of the unit in the buffer
+    qint64 m_unitStart = 0;            // offset in the archive of the buffer's first unit
     std::vector<qint64> m_partStarts;  // offset in the archive of each part's first byte
 };
 

@@ -26,12 +26,22 @@ QString errorText(int error)
 
 qint64 readFully(FileHandle &file, void *data, qint64 count)
 {
+    bool failed = false;
+    const qint64 done = readFully(file, data, count, &failed);
+    return failed ? -1 : done;
+}
+
+qint64 readFully(FileHandle &file, void *data, qint64 count, bool *failed)
+{
     qint64 done = 0;
     auto *p = static_cast<char *>(data);
+    *failed = false;
     while (done < count) {
         const qint64 n = file.read(p + done, count - done);
-        if (n < 0)
-            return -1;
+        if (n < 0) {
+            *failed = true;
+            break;
+        }
         if (n == 0)
             break;
         done += n;

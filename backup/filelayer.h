@@ -107,6 +107,9 @@ QString errorText(int error);
 
 // Reads until `count` bytes arrived or the file ended; -1 on error.
 qint64 readFully(FileHandle &file, void *data, qint64 count);
+// The same, but an error keeps the bytes that arrived before it: their count is returned and
+// `*failed` set.
+qint64 readFully(FileHandle &file, void *data, qint64 count, bool *failed);
 // Writes until everything is out, the disk is full (a short count) or an error occurs (-1).
 qint64 writeFully(FileHandle &file, const void *data, qint64 count);
 

@@ -493,27 +493,40 @@ struct TUBackPro::BackupPipeline
     enum class End { None, Whole, Skipped };
     // 16 blocks of 32,768 bytes: one hand-over to a worker per half megabyte.
     static constexpr int BatchBlocks = 16;
+    // Blocks stored as read go out after 4: their bytes are still in the processor's cache when
+    // they are checked and written.
+    static constexpr int StoredBatchBlocks = 4;
     struct Block
     {
         int entry = 0;
         End end = End::None;
         int count = 0;
-        std::vector<char> data = std::vector<char>(MaxBlockSize);
+        char *data = nullptr;     // this block's place in its batch's read buffer
         TBlockHeader header;
         QByteArray stored;        // the coded bytes, when the run codes blocks
         quint32 crc = 0;          // checksum of this block's bytes alone
         bool verified = true;
     };
+    // The blocks' read buffers are one piece, so that the blocks of a file that follow each other
+    // in a batch are read with one call.
     struct Batch
     {
+        std::vector<char> buffer = std::vector<char>(size_t(BatchBlocks) * MaxBlockSize);
         std::vector<Block> blocks = std::vector<Block>(BatchBlocks);
         int used = 0;
         std::shared_ptr<OrderedPool::Ticket> ticket;
+
+        Batch()
+        {
+            for (int i = 0; i < BatchBlocks; ++i)
+                blocks[size_t(i)].data = buffer.data() + size_t(i) * MaxBlockSize;
+        }
     };
 
     TUBackPro &engine;
     const bool coded;
     const bool check;
+    const int batchBlocks;      // blocks in a batch when it is handed over
     std::vector<std::unique_ptr<BlockEncoder>> encoders;
     std::deque<std::unique_ptr<Batch>> queue;
     std::vector<std::unique_ptr<Batch>> spare;
@@ -527,7 +540,8 @@ struct TUBackPro::BackupPipeline
 
     BackupPipeline(TUBackPro &e, int threads, const QByteArray &key)
         : engine(e), coded(e.CompressData != CDM_NoCompression || !key.isEmpty()), check(e.VerifyDuringBackup),
-          window(threads > 0 && coded ? size_t(threads) * 2 : 1), done(e.m_fileList.size(), 0),
+          batchBlocks(coded ? BatchBlocks : StoredBatchBlocks),
+          window(!coded ? 0 : threads > 0 ? size_t(threads) * 2 : 1), done(e.m_fileList.size(), 0),
           pool(coded ? threads : 0)
     {
         if (coded) {
@@ -549,8 +563,13 @@ struct TUBackPro::BackupPipeline
         return filling->blocks[size_t(filling->used)];
     }
 
-    // The buffer the next block of a file is read into.
-    char *blockBuffer() { return nextBlock().data.data(); }
+    // Where the next blocks of a file are read to: room for `*blocks` blocks one after the other.
+    char *blockBuffer(int *blocks)
+    {
+        char *data = nextBlock().data;
+        *blocks = batchBlocks - filling->used;
+        return data;
+    }
 
     // The block read into blockBuffer() holds `count` bytes of the entry.
     void submitBlock(int entry, int count)
@@ -574,7 +593,7 @@ struct TUBackPro::BackupPipeline
 
     void added()
     {
-        if (++filling->used == BatchBlocks)
+        if (++filling->used == batchBlocks)
             handOver();
     }
 
@@ -595,13 +614,13 @@ struct TUBackPro::BackupPipeline
             Block &b = batch.blocks[size_t(i)];
             if (b.end != End::None)
                 continue;
-            b.crc = FileCRC(0, b.data.data(), b.count);
+            b.crc = FileCRC(0, b.data, b.count);
             if (!coded)
                 continue;
             BlockEncoder &enc = *encoders[size_t(worker)];
-            enc.encode(b.data.data(), b.count, &b.header, &b.stored);
+            enc.encode(b.data, b.count, &b.header, &b.stored);
             if (check)
-                b.verified = enc.verify(b.data.data(), b.count, b.header, b.stored);
+                b.verified = enc.verify(b.data, b.count, b.header, b.stored);
         }
     }
 
@@ -633,7 +652,7 @@ struct TUBackPro::BackupPipeline
             } else {
                 encodeBlockHeader(TBlockHeader{quint32(b.count), quint32(b.count), 0, 0}, header);
                 engine.m_stream->Write(header, BlockHeaderSize);
-                engine.m_stream->Write(b.data.data(), b.count);
+                engine.m_stream->Write(b.data, b.count);
             }
             if (!b.verified)
                 engine.m_verifyFailed[index] = 1;
@@ -735,8 +754,18 @@ void TUBackPro::backupAllFileData()
         tries = 0;
         BackupPipeline::End end = BackupPipeline::End::Whole;
         for (;;) {
-            const qint64 n = readFully(*file, pipe.blockBuffer(), MaxBlockSize);
-            if (n < 0) {
+            // The blocks that fit in the batch are read with one call and then split; the whole
+            // blocks that arrived before a read error stay, as if each block had been read alone.
+            int room = 0;
+            char *buffer = pipe.blockBuffer(&room);
+            const qint64 wanted = qint64(room) * MaxBlockSize;
+            bool failed = false;
+            const qint64 n = readFully(*file, buffer, wanted, &failed);
+            const qint64 kept = failed ? n - n % MaxBlockSize : n;
+            for (qint64 at = 0; at < kept; at += MaxBlockSize)
+                pipe.submitBlock(int(i), int(qMin<qint64>(MaxBlockSize, kept - at)));
+            position += kept;
+            if (failed) {
                 pipe.drainAll();
                 const TReaction reaction = reactionTo(OnCantReadFromFile, HandleFileReadError, path, &tries);
                 if (reaction == AW_RETRY && file->seek(position))
@@ -754,10 +783,8 @@ void TUBackPro::backupAllFileData()
                 end = BackupPipeline::End::Skipped;
                 break;
             }
-            if (n == 0)
+            if (n < wanted)
                 break;
-            position += n;
-            pipe.submitBlock(int(i), int(n));
         }
         file.reset();
         pipe.submitEnd(int(i), end);

@@ -1,6 +1,8 @@
 // First, real data: one tar of this system's shared libraries (about 200 MB, made by the benchmark;
 // PELK_BENCH_LIBS_MB sets another size), backed up by the engine at levels 1, 9 and 0 against
-// pigz -1, pigz -9 and cat followed by sync of the same file, each the median of three runs:
+// pigz -1, pigz -9 and cat followed by sync of the same file. Engine and reference take turns run
+// by run (three pairs at levels 1 and 9, seven at level 0), so that a change in the load of the
+// machine touches both sides of a pair alike; a ratio is the median of the pairs' ratios:
 //
 //   engine level 1 / pigz -1      engine level 9 / pigz -9      engine level 0 / (cat + sync)
 //
@@ -380,16 +382,24 @@ void reportLibs()
         const double s = median(g_libSeconds[name]);
         return s > 0 ? mb / s : 0.0;
     };
-    std::printf("\nReal data: tar of %d shared libraries, %.0f MB. Rates in MB/s (median of 3); ratio = engine / reference.\n",
+    // Run i of the engine and run i of the reference were measured one after the other.
+    auto ratio = [&](const std::string &engine, const std::string &reference) {
+        const std::vector<double> &e = g_libSeconds[engine], &r = g_libSeconds[reference];
+        std::vector<double> pairs;
+        for (size_t i = 0; i < std::min(e.size(), r.size()); ++i)
+            pairs.push_back(e[i] > 0 ? r[i] / e[i] : 0.0);
+        return median(pairs);
+    };
+    std::printf("\nReal data: tar of %d shared libraries, %.0f MB. Rates in MB/s (median); ratio = engine / reference,\n"
+                "the median of the ratios of runs made one after the other.\n",
                 g_libs->files, mb);
     for (int level : {1, 9}) {
-        const double engine = rate("engine " + std::to_string(level)), pigz = rate("pigz -" + std::to_string(level));
-        std::printf("real data level %d: engine %8.1f   pigz -%d %8.1f   ratio %.2f (goal >= 1.00)\n", level, engine, level,
-                    pigz, pigz > 0 ? engine / pigz : 0.0);
+        const std::string engine = "engine " + std::to_string(level), pigz = "pigz -" + std::to_string(level);
+        std::printf("real data level %d: engine %8.1f   pigz -%d %8.1f   ratio %.2f (goal >= 1.00)\n", level, rate(engine),
+                    level, rate(pigz), ratio(engine, pigz));
     }
-    const double stored = rate("engine 0"), cat = rate("cat+sync");
-    std::printf("real data level 0: engine %8.1f   cat+sync %8.1f   ratio %.2f (goal >= 0.80)\n", stored, cat,
-                cat > 0 ? stored / cat : 0.0);
+    std::printf("real data level 0: engine %8.1f   cat+sync %8.1f   ratio %.2f (goal >= 0.80)\n", rate("engine 0"),
+                rate("cat+sync"), ratio("engine 0", "cat+sync"));
 }
 
 void report()
@@ -445,11 +455,13 @@ int main(int argc, char **argv)
     auto levels = [](benchmark::internal::Benchmark *b) {
         b->Arg(1)->Arg(9)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
     };
-    // Engine and references alternate level by level, so that a change in the machine's load
-    // touches both sides of a ratio alike.
+    // Engine and reference alternate run by run, so that a change in the machine's load touches
+    // both sides of a ratio alike.
     for (int level : {1, 9, 0}) {
-        benchmark::RegisterBenchmark("RealDataEngineBackup", BM_LibsEngineBackup)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
-        benchmark::RegisterBenchmark(level == 0 ? "RealDataCatSync" : "RealDataPigz", BM_LibsTool)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(3);
+        for (int run = 0; run < (level == 0 ? 7 : 3); ++run) {
+            benchmark::RegisterBenchmark("RealDataEngineBackup", BM_LibsEngineBackup)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+            benchmark::RegisterBenchmark(level == 0 ? "RealDataCatSync" : "RealDataPigz", BM_LibsTool)->Arg(level)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+        }
     }
     benchmark::RegisterBenchmark("EngineBackup", BM_EngineBackup)->Apply(backupArgs);
     benchmark::RegisterBenchmark("GzipBackup", BM_ToolBackup, "gzip")->Apply(levels);
