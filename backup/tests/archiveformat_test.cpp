@@ -1,6 +1,7 @@
 // The bytes of archives, built by hand: what any reader of the format relies on.
 
 #include <cstring>
+#include <iterator>
 
 #include <zlib.h>
 
@@ -125,6 +126,32 @@ TEST_F(ArchiveFormatTest, FileOfOneBlockAndOneByteGivesTwoBlocks)
                                           + data.left(32768) + blockHeader(1, 1, false) + data.right(1)
                                           + QByteArray(10, '\0'));
     EXPECT_EQ(archive, expected);
+}
+
+// Files read several blocks at a time and an archive written several units at a time: the blocks
+// still follow each other as if read one by one, and the archive ends at its unit boundary.
+TEST_F(ArchiveFormatTest, StoredFilesOfManyBlocksFollowEachOtherBlockByBlock)
+{
+    const int sizes[] = {3 * 32768, 0, 4 * 32768 + 5, 9 * 32768 + 100, 1};
+    QStringList files;
+    QByteArray entries;
+    QByteArray data;
+    for (int i = 0; i < int(std::size(sizes)); ++i) {
+        const QByteArray bytes = randomBytes(sizes[i], 20 + i);
+        const QString name = QStringLiteral("src/f%1.bin").arg(i);
+        makeFile(name, bytes);
+        files << name;
+        entries += entryFor("C:\\src\\f" + QByteArray::number(i) + ".bin", bytes);
+        for (int at = 0; at < bytes.size(); at += 32768) {
+            const QByteArray block = bytes.mid(at, 32768);
+            data += blockHeader(quint32(block.size()), quint32(block.size()), false) + block;
+        }
+        data += QByteArray(10, '\0');
+    }
+    const QByteArray archive = backupOf(files);
+    const QByteArray expected = padToUnit(headerBytes(false, false, false) + le32(quint32(files.size())) + entries + data);
+    ASSERT_EQ(archive.size(), expected.size());
+    EXPECT_TRUE(archive == expected);
 }
 
 TEST_F(ArchiveFormatTest, BlockThatDoesNotCompressIsStoredAsRead)
