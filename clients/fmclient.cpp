@@ -1000,7 +1000,7 @@ void TfmClient::lookupButtonClick(int tag)
 {
     if (!clientOpen())
         return;
-    TfmLookupEditFromBtn dlg(m_ctx.dbPELK, this);
+    TfmLookupEditFromBtn dlg(m_ctx, this);
     dlg.setTag(tag);
     const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty();
     const QString entry = dlg.SelectedItem();
@@ -1326,7 +1326,7 @@ void TfmClient::PhoneticSearchClick()
 {
     if (!clientOpen() || DBclient.isEditing())
         return;
-    TfmClientSoundex dlg(m_ctx.dbPELK, this);
+    TfmClientSoundex dlg(m_ctx, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
     showPerson({dlg.ClientID, dlg.DependentID});
@@ -1366,7 +1366,7 @@ void TfmClient::ListClick()
     ListOpen = true;
     updateEditState();
     try {
-        auto *list = new TfmClientList(m_ctx.dbPELK);
+        auto *list = new TfmClientList(m_ctx);
         const QPointer<TfmClient> self(this);
         list->OnSelect = [self](PersonKey person, bool) {
             if (!self)

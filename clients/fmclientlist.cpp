@@ -13,7 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "clients/windowsupport.h"
+#include "shell/core/appcontext.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -114,7 +114,7 @@ QString TfmClientList::OrderIndex(Order order, bool dependents)
     return QLatin1String(Orders[order].index);
 }
 
-TfmClientList::TfmClientList(db::Database &db, QWidget *parent) : QWidget(parent), m_db(db)
+TfmClientList::TfmClientList(AppContext &ctx, QWidget *parent) : QWidget(parent), m_db(ctx.dbPELK)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Client List"));
@@ -160,7 +160,7 @@ TfmClientList::TfmClientList(db::Database &db, QWidget *parent) : QWidget(parent
     foot->addWidget(CloseBtn, 1);
     layout->addLayout(foot);
 
-    m_storage = attachWindowStorage(this, QStringLiteral("ClientListWindow"));
+    m_storage = ctx.attachFormStorage(this, QStringLiteral("ClientListWindow"));
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
     // This list's menu words its items without accelerators.

@@ -6,7 +6,7 @@
 //
 // The client screen opens it from its list button and wires the two callbacks:
 //
-//   auto *list = new TfmClientList(fmMain->dbPELK);
+//   auto *list = new TfmClientList(ctx);
 //   list->OnSelect = [this](PersonKey p, bool dependents) { showPerson(p, dependents); };
 //   list->OnClosed = [this] { ListBtn->setEnabled(true); ClientListOpen = false; };
 //   list->GoToPerson(currentPerson);
@@ -39,11 +39,14 @@ class FormStorage;
 class GridLooks;
 }
 
+class AppContext;
+
 class TfmClientList : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfmClientList(db::Database &db, QWidget *parent = nullptr);
+    // Lists the persons of the context's client data.
+    explicit TfmClientList(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmClientList() override;
 
     // The orders of "Sort By", in the order of its items.

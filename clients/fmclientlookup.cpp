@@ -12,7 +12,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "clients/windowsupport.h"
+#include "shell/core/appcontext.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/gridlooks.h"
@@ -88,7 +88,7 @@ QVariant ClientLookupModel::headerData(int section, Qt::Orientation orientation,
 
 // --- TfmClientLookup ------------------------------------------------------------------------
 
-TfmClientLookup::TfmClientLookup(db::Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfmClientLookup::TfmClientLookup(AppContext &ctx, QWidget *parent) : QDialog(parent), m_db(ctx.dbPELK)
 {
     setWindowTitle(QStringLiteral("Select "));
     resize(760, 460);
@@ -127,7 +127,7 @@ TfmClientLookup::TfmClientLookup(db::Database &db, QWidget *parent) : QDialog(pa
 
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
 
-    m_storage = attachWindowStorage(this, QStringLiteral("ContactLocatorWindow"));
+    m_storage = ctx.attachFormStorage(this, QStringLiteral("ContactLocatorWindow"));
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
     setSortIndex(m_storage->readInteger(SortKey, 0));

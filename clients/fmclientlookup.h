@@ -5,7 +5,7 @@
 // first person whose search column starts with what is typed in "Search", and gives back the
 // chosen person's key.
 //
-//   TfmClientLookup dlg(fmMain->dbPELK, this);
+//   TfmClientLookup dlg(ctx, this);
 //   dlg.EditSearch->setText(contactName);                       // optional
 //   dlg.Restriction = {"DependentID = 0 AND ClientID <> :Current", {{"Current", id}}}; // optional
 //   if (dlg.exec() == QDialog::Accepted) use(dlg.ClientID, dlg.DependentID);
@@ -48,11 +48,14 @@ private:
     const ClientLookupList *m_list;
 };
 
+class AppContext;
+
 class TfmClientLookup : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmClientLookup(db::Database &db, QWidget *parent = nullptr);
+    // Looks up the persons of the context's client data.
+    explicit TfmClientLookup(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmClientLookup() override;
 
     // ---- inputs -------------------------------------------------------------------------

@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "clients/personsearch.h"
-#include "clients/windowsupport.h"
+#include "shell/core/appcontext.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/waitcursor.h"
 
@@ -21,11 +21,11 @@ namespace {
 
 constexpr int PersonRole = Qt::UserRole;
 constexpr int SearchValueWidth = 40;
-constexpr int HelpContext = 1;
 
 } // namespace
 
-TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(parent), m_db(db)
+TfmClientSoundex::TfmClientSoundex(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_db(ctx.dbPELK)
 {
     setWindowTitle(QStringLiteral("Phonetic Search"));
     resize(420, 380);
@@ -83,7 +83,7 @@ TfmClientSoundex::TfmClientSoundex(db::Database &db, QWidget *parent) : QDialog(
     });
     connect(GoToBtn, &QPushButton::clicked, this, [this] { goTo(); });
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
-    connect(HelpBtn, &QPushButton::clicked, this, [this] { showHelpContext(this, HelpContext); });
+    connect(HelpBtn, &QPushButton::clicked, this, [this] { m_ctx.ShowHelpContents(this); });
     connect(ResultList, &QListWidget::itemDoubleClicked, this, [this] { goTo(); });
 }
 

@@ -3,7 +3,7 @@
 // The sound-alike search: lists the clients and dependents whose last name or company sounds like
 // the typed value; "Go To" (OK) gives back the chosen person's key.
 //
-//   TfmClientSoundex dlg(fmMain->dbPELK, this);
+//   TfmClientSoundex dlg(ctx, this);
 //   if (dlg.exec() == QDialog::Accepted) goTo(dlg.ClientID, dlg.DependentID);
 //
 // Enter in the value searches; Enter on a result goes to it.
@@ -20,11 +20,14 @@ namespace db {
 class Database;
 }
 
+class AppContext;
+
 class TfmClientSoundex : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmClientSoundex(db::Database &db, QWidget *parent = nullptr);
+    // Searches the persons of the context's client data.
+    explicit TfmClientSoundex(AppContext &ctx, QWidget *parent = nullptr);
 
     // The person of the chosen result, after OK.
     int ClientID = 0;
@@ -48,5 +51,6 @@ protected:
 private:
     void goTo();
 
+    AppContext &m_ctx;
     db::Database &m_db;
 };

@@ -1,22 +1,6 @@
 #include "clients/windowsupport.h"
 
-#include <QDir>
 #include <QLineEdit>
-
-#include "platform/config/registry.h"
-#include "platform/ui/formstorage.h"
-#include "platform/ui/messages.h"
-#include "shell/fmmain.h"
-
-ui::FormStorage *attachWindowStorage(QWidget *form, const QString &section)
-{
-    if (fmMain)
-        return fmMain->attachFormStorage(form, section);
-    static config::Registry userRegistry(config::Registry::defaultStoreFile());
-    auto *storage = new ui::FormStorage(form, section);
-    storage->useRegistry(&userRegistry);
-    return storage;
-}
 
 void setUpperCase(QLineEdit *edit)
 {
@@ -28,11 +12,4 @@ void setUpperCase(QLineEdit *edit)
         edit->setText(upper);
         edit->setCursorPosition(pos);
     });
-}
-
-void showHelpContext(QWidget *parent, int context)
-{
-    const QString file = fmMain ? QDir::toNativeSeparators(fmMain->HelpFile) : QStringLiteral("PELKW1.HLP");
-    ui::showInformation(QStringLiteral("The help file %1 (topic %2) cannot be shown on this system.").arg(file).arg(context),
-                        parent);
 }

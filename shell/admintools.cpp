@@ -18,14 +18,14 @@ void WireAdminTools(TfmMain &main)
         TfmTableDefs dlg({&m->dbPELK, &m->dbMM}, m);
         dlg.exec();
     });
-    main.setToolWindowCommand(main.TableViewer1, [m](int) -> QWidget * { return new TfmTableView(m); });
+    main.setToolWindowCommand(main.TableViewer1, [m](int) -> QWidget * { return new TfmTableView(*m, m); });
     main.setCommand(main.TransactionTypes1, [m](int) {
         TfmTxTypeEdit dlg(m->dbPELK, m);
         dlg.exec();
     });
-    main.setToolWindowCommand(main.ZipCodeEditor1, [m](int) -> QWidget * { return new TfmZipEdit(m->dbPELK, m); });
+    main.setToolWindowCommand(main.ZipCodeEditor1, [m](int) -> QWidget * { return new TfmZipEdit(*m, m); });
     main.setCommand(main.ExportData1, [m](int) {
-        TfmExport dlg(m->dbPELK, m->dbMM, m);
+        TfmExport dlg(*m, m);
         dlg.exec();
     });
     main.setCommand(main.RebuildIndexes1, [m](int) {

@@ -11,7 +11,6 @@
 
 #include "platform/os/paths.h"
 #include "platform/ui/footbuttons.h"
-#include "shell/fmmain.h"
 #include "shell/program.h"
 
 namespace {
@@ -27,7 +26,7 @@ QDate buildDate()
 } // namespace
 
 TfmAbout::TfmAbout(QWidget *parent, const QString &systemDir)
-    : QDialog(parent), m_systemDir(!systemDir.isEmpty() ? systemDir : (fmMain ? fmMain->SystemDir : QString()))
+    : QDialog(parent), m_systemDir(systemDir)
 {
     setWindowTitle(QStringLiteral("About"));
 

@@ -14,7 +14,7 @@ class TfmAbout : public QDialog
 {
     Q_OBJECT
 public:
-    // `systemDir`: the folder of the picture; empty: the main window's SystemDir.
+    // `systemDir`: the folder of the picture (the context's SystemDir).
     explicit TfmAbout(QWidget *parent = nullptr, const QString &systemDir = QString());
 
     static constexpr const char *PictureName = "qvsplash1.jpg";

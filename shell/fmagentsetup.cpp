@@ -493,7 +493,7 @@ void TfmAgentSetup::editUser(bool adding)
         ui::showError(e.message(), this);
         return;
     }
-    TfmUserEdit dlg(*DBsystema, adding, this);
+    TfmUserEdit dlg(m_main, *DBsystema, adding, this);
     if (dlg.exec() != Accepted && DBsystema->isEditing()) {
         try {
             DBsystema->cancel();

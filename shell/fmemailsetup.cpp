@@ -16,7 +16,7 @@
 #include "shell/core/storedpassword.h"
 
 TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
-    : QDialog(parent), m_ini(SettingsFile(userIni))
+    : QDialog(parent), m_ini(userIni)
 {
     setWindowTitle(QStringLiteral("E-Mail Settings"));
 

@@ -18,7 +18,7 @@ class TfmEmailSetup : public QDialog
 {
     Q_OBJECT
 public:
-    // `userIni`: the file to edit; nullptr: the main window's user configuration file.
+    // `userIni`: the user configuration file to edit (the context's).
     explicit TfmEmailSetup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
 
     static constexpr const char *Section = "EmailSetup";

@@ -10,7 +10,7 @@ class TfmEnvelopestyles : public StyleListDialog
 {
     Q_OBJECT
 public:
-    // `systemDb`: nullptr: the connection named "dbSYS". `userIni`: nullptr: the main window's.
+    // `systemDb`: the System database; `userIni`: the user configuration file (the context's).
     explicit TfmEnvelopestyles(QWidget *parent = nullptr, db::Database *systemDb = nullptr,
                                config::IniFile *userIni = nullptr);
 

@@ -8,11 +8,11 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 
 TfmExitProgram *fmExitProgram = nullptr;
 
-TfmExitProgram::TfmExitProgram(QWidget *parent) : QDialog(parent)
+TfmExitProgram::TfmExitProgram(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     fmExitProgram = this;
     setWindowTitle(QStringLiteral("Exit Program"));
@@ -43,9 +43,9 @@ TfmExitProgram::~TfmExitProgram()
 
 void TfmExitProgram::showEvent(QShowEvent *event)
 {
-    if (fmMain && fmMain->UserIni)
-        cbExitProgram->setChecked(fmMain->UserIni->readString(QString::fromLatin1(Section),
-                                                              QString::fromLatin1(CheckedKey)) == QStringLiteral("True"));
+    if (m_ctx.UserIni)
+        cbExitProgram->setChecked(m_ctx.UserIni->readString(QString::fromLatin1(Section),
+                                                            QString::fromLatin1(CheckedKey)) == QStringLiteral("True"));
     adjustSize();
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -54,8 +54,8 @@ void TfmExitProgram::showEvent(QShowEvent *event)
 
 void TfmExitProgram::done(int result)
 {
-    if (fmMain && fmMain->UserIni)
-        fmMain->UserIni->writeString(QString::fromLatin1(Section), QString::fromLatin1(CheckedKey),
-                                     cbExitProgram->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
+    if (m_ctx.UserIni)
+        m_ctx.UserIni->writeString(QString::fromLatin1(Section), QString::fromLatin1(CheckedKey),
+                                   cbExitProgram->isChecked() ? QStringLiteral("True") : QStringLiteral("False"));
     QDialog::done(result);
 }

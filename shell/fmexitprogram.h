@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class AppContext;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -14,7 +15,8 @@ class TfmExitProgram : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmExitProgram(QWidget *parent = nullptr);
+    // The tick is kept in the context's user configuration file of the moment.
+    explicit TfmExitProgram(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmExitProgram() override;
 
     static constexpr const char *Section = "ExitProgramWindow";
@@ -28,6 +30,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+
+private:
+    AppContext &m_ctx;
 };
 
 extern TfmExitProgram *fmExitProgram;

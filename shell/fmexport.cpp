@@ -25,7 +25,7 @@
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
 #include "shell/core/csvtext.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 
 namespace {
 
@@ -146,8 +146,8 @@ qint64 ExportTableToCsvFile(db::Database &db, const QString &tableName, const QS
     return rows;
 }
 
-TfmExport::TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent)
-    : QDialog(parent), m_dbPELK(dbPELK), m_dbMM(dbMM)
+TfmExport::TfmExport(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_dbPELK(ctx.dbPELK), m_dbMM(ctx.dbMM)
 {
     setWindowTitle(QStringLiteral("Data Export"));
     auto *layout = new QVBoxLayout(this);
@@ -220,10 +220,10 @@ void TfmExport::FillTableList()
 QString TfmExport::askSaveFileName(const QString &)
 {
     QString documents;
-    if (fmMain && fmMain->UserIni)
+    if (m_ctx.UserIni)
         documents = os::toLocalPath(
-            fmMain->UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document")).trimmed(),
-            fmMain->ProgramFolder());
+            m_ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document")).trimmed(),
+            m_ctx.ProgramFolder());
     QFileDialog dlg(this, QStringLiteral("Save As"), ui::saveDialogFolder(documents),
                     QStringLiteral("Comma Separated Values (*.CSV *.csv)"));
     dlg.setAcceptMode(QFileDialog::AcceptSave);

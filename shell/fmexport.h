@@ -43,12 +43,15 @@ qint64 WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter = QLati
 // leaves it as it was. Returns the rows written.
 qint64 ExportTableToCsvFile(db::Database &db, const QString &tableName, const QString &fileName);
 
+class AppContext;
+
 class TfmExport : public QDialog
 {
     Q_OBJECT
 public:
-    // The two databases it offers: the client data (dbPELK) and the mass-mailing lists (dbMM).
-    TfmExport(db::Database &dbPELK, db::Database &dbMM, QWidget *parent = nullptr);
+    // The two databases it offers are the context's client data (dbPELK) and mass-mailing lists
+    // (dbMM); the file dialog starts in its document folder.
+    explicit TfmExport(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmExport() override;
 
     enum Choice { ClientBase = 0, MassMailing = 1 };
@@ -82,6 +85,7 @@ public:
 private:
     QString askSaveFileName(const QString &table);
 
+    AppContext &m_ctx;
     db::Database &m_dbPELK;
     db::Database &m_dbMM;
     QButtonGroup *m_choice = nullptr;

@@ -18,7 +18,7 @@
 #include "platform/ui/messages.h"
 #include "shell/settingsfile.h"
 
-TfmFaxSetup::TfmFaxSetup(QWidget *parent, config::IniFile *userIni) : QDialog(parent), m_ini(SettingsFile(userIni))
+TfmFaxSetup::TfmFaxSetup(QWidget *parent, config::IniFile *userIni) : QDialog(parent), m_ini(userIni)
 {
     setWindowTitle(QStringLiteral("Fax Setup"));
 

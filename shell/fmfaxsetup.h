@@ -21,7 +21,7 @@ class TfmFaxSetup : public QDialog
 {
     Q_OBJECT
 public:
-    // `userIni`: the file to edit; nullptr: the main window's user configuration file.
+    // `userIni`: the user configuration file to edit (the context's).
     explicit TfmFaxSetup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
 
     static constexpr const char *Section = "FaxSetup";

@@ -25,7 +25,7 @@ constexpr int kDefaultSize = 10;
 } // namespace
 
 TfmIniPrintSetup::TfmIniPrintSetup(QWidget *parent, config::IniFile *userIni)
-    : QDialog(parent), m_ini(SettingsFile(userIni))
+    : QDialog(parent), m_ini(userIni)
 {
     setWindowTitle(QStringLiteral("Print Defaults"));
 

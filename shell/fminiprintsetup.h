@@ -20,7 +20,7 @@ class TfmIniPrintSetup : public QDialog
 {
     Q_OBJECT
 public:
-    // `userIni`: the file to edit; nullptr: the main window's user configuration file.
+    // `userIni`: the user configuration file to edit (the context's).
     explicit TfmIniPrintSetup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
 
     QGroupBox *LabelsBox = nullptr;

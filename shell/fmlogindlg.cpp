@@ -12,7 +12,7 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/userpasswords.h"
 
 namespace {
@@ -23,7 +23,7 @@ constexpr int kPasswordWidth = 20;
 
 } // namespace
 
-TfmLoginDlg::TfmLoginDlg(QWidget *parent) : QDialog(parent)
+TfmLoginDlg::TfmLoginDlg(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Authentication"));
     // No border icons: the dialog ends through its buttons.
@@ -67,8 +67,7 @@ TfmLoginDlg::TfmLoginDlg(QWidget *parent) : QDialog(parent)
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 
-    if (fmMain)
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("Authentication"));
+    m_storage = m_ctx.attachFormStorage(this, QStringLiteral("Authentication"));
 }
 
 void TfmLoginDlg::showEvent(QShowEvent *event)
@@ -93,11 +92,9 @@ void TfmLoginDlg::showEvent(QShowEvent *event)
 
 bool TfmLoginDlg::OKBtnClick()
 {
-    if (!fmMain)
-        return false;
     LoginCheck check;
     try {
-        check = VerifyLogin(fmMain->dbSYS, UserNameEdit->text(), PasswordEdit->text());
+        check = VerifyLogin(m_ctx.dbSYS, UserNameEdit->text(), PasswordEdit->text());
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
         return false;
@@ -111,9 +108,9 @@ bool TfmLoginDlg::OKBtnClick()
         ui::showError(QStringLiteral("Insufficient Rights To Access This Feature"), this);
         return false;
     }
-    fmMain->LoginUser = check.user;
-    fmMain->LoginLevelText = check.levelText;
-    fmMain->LoginLevel = check.level;
+    m_ctx.LoginUser = check.user;
+    m_ctx.LoginLevelText = check.levelText;
+    m_ctx.LoginLevel = check.level;
     accept();
     return true;
 }
@@ -121,8 +118,7 @@ bool TfmLoginDlg::OKBtnClick()
 void TfmLoginDlg::done(int result)
 {
     // What is kept is the name of whoever is logged in, not what was last typed.
-    if (fmMain)
-        UserNameEdit->setText(fmMain->LoginUser);
+    UserNameEdit->setText(m_ctx.LoginUser);
     if (m_storage) {
         m_storage->savePlacement();
         m_storage->writeString(kUserNameKey, UserNameEdit->text());

@@ -16,11 +16,15 @@ namespace ui {
 class FormStorage;
 }
 
+class AppContext;
+
 class TfmLoginDlg : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmLoginDlg(QWidget *parent = nullptr);
+    // Checks the login against the context's System database and, when it passes, makes it the
+    // context's login.
+    explicit TfmLoginDlg(AppContext &ctx, QWidget *parent = nullptr);
 
     // The highest level that may pass; set before the dialog is shown.
     int Tag = 0;
@@ -41,6 +45,7 @@ protected:
     void done(int result) override;
 
 private:
+    AppContext &m_ctx;
     ui::FormStorage *m_storage = nullptr;
     bool m_storageRestored = false;
 };

@@ -15,7 +15,7 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/listreport.h"
 #include "shell/lookuplists.h"
 #include "shell/core/utils.h"
@@ -26,7 +26,8 @@ const QString kDefaultTable = QStringLiteral("COMPANY");
 
 } // namespace
 
-TfmLookupEditFromBtn::TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent) : QDialog(parent), m_db(dbPELK)
+TfmLookupEditFromBtn::TfmLookupEditFromBtn(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_db(ctx.dbPELK)
 {
     auto *layout = new QVBoxLayout(this);
     ListBox1 = new QListWidget(this);
@@ -60,10 +61,8 @@ TfmLookupEditFromBtn::TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent
     PrintSettings.showSetupDialog = true;
     PrintSettings.parent = this;
 
-    if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("LookupFilesWindow"));
-        m_storage->activate();
-    }
+    m_storage = m_ctx.attachFormStorage(this, QStringLiteral("LookupFilesWindow"));
+    m_storage->activate();
 }
 
 TfmLookupEditFromBtn::~TfmLookupEditFromBtn() = default;
@@ -273,8 +272,8 @@ void TfmLookupEditFromBtn::PrintBtnClick()
     const QString title = m_list ? m_list->printTitle : QString();
     const QString column = m_list ? m_list->column : QStringLiteral("Name");
     QString agency = AgencyName;
-    if (agency.isEmpty() && fmMain)
-        agency = fmMain->DBagentName();
+    if (agency.isEmpty())
+        agency = m_ctx.DBagentName();
     const QDate today = os::today();
 
     report::PrintOptions options = PrintSettings;

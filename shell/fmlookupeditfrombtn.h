@@ -36,11 +36,14 @@ namespace ui {
 class FormStorage;
 }
 
+class AppContext;
+
 class TfmLookupEditFromBtn : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmLookupEditFromBtn(db::Database &dbPELK, QWidget *parent = nullptr);
+    // Edits the lookup tables of the context's client data.
+    explicit TfmLookupEditFromBtn(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmLookupEditFromBtn() override;
 
     // The list: 1 companies, 2 product types, 3 agents, 4 investment classes, 9 tags, 10 activity
@@ -88,6 +91,7 @@ private:
     void renameWithCascade(const QString &oldText, const QString &newText);
     QString entryText(const QString &typed) const;
 
+    AppContext &m_ctx;
     db::Database &m_db;
     std::unique_ptr<db::Table> DBlookup;
     const LookupList *m_list = nullptr;

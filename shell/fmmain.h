@@ -161,7 +161,7 @@ public:
     std::unique_ptr<db::Table> DBsystema;
     std::unique_ptr<db::Table> DBsystemae;
     // AGENT.Name of the agency record; empty while it is not open.
-    QString DBagentName() const;
+    QString DBagentName() const override;
 
     QMdiArea *MdiArea = nullptr;
     // The main window's placement storage (section "MainWindow").

@@ -435,7 +435,7 @@ void TfmMain::createMenus()
         calculator.exec();
     });
     setCommand(ChangeDatabase1, [this](int) {
-        const QString name = SelectUserConfig(this);
+        const QString name = SelectUserConfig(*this, this);
         if (!name.isEmpty())
             SwitchUserConfig(name);
     });

@@ -126,7 +126,7 @@ void TfmMain::SystemInitializationTimerTimer()
     }
     m_loginSystemFile = dbSYS.databaseFileName();
     if (LoginRequired) {
-        TfmLoginDlg login(this);
+        TfmLoginDlg login(*this, this);
         login.Tag = 0;
         if (login.exec() != QDialog::Accepted) {
             close();
@@ -360,7 +360,7 @@ bool TfmMain::FormCloseQuery()
                                    : QString();
     if (stored != QStringLiteral("True")) {
         if (!fmExitProgram)
-            new TfmExitProgram(this);
+            new TfmExitProgram(*this, this);
         if (fmExitProgram->exec() != QDialog::Accepted)
             return false;
     }
@@ -477,7 +477,7 @@ bool TfmMain::loginForSystemDatabase()
     m_loginSystemFile = file;
     if (!LoginRequired)
         return true;
-    TfmLoginDlg login(this);
+    TfmLoginDlg login(*this, this);
     login.Tag = 0;
     // As at start-up, Cancel ends the program.
     return login.exec() == QDialog::Accepted;

@@ -8,7 +8,6 @@
 #include "platform/config/inifile.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
-#include "shell/fmmain.h"
 #include "shell/settingsfile.h"
 
 namespace {
@@ -30,7 +29,7 @@ const QList<StartupEntry> &TfmStartup::Entries()
     return entries;
 }
 
-TfmStartup::TfmStartup(QWidget *parent, config::IniFile *userIni) : QDialog(parent), m_ini(SettingsFile(userIni))
+TfmStartup::TfmStartup(QWidget *parent, config::IniFile *userIni) : QDialog(parent), m_ini(userIni)
 {
     setWindowTitle(QStringLiteral("Startup Settings"));
 
@@ -47,10 +46,11 @@ TfmStartup::TfmStartup(QWidget *parent, config::IniFile *userIni) : QDialog(pare
     std::tie(SaveBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"));
     connect(SaveBtn, &QPushButton::clicked, this, &TfmStartup::SaveBtnClick);
 
-    if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("Testing"));
+    // Like the other settings dialogs it is given only its file; its placement is kept where the
+    // application keeps placements.
+    m_storage = ui::attachPlacement(this, QStringLiteral("Testing"));
+    if (m_storage)
         m_storage->activate();
-    }
 }
 
 void TfmStartup::SaveBtnClick()

@@ -28,7 +28,7 @@ class TfmStartup : public QDialog
 {
     Q_OBJECT
 public:
-    // `userIni`: the file to edit; nullptr: the main window's user configuration file.
+    // `userIni`: the user configuration file to edit (the context's).
     explicit TfmStartup(QWidget *parent = nullptr, config::IniFile *userIni = nullptr);
 
     // The entries in list order.

@@ -26,7 +26,7 @@
 #include "platform/ui/tableeditor.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/admincontrols.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 
 namespace {
 
@@ -55,18 +55,16 @@ void OpenDatabaseFile(db::Database &db, const QString &fileName, const QStringLi
     throw *last;
 }
 
-QStringList KnownDatabaseKeys()
+QStringList KnownDatabaseKeys(const AppContext &ctx)
 {
-    QStringList keys{QString()};
-    if (fmMain) {
-        keys << fmMain->EncryptionKey << fmMain->SystemDbPassword;
-        keys.removeAll(QString());
-        keys.prepend(QString());
-    }
+    QStringList keys{ctx.EncryptionKey, ctx.SystemDbPassword};
+    keys.removeAll(QString());
+    keys.prepend(QString());
     return keys;
 }
 
-TfmTableView::TfmTableView(QWidget *parent) : QWidget(parent), Keys(KnownDatabaseKeys())
+TfmTableView::TfmTableView(AppContext &ctx, QWidget *parent)
+    : QWidget(parent), Keys(KnownDatabaseKeys(ctx)), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Table Viewer"));
 
@@ -138,13 +136,10 @@ TfmTableView::TfmTableView(QWidget *parent) : QWidget(parent), Keys(KnownDatabas
     connect(SearchEdit, &QLineEdit::textChanged, this, &TfmTableView::SearchEditChange);
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 
-    QString stored;
-    if (fmMain) {
-        // The placement belongs to the frame the main window puts the viewer in (placeFrame);
-        // this storage keeps the file.
-        m_storage = fmMain->attachFormStorage(this, QString::fromLatin1(kSection));
-        stored = m_storage->readString(kFileKey);
-    }
+    // The placement belongs to the frame the main window puts the viewer in (placeFrame); this
+    // storage keeps the file.
+    m_storage = m_ctx.attachFormStorage(this, QString::fromLatin1(kSection));
+    QString stored = m_storage->readString(kFileKey);
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
         stored = configuredDataFile();
     openFile(stored);
@@ -161,10 +156,10 @@ TfmTableView::~TfmTableView()
 
 QString TfmTableView::configuredDataFile() const
 {
-    if (!fmMain || !fmMain->UserIni)
+    if (!m_ctx.UserIni)
         return {};
-    return os::toLocalPath(fmMain->UserIni->readString(QStringLiteral("Databases"), QStringLiteral("Data")),
-                           fmMain->ProgramFolder());
+    return os::toLocalPath(m_ctx.UserIni->readString(QStringLiteral("Databases"), QStringLiteral("Data")),
+                           m_ctx.ProgramFolder());
 }
 
 void TfmTableView::closeTable()
@@ -325,7 +320,7 @@ void TfmTableView::showEvent(QShowEvent *event)
 void TfmTableView::placeFrame()
 {
     auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget());
-    if (!frame || !fmMain)
+    if (!frame)
         return;
     const QSize decoration = frame->sizeHint() - sizeHint();
     // Never so small that a control is cut off, whatever placement was stored.
@@ -339,7 +334,7 @@ void TfmTableView::placeFrame()
         place.moveTopLeft(QPoint(std::max(place.left(), 0), std::max(place.top(), 0)));
         frame->setGeometry(place);
     }
-    m_placement = fmMain->attachFormStorage(frame, QString::fromLatin1(kSection));
+    m_placement = m_ctx.attachFormStorage(frame, QString::fromLatin1(kSection));
     m_placement->activate();
 }
 

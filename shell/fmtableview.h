@@ -12,6 +12,7 @@
 
 #include "platform/db/database.h"
 
+class AppContext;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -33,7 +34,7 @@ class FormStorage;
 void OpenDatabaseFile(db::Database &db, const QString &fileName, const QStringList &keys);
 
 // The keys the program knows: none, the data databases' key and the System database password.
-QStringList KnownDatabaseKeys();
+QStringList KnownDatabaseKeys(const AppContext &ctx);
 
 inline constexpr const char *InvalidSearchKeyMessage = "Invalid key or key type search not supported";
 
@@ -44,7 +45,7 @@ public:
     // The size the window's contents open at when no placement is stored.
     static constexpr QSize DefaultSize{760, 480};
 
-    explicit TfmTableView(QWidget *parent = nullptr);
+    explicit TfmTableView(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmTableView() override;
 
     db::Database dbTblViewer{QStringLiteral("dbTblViewer")};
@@ -86,6 +87,7 @@ private:
     // Opens the frame at a size that shows every control, then the user's own placement.
     void placeFrame();
 
+    AppContext &m_ctx;
     ui::FormStorage *m_storage = nullptr;   // the last file chosen
     ui::FormStorage *m_placement = nullptr; // the frame's place in the main window
     bool m_shown = false;

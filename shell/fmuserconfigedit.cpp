@@ -12,9 +12,9 @@
 #include "platform/os/paths.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 
-TfmUserConfigEdit::TfmUserConfigEdit(QWidget *parent) : QDialog(parent)
+TfmUserConfigEdit::TfmUserConfigEdit(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("New User Configuration"));
     DescriptionEdit = new QLineEdit(this);
@@ -41,8 +41,7 @@ QString TfmUserConfigEdit::fileName() const
     const QString typed = FileNameEdit->text().trimmed();
     if (typed.isEmpty())
         return {};
-    const QString base = fmMain ? fmMain->ProgramFolder() : QString();
-    QString local = os::toLocalPath(typed, base);
+    QString local = os::toLocalPath(typed, m_ctx.ProgramFolder());
     if (QFileInfo(local).suffix().isEmpty() && !QFileInfo(local).isDir())
         local += QStringLiteral(".INI");
     return local;

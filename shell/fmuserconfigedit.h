@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+class AppContext;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -12,7 +13,8 @@ class TfmUserConfigEdit : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmUserConfigEdit(QWidget *parent = nullptr);
+    // A relative file name is taken in the context's program folder.
+    explicit TfmUserConfigEdit(AppContext &ctx, QWidget *parent = nullptr);
 
     QLineEdit *DescriptionEdit = nullptr;
     QLineEdit *FileNameEdit = nullptr;   // the file name edit; its button browses
@@ -33,4 +35,6 @@ public slots:
 
 private:
     void browse();
+
+    AppContext &m_ctx;
 };

@@ -14,7 +14,7 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/settingsfile.h"
 #include "shell/userpasswords.h"
 
@@ -23,7 +23,7 @@ namespace {
 constexpr int kPasswordLength = 20;
 }
 
-TfmUserEdit::TfmUserEdit(db::Table &systema, bool adding, QWidget *parent)
+TfmUserEdit::TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidget *parent)
     : QDialog(parent), m_systema(systema), m_adding(adding)
 {
     setWindowTitle(QStringLiteral("User ") + (adding ? QStringLiteral("Add") : QStringLiteral("Edit")));
@@ -57,10 +57,8 @@ TfmUserEdit::TfmUserEdit(db::Table &systema, bool adding, QWidget *parent)
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &TfmUserEdit::OKBtnClick);
 
-    if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("UserManagerUserEditWindow"));
-        m_storage->activate();
-    }
+    m_storage = ctx.attachFormStorage(this, QStringLiteral("UserManagerUserEditWindow"));
+    m_storage->activate();
 }
 
 void TfmUserEdit::OKBtnClick()

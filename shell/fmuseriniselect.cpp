@@ -12,7 +12,8 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
+#include "shell/fmmain.h"   // WriteNewUserIni
 #include "shell/fmuserconfigedit.h"
 
 namespace {
@@ -57,8 +58,8 @@ int AddUserConfig(config::IniFile &startupIni, const QString &description, const
     return n;
 }
 
-TfmUserIniSelect::TfmUserIniSelect(config::IniFile &startupIni, QWidget *parent)
-    : QDialog(parent), m_startupIni(startupIni)
+TfmUserIniSelect::TfmUserIniSelect(AppContext &ctx, QWidget *parent)
+    : QDialog(parent), m_ctx(ctx), m_startupIni(*ctx.StartupIni)
 {
     setWindowTitle(QStringLiteral("Select User Setup"));
     lbConfigs = new QListWidget(this);
@@ -74,11 +75,9 @@ TfmUserIniSelect::TfmUserIniSelect(config::IniFile &startupIni, QWidget *parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(NewBtn, &QPushButton::clicked, this, &TfmUserIniSelect::NewBtnClick);
     resize(420, 280);
-    if (fmMain) {
-        auto *storage = fmMain->attachFormStorage(this, QStringLiteral("UserSetupSelectWindow"));
-        storage->restorePlacement();
-        connect(this, &QDialog::finished, storage, &ui::FormStorage::savePlacement);
-    }
+    auto *storage = m_ctx.attachFormStorage(this, QStringLiteral("UserSetupSelectWindow"));
+    storage->restorePlacement();
+    connect(this, &QDialog::finished, storage, &ui::FormStorage::savePlacement);
     fillList();
 }
 
@@ -97,7 +96,7 @@ QString TfmUserIniSelect::selectedName() const
 
 void TfmUserIniSelect::NewBtnClick()
 {
-    TfmUserConfigEdit edit(this);
+    TfmUserConfigEdit edit(m_ctx, this);
     const QString folder = m_startupIni.readString(kDirectories, kUser);
     edit.InitialDir = folder;
     edit.FileNameEdit->setText(folder);
@@ -118,11 +117,11 @@ void TfmUserIniSelect::NewBtnClick()
     fillList();
 }
 
-QString SelectUserConfig(QWidget *parent)
+QString SelectUserConfig(AppContext &ctx, QWidget *parent)
 {
-    if (!fmMain || !fmMain->StartupIni)
+    if (!ctx.StartupIni)
         return {};
-    TfmUserIniSelect select(*fmMain->StartupIni, parent);
+    TfmUserIniSelect select(ctx, parent);
     if (select.exec() != QDialog::Accepted)
         return {};
     return select.selectedName();

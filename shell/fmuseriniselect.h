@@ -28,11 +28,14 @@ QString UserConfigName(const QString &line);
 // 0 when STARTUP.INI cannot be written.
 int AddUserConfig(config::IniFile &startupIni, const QString &description, const QString &localPath);
 
+class AppContext;
+
 class TfmUserIniSelect : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmUserIniSelect(config::IniFile &startupIni, QWidget *parent = nullptr);
+    // Lists and adds to the context's STARTUP.INI, which must be there.
+    explicit TfmUserIniSelect(AppContext &ctx, QWidget *parent = nullptr);
 
     QListWidget *lbConfigs = nullptr;
     QPushButton *OKBtn = nullptr;
@@ -46,9 +49,10 @@ public:
 private:
     void NewBtnClick();
 
+    AppContext &m_ctx;
     config::IniFile &m_startupIni;
 };
 
-// Shows "Select User Setup" on the main window's STARTUP.INI; the chosen configuration's name, or
-// empty when the user cancelled.
-QString SelectUserConfig(QWidget *parent);
+// Shows "Select User Setup" on the context's STARTUP.INI; the chosen configuration's name, or
+// empty when the user cancelled (or there is no STARTUP.INI).
+QString SelectUserConfig(AppContext &ctx, QWidget *parent);

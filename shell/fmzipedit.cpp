@@ -23,7 +23,7 @@
 #include "platform/ui/tableeditor.h"
 #include "platform/ui/windowmnemonics.h"
 #include "shell/admincontrols.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/core/fmprogress.h"
 #include "shell/core/utils.h"
 #include "shell/zipcodeupdate.h"
@@ -72,8 +72,9 @@ private:
 
 } // namespace
 
-TfmZipEdit::TfmZipEdit(db::Database &dbPELK, QWidget *parent) : QWidget(parent), ProgramFolder(GetProgramFolder())
+TfmZipEdit::TfmZipEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), ProgramFolder(GetProgramFolder())
 {
+    db::Database &dbPELK = ctx.dbPELK;
     setWindowTitle(QStringLiteral("Zip Codes"));
 
     SortByCombo = new QComboBox(this);
@@ -143,13 +144,11 @@ TfmZipEdit::TfmZipEdit(db::Database &dbPELK, QWidget *parent) : QWidget(parent),
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    if (fmMain) {
-        m_storage = fmMain->attachFormStorage(this, QStringLiteral("ZipCodeEditorWindow"));
-        m_storage->activate();
-        const QByteArray header = QByteArray::fromBase64(m_storage->readString(kHeaderKey).toLatin1());
-        if (!header.isEmpty())
-            Grid->horizontalHeader()->restoreState(header);
-    }
+    m_storage = ctx.attachFormStorage(this, QStringLiteral("ZipCodeEditorWindow"));
+    m_storage->activate();
+    const QByteArray header = QByteArray::fromBase64(m_storage->readString(kHeaderKey).toLatin1());
+    if (!header.isEmpty())
+        Grid->horizontalHeader()->restoreState(header);
     SearchEdit->setFocus();
 }
 

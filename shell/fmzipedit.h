@@ -21,11 +21,14 @@ class EditorGridModel;
 class FormStorage;
 }
 
+class AppContext;
+
 class TfmZipEdit : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TfmZipEdit(db::Database &dbPELK, QWidget *parent = nullptr);
+    // Edits ZIPCODE of the context's client data.
+    explicit TfmZipEdit(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmZipEdit() override;
 
     QComboBox *SortByCombo = nullptr;   // "Sort &By": "ZipCode", "City"

@@ -55,7 +55,7 @@ int RunProgram(const StartupEnvironment &env, const QList<CommandWiring> &wiring
         } else {
             new TfrmPrintStatus(&main);
             UsePrintStatusWindows(&main);
-            new TfmExitProgram(&main);
+            new TfmExitProgram(main, &main);
             for (const CommandWiring &wire : wiring)
                 wire(main);
             hourglass.reset();

@@ -5,14 +5,6 @@
 
 #include "platform/config/inifile.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
-
-config::IniFile *SettingsFile(config::IniFile *given)
-{
-    if (given)
-        return given;
-    return fmMain && fmMain->UserIni ? fmMain->UserIni.get() : nullptr;
-}
 
 void MaskWithStars(QLineEdit *edit)
 {

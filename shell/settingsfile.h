@@ -11,10 +11,6 @@ namespace config {
 class IniFile;
 }
 
-// `given`, or when it is nullptr the main window's user configuration file (nullptr when there is
-// no main window).
-config::IniFile *SettingsFile(config::IniFile *given);
-
 // Tells the user that `ini` could not be written; the dialog stays open with the user's input.
 void ReportSettingsNotSaved(const config::IniFile &ini, QWidget *parent);
 

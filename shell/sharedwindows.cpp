@@ -27,7 +27,7 @@ void WireSharedWindows(TfmMain &main)
     TfmMain *m = &main;
 
     main.setCommand(main.EditCompanyNames1, [m](int tag) {
-        TfmLookupEditFromBtn dlg(m->dbPELK, m);
+        TfmLookupEditFromBtn dlg(*m, m);
         dlg.setTag(tag);
         dlg.SelectBtn->hide();
         dlg.EditBtn->show();
@@ -63,7 +63,7 @@ void WireSharedWindows(TfmMain &main)
     // Someone is logged in exactly when the start-up asked for a login.
     lc.loginTookPlace = [m] { return !m->LoginUser.isEmpty(); };
     lc.login = [m] {
-        TfmLoginDlg login(m);
+        TfmLoginDlg login(*m, m);
         login.Tag = 0;
         return login.exec() == QDialog::Accepted;
     };

@@ -14,15 +14,10 @@ namespace {
 
 const QString kCurrentStyle = QStringLiteral("CurrentStyle");
 
-db::Database *systemDatabase(db::Database *given)
-{
-    return given ? given : db::Database::byName(QStringLiteral("dbSYS"));
-}
-
 } // namespace
 
 StyleListDialog::StyleListDialog(QWidget *parent, db::Database *systemDb, config::IniFile *userIni, Setup setup)
-    : ui::TableEditorDialog(systemDatabase(systemDb),
+    : ui::TableEditorDialog(systemDb,
                             [&setup] {
                                 ui::TableEditorDialog::Setup editor = setup;
                                 editor.foot = Foot::OkCancel;
@@ -36,7 +31,7 @@ StyleListDialog::StyleListDialog(QWidget *parent, db::Database *systemDb, config
                                 return editor;
                             }(),
                             parent),
-      m_style(std::move(setup)), m_ini(SettingsFile(userIni))
+      m_style(std::move(setup)), m_ini(userIni)
 {
     StyleTable = Table;
     StyleModel = Model;

@@ -12,6 +12,7 @@ namespace clienttest {
 
 ClientData::ClientData()
 {
+    m_ctx.setRegistry(&m_registry);
     m_file = m_dir.file(QStringLiteral("clients.abs"));
     m_db.create(m_file, 4096);
     db::Transaction tx(m_db); // one write of the file for all tables: the tests make many files

@@ -9,7 +9,9 @@
 #include <QVariantMap>
 
 #include "clients/personkeys.h"
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
+#include "shell/core/appcontext.h"
 #include "testsupport/support/tempdir.h"
 
 namespace clienttest {
@@ -21,6 +23,8 @@ public:
 
     QString fileName() const { return m_file; }
     db::Database &db() { return m_db; }
+    // A context of its own whose client-data connection is this file, for the windows.
+    AppContext &ctx() { return m_ctx; }
 
     // A CLIENT row (DependentID 0) or a DEPEND row with the given columns and its sound-alike codes
     // and SearchName set as the client screen sets them, mirrored into LCLIENT.
@@ -43,7 +47,9 @@ public:
 private:
     testsupport::TempDir m_dir;
     QString m_file;
-    db::Database m_db;
+    config::Registry m_registry{m_dir.file(QStringLiteral("registry.ini"))};
+    AppContext m_ctx{m_dir.path()};
+    db::Database &m_db = m_ctx.dbPELK;
 };
 
 } // namespace clienttest

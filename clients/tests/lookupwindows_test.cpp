@@ -66,7 +66,7 @@ TEST(ClientLookup, TypingSmiMovesToTheFirstSearchNameStartingSoWhateverItsCase)
 {
     ClientData data;
     fillPersons(data);
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.setSortIndex(1); // Name
     dlg.show();
     QTest::qWait(0);
@@ -101,7 +101,7 @@ TEST(ClientLookup, SearchTextSetBeforeShowingPositionsTheList)
     testsupport::ScriptedMessages msgs;
     ClientData data;
     fillPersons(data);
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.setSortIndex(1);
     dlg.EditSearch->setText("zel");
     EXPECT_EQ(msgs.count(), 0);
@@ -115,7 +115,7 @@ TEST(ClientLookup, GridShowsTypeAndItalicDependentNumbers)
 {
     ClientData data;
     fillPersons(data);
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.setSortIndex(0);
     dlg.show();
     QTest::qWait(0);
@@ -138,7 +138,7 @@ TEST(ClientLookup, ClientIdOrderRefusesTextThatIsNoNumber)
     testsupport::ScriptedMessages msgs;
     ClientData data;
     fillPersons(data);
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.setSortIndex(0);
     dlg.show();
     QTest::qWait(0);
@@ -154,7 +154,7 @@ TEST(ClientLookup, MoveOfAClientOffersNeitherItNorAnyDependentWhateverTheOrder)
 {
     ClientData data;
     fillPersons(data);
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.Restriction = {"DependentID = 0 AND ClientID <> :Current", {{"Current", 12}}};
     dlg.show();
     QTest::qWait(0);
@@ -176,13 +176,13 @@ TEST(ClientLookup, SortChoiceSurvivesClosingAndReopening)
     ClientData data;
     fillPersons(data);
     {
-        TfmClientLookup dlg(data.db());
+        TfmClientLookup dlg(data.ctx());
         dlg.show();
         QTest::qWait(0);
         clickSort(dlg, "Company");
         dlg.reject();
     }
-    TfmClientLookup again(data.db());
+    TfmClientLookup again(data.ctx());
     EXPECT_EQ(again.SortByItems->checkedButton()->text(), "Company");
     again.show();
     QTest::qWait(0);
@@ -193,7 +193,7 @@ TEST(ClientLookup, SortChoiceSurvivesClosingAndReopening)
 TEST(ClientLookup, EmptyListOffersNothingToChoose)
 {
     ClientData data;
-    TfmClientLookup dlg(data.db());
+    TfmClientLookup dlg(data.ctx());
     dlg.show();
     QTest::qWait(0);
     EXPECT_FALSE(dlg.OKBtn->isEnabled());
@@ -207,7 +207,7 @@ TEST(ClientSoundex, ListsEverySoundAlikeClientsFirstAndGoesToTheChosenOne)
     ClientData data;
     fillPersons(data);
     data.addPerson({30, 0}, "Smythe", "Cal");
-    TfmClientSoundex dlg(data.db());
+    TfmClientSoundex dlg(data.ctx());
     dlg.show();
     EXPECT_FALSE(dlg.GoToBtn->isEnabled());
     QTest::keyClicks(dlg.EditSearch, "Smyth");
@@ -230,7 +230,7 @@ TEST(ClientSoundex, TabFromTheSearchValueSearchesOnceAndKeepsTheChoice)
 {
     ClientData data;
     fillPersons(data);
-    TfmClientSoundex dlg(data.db());
+    TfmClientSoundex dlg(data.ctx());
     dlg.show();
     QApplication::setActiveWindow(&dlg);
     dlg.EditSearch->setFocus();
@@ -252,7 +252,7 @@ TEST(ClientSoundex, NoMatchDisablesTheListAndGoTo)
 {
     ClientData data;
     fillPersons(data);
-    TfmClientSoundex dlg(data.db());
+    TfmClientSoundex dlg(data.ctx());
     dlg.show();
     QTest::keyClicks(dlg.EditSearch, "Smyth");
     dlg.ShowBtn->click();
@@ -299,7 +299,7 @@ void chooseOrder(TfmClientList &list, const QString &caption)
 TEST(ClientList, GridMenuOffersTheThreeLookItems)
 {
     ClientData data;
-    auto *list = new TfmClientList(data.db());
+    auto *list = new TfmClientList(data.ctx());
     QStringList items;
     for (QAction *a : list->GridLooks->menu()->actions())
         if (a->isVisible() && !a->isSeparator())
@@ -312,7 +312,7 @@ TEST(ClientList, NameSearchWithACommaFindsTheFirstFirstNameAtOrAfterIt)
 {
     ClientData data;
     fillPersons(data);
-    auto *list = new TfmClientList(data.db());
+    auto *list = new TfmClientList(data.ctx());
     list->show();
     chooseOrder(*list, "Name");
     QTest::keyClicks(list->EditSearch, "Smith,Jo");
@@ -331,7 +331,7 @@ TEST(ClientList, EveryOrderSearchesItsOwnIndex)
     testsupport::ScriptedMessages msgs;
     ClientData data;
     fillPersons(data);
-    auto *list = new TfmClientList(data.db());
+    auto *list = new TfmClientList(data.ctx());
     list->show();
     struct Case
     {
@@ -366,7 +366,7 @@ TEST(ClientList, ClientIdSearchRefusesTextThatIsNoWholeNumber)
     testsupport::ScriptedMessages msgs;
     ClientData data;
     fillPersons(data);
-    auto *list = new TfmClientList(data.db());
+    auto *list = new TfmClientList(data.ctx());
     list->show();
     chooseOrder(*list, "ClientID");
     QTest::keyClicks(list->EditSearch, "12");
@@ -381,7 +381,7 @@ TEST(ClientList, DependentsSortPreferredPhoneBySsnAndLeaveCompanyForName)
 {
     ClientData data;
     fillPersons(data);
-    auto *list = new TfmClientList(data.db());
+    auto *list = new TfmClientList(data.ctx());
     list->show();
     chooseOrder(*list, "Company");
     list->DependentsBtn->click();
@@ -412,7 +412,7 @@ TEST(ClientList, SelectTellsTheClientScreenAndCloseTellsItTheListIsGone)
     QList<QPair<PersonKey, bool>> selected;
     bool closed = false;
     {
-        auto *list = new TfmClientList(data.db());
+        auto *list = new TfmClientList(data.ctx());
         list->OnSelect = [&](PersonKey p, bool dependents) { selected.append({p, dependents}); };
         list->OnClosed = [&] { closed = true; };
         list->show();
@@ -428,7 +428,7 @@ TEST(ClientList, SelectTellsTheClientScreenAndCloseTellsItTheListIsGone)
         EXPECT_TRUE(closed);
     }
     // The orders of both tables come back with the window.
-    auto *again = new TfmClientList(data.db());
+    auto *again = new TfmClientList(data.ctx());
     again->show();
     EXPECT_EQ(again->DBclient().indexName(), "ByNameSound");
     EXPECT_EQ(again->SortBy->currentText(), "Sounds Like");

@@ -109,6 +109,8 @@ public:
     // Shows a modeless window that a window opens (a list beside its record window): a child
     // window of the main window; without one, a window of its own. It frees itself when closed.
     virtual void ShowChildWindow(QWidget *window);
+    // The agency's name (the AGENT record of the System database); empty while none is read.
+    virtual QString DBagentName() const { return {}; }
     // The Help command: the help file cannot be shown on this system.
     void ShowHelpContents(QWidget *parent) const;
 

@@ -31,6 +31,8 @@ protected:
         QDir().mkpath(dir.file("docs"));
         os::setProgramFolder(machine.program());
         mainWindow = machine.start();
+        ctx.setRegistry(machine.registry.get());
+        ctx.UserIni = std::make_unique<config::IniFile>(mainWindow->UserIniPath);
         ASSERT_NE(fmMain, nullptr);
 
         // Making the 53 tables takes a while, so every test starts from a copy of one file.
@@ -63,7 +65,10 @@ protected:
     const testsupport::TempDir &dir = machine.dir;
     testsupport::ScriptedMessages msgs;
     std::unique_ptr<TfmMain> mainWindow;
-    db::Database dbPELK{"dbPELK"};
+    // The windows under test work on a context of their own, beside the main window, whose
+    // client-data connection is the copied file.
+    AppContext ctx{machine.program()};
+    DatabaseConnection &dbPELK = ctx.dbPELK;
 };
 
 } // namespace admintest

@@ -179,13 +179,13 @@ TEST_F(AgentSetup, UserManagerAddsAUserWhosePasswordThenLogsInThroughTheLoginDia
     EXPECT_TRUE(secret::isPasswordHash(stored)) << stored.toStdString();
     EXPECT_FALSE(stored.contains("Tr1cky"));
 
-    TfmLoginDlg wrong(main.get());
+    TfmLoginDlg wrong(*main, main.get());
     wrong.UserNameEdit->setText("pat");
     wrong.PasswordEdit->setText("tr1cky=pw");
     EXPECT_FALSE(wrong.OKBtnClick());
     EXPECT_EQ(msgs.lastText(), "Invalid Username or Password");
 
-    TfmLoginDlg login(main.get());
+    TfmLoginDlg login(*main, main.get());
     login.UserNameEdit->setText("pat");
     login.PasswordEdit->setText("Tr1cky=pw");
     EXPECT_TRUE(login.OKBtnClick());

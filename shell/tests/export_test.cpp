@@ -78,7 +78,7 @@ protected:
         return f.readAll();
     }
 
-    db::Database dbMM{"dbMM"};
+    DatabaseConnection &dbMM = ctx.dbMM;
 };
 
 TEST_F(ExportTest, EveryColumnTypeWrittenTheSameWhateverTheLocale)
@@ -171,7 +171,7 @@ TEST_F(ExportTest, WindowListsTheChosenDatabaseSortedWithNothingSelected)
 {
     dbMM.execute("CREATE TABLE \"Prospects\" (LastName VARCHAR(25))");
     dbMM.execute("CREATE TABLE \"Donors\" (LastName VARCHAR(25))");
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     EXPECT_EQ(fm.windowTitle(), "Data Export");
     EXPECT_TRUE(fm.ClientBaseButton->isChecked());
     EXPECT_TRUE(fm.OKBtn->isDefault());
@@ -190,7 +190,7 @@ TEST_F(ExportTest, CancellingOneFileDialogSkipsOnlyThatTable)
     dbPELK.execute("INSERT INTO ANOTE (NoteID) VALUES ('one'), ('two')");
     dbPELK.execute("INSERT INTO CNOTE (ClientID, DependentID) VALUES (1, 0)");
     dbPELK.execute("INSERT INTO TAGS (Name) VALUES ('VIP')");
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     selectTables(fm.TableList, {"ANOTE", "CNOTE", "TAGS"});
     QStringList asked;
     fm.askFileName = [&](const QString &table) {
@@ -210,7 +210,7 @@ TEST_F(ExportTest, CancellingOneFileDialogSkipsOnlyThatTable)
 
 TEST_F(ExportTest, AnsweringNoOrSelectingNothingExportsNothing)
 {
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     int asked = 0;
     fm.askFileName = [&](const QString &) { ++asked; return dir.file("x.csv"); };
 
@@ -229,7 +229,7 @@ TEST_F(ExportTest, AnsweringNoOrSelectingNothingExportsNothing)
 
 TEST_F(ExportTest, ErrorStopsTheRemainingTablesAndRestoresTheButtons)
 {
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     selectTables(fm.TableList, {"ANOTE", "CNOTE", "TAGS"});
     fm.askFileName = [&](const QString &table) {
         return table == "CNOTE" ? dir.file("no/such/folder/CNOTE.csv") : dir.file(table + ".csv");
@@ -247,7 +247,7 @@ TEST_F(ExportTest, ErrorStopsTheRemainingTablesAndRestoresTheButtons)
 TEST_F(ExportTest, SaveDialogStartsInTheDocumentFolder)
 {
     dbPELK.execute("INSERT INTO TAGS (Name, Description) VALUES ('VIP', 'Best clients')");
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     selectTables(fm.TableList, {"TAGS"});
     QString title, folder;
     testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
@@ -273,9 +273,9 @@ TEST_F(ExportTest, SaveDialogWithoutADocumentFolderStartsInTheUsersDocumentsThen
     const QString documents = QDir::homePath() + "/Documents";
     ASSERT_TRUE(QDir().mkpath(documents));
     ASSERT_TRUE(QDir().mkpath(dir.file("exports")));
-    fmMain->UserIni->deleteKey("Directories", "Document");
+    ctx.UserIni->deleteKey("Directories", "Document");
     ui::rememberSaveFolder({});
-    TfmExport fm(dbPELK, dbMM);
+    TfmExport fm(ctx);
     QStringList folders;
     auto answer = [&](const QString &name) {
         testsupport::whenModal<QFileDialog>([&, name](QFileDialog *dlg) {

@@ -470,7 +470,7 @@ TEST_F(Initialisation, LoginDialogTagIsTheHighestLevelThatMayPass)
     main->LoginLevel = 0;
 
     {
-        TfmLoginDlg dlg(main.get());
+        TfmLoginDlg dlg(*main, main.get());
         dlg.Tag = 5;
         dlg.show();
         dlg.UserNameEdit->setText("Admin");
@@ -486,7 +486,7 @@ TEST_F(Initialisation, LoginDialogTagIsTheHighestLevelThatMayPass)
         dlg.reject();
     }
     {
-        TfmLoginDlg dlg(main.get());
+        TfmLoginDlg dlg(*main, main.get());
         dlg.Tag = 1;
         dlg.show();
         EXPECT_EQ(dlg.UserNameEdit->text(), "Administrator");
@@ -591,7 +591,6 @@ TEST_F(Initialisation, ExitAsksUntilDontAskMeAgainIsTicked)
 {
     makeSystemDatabase(systemFile());
     m.userIni(kStandardIni);
-    TfmExitProgram exitWindow;
     {
         auto main = startRunning();
         {
@@ -629,7 +628,6 @@ TEST_F(Initialisation, OnlyTrueInThatSpellingSkipsTheExitQuestion)
 {
     makeSystemDatabase(systemFile());
     m.userIni(kStandardIni + "[ExitProgramWindow]\r\ncbExitProgram_Checked=true\r\n");
-    TfmExitProgram exitWindow;
     ModalAnswer<TfmExitProgram> no([](TfmExitProgram &dlg) { dlg.btnNo->click(); });
     auto main = startRunning();
     main->close();

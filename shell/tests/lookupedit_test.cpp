@@ -10,6 +10,8 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/os/clock.h"
+#include "platform/config/registry.h"
+#include "shell/core/appcontext.h"
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmtablecreate.h"
 #include "shell/lookuplists.h"
@@ -25,6 +27,7 @@ class LookupTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ctx.setRegistry(&registry);
         dbPELK.create(dir.file("data.abs"), 8192);
         CreateClientDataTables(dbPELK);
     }
@@ -67,7 +70,9 @@ protected:
     }
 
     testsupport::TempDir dir;
-    db::Database dbPELK{"dbPELK"};
+    config::Registry registry{dir.file("registry.ini")};
+    AppContext ctx{dir.path()};
+    DatabaseConnection &dbPELK = ctx.dbPELK;
 };
 
 } // namespace
@@ -211,12 +216,12 @@ TEST_F(LookupTest, DialogShowsTheListOfItsTagInTableOrder)
                  {9, "Tags"}, {10, "Activity Descriptions"}, {11, "Allocation Descriptions"}, {5, ""}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.tag);
-        TfmLookupEditFromBtn dlg(dbPELK);
+        TfmLookupEditFromBtn dlg(ctx);
         dlg.setTag(c.tag);
         dlg.show();
         EXPECT_EQ(dlg.windowTitle(), c.caption);
     }
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(2);
     dlg.show();
     EXPECT_EQ(lines(dlg), (QStringList{"Annuity", "Term", "Whole Life"}));
@@ -229,7 +234,7 @@ TEST_F(LookupTest, DialogShowsTheListOfItsTagInTableOrder)
 TEST_F(LookupTest, AddingATagStoresItInCapitals)
 {
     testsupport::ScriptedMessages msgs;
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(9);
     dlg.show();
     msgs.answerNextInput(QString("vip"));
@@ -244,7 +249,7 @@ TEST_F(LookupTest, DuplicateAddShowsTheEngineMessageAndAddsNothing)
 {
     testsupport::ScriptedMessages msgs;
     exec(R"(INSERT INTO COMPANY (Name) VALUES ('ACME'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(1);
     dlg.show();
     msgs.answerNextInput(QString("ACME"));
@@ -268,7 +273,7 @@ TEST_F(LookupTest, EditingACompanyAsksAndRenamesEverywhere)
     testsupport::ScriptedMessages msgs;
     product("VANN", 1, "Company", "ACME");
     exec(R"(INSERT INTO COMPANY (Name) VALUES ('ACME'), ('Zeta'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(1);
     dlg.SelectBtn->hide();
     dlg.EditBtn->show();
@@ -297,7 +302,7 @@ TEST_F(LookupTest, EditingATagChangesOnlyTheList)
     testsupport::ScriptedMessages msgs;
     exec("INSERT INTO CLIENT (ClientID, Tag) VALUES (1, 'VIP')");
     exec(R"(INSERT INTO TAGS (Name) VALUES ('VIP'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(9);
     dlg.EditBtn->show();
     dlg.show();
@@ -316,7 +321,7 @@ TEST_F(LookupTest, DeletingAUsedEntryIsRefusedWithItsMessage)
     testsupport::ScriptedMessages msgs;
     product("POLICY", 1, "Company", "ACME");
     exec(R"(INSERT INTO COMPANY (Name) VALUES ('ACME'), ('Unused Co'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(1);
     dlg.show();
     select(dlg, "ACME");
@@ -342,7 +347,7 @@ TEST_F(LookupTest, LineOfAnEntryGoneMeanwhileIsReported)
 {
     testsupport::ScriptedMessages msgs;
     exec(R"(INSERT INTO ADESCR (Description) VALUES ('Call'), ('Visit'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(10);
     dlg.show();
     exec(R"(DELETE FROM ADESCR WHERE Description = 'Visit')");   // another user
@@ -355,7 +360,7 @@ TEST_F(LookupTest, LineOfAnEntryGoneMeanwhileIsReported)
 TEST_F(LookupTest, DoubleClickSelectsTheLine)
 {
     exec(R"(INSERT INTO ICLASS (Name) VALUES ('Bonds'), ('Equity'))");
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(4);
     dlg.show();
     select(dlg, "Equity");
@@ -369,7 +374,7 @@ TEST_F(LookupTest, PrintedListHasTheHeaderAndEveryEntry)
     os::FixedClock clock(QDateTime(QDate(2024, 1, 5), QTime(9, 0)));
     for (int i = 0; i < 80; ++i)
         exec(R"(INSERT INTO COMPANY (Name) VALUES (:N))", {{"N", QStringLiteral("Company %1").arg(i, 2, 10, QChar('0'))}});
-    TfmLookupEditFromBtn dlg(dbPELK);
+    TfmLookupEditFromBtn dlg(ctx);
     dlg.setTag(1);
     dlg.AgencyName = "Harbor Agency";
     dlg.PrintSettings.showSetupDialog = false;

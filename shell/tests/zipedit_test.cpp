@@ -34,7 +34,7 @@ protected:
 
 TEST_F(ZipEditTest, OrdersAndSearchMoveToTheNearestEntry)
 {
-    TfmZipEdit fm(dbPELK);
+    TfmZipEdit fm(ctx);
     fm.show();
     EXPECT_EQ(fm.windowTitle(), "Zip Codes");
     EXPECT_EQ(fm.SortByCombo->currentText(), "ZipCode");
@@ -63,7 +63,7 @@ TEST_F(ZipEditTest, OrdersAndSearchMoveToTheNearestEntry)
 
 TEST_F(ZipEditTest, GridChangesRowsOnlyAfterTheNavigatorsEdit)
 {
-    TfmZipEdit fm(dbPELK);
+    TfmZipEdit fm(ctx);
     fm.show();
     QAbstractItemModel *model = fm.Grid->model();
     const QModelIndex city = model->index(0, 1);
@@ -81,7 +81,7 @@ TEST_F(ZipEditTest, GridChangesRowsOnlyAfterTheNavigatorsEdit)
 
 TEST_F(ZipEditTest, ZipCodeMustBeFiveDigitsAndStateTwoLettersInUpperCase)
 {
-    TfmZipEdit fm(dbPELK);
+    TfmZipEdit fm(ctx);
     fm.show();
     struct Case
     {
@@ -130,7 +130,7 @@ TEST_F(ZipEditTest, UpdateMergesTheFileWithTheProgressWindow)
 {
     machine.dir.write("program/zipcodeupdate.csv", "02134,Boston,MA,B\r\n60601,Chicago Loop,IL,C\r\n99501,Anchorage,AK,\r\n"
                                                   "1234,Bad,XX,\r\n");
-    TfmZipEdit fm(dbPELK);
+    TfmZipEdit fm(ctx);
     fm.show();
     QStringList statuses;
     QTimer probe;
@@ -154,7 +154,7 @@ TEST_F(ZipEditTest, UpdateMergesTheFileWithTheProgressWindow)
 
 TEST_F(ZipEditTest, MissingUpdateFileIsSaidAndNothingChanges)
 {
-    TfmZipEdit fm(dbPELK);
+    TfmZipEdit fm(ctx);
     fm.UpdateBtn->click();
     EXPECT_EQ(msgs.lastText(), "File \"ZIPCODEUPDATE.CSV\" not found in QUORVIN program folder");
     EXPECT_EQ(dbPELK.scalar("SELECT count(*) FROM ZIPCODE").toInt(), 4);
@@ -168,7 +168,7 @@ TEST_F(ZipEditTest, AltUPressesUpdateDespiteTheUtilitiesMenu)
     mainWindow->show();
     mainWindow->SystemInitializationTimer->stop(); // no System database here: not what this is about
     QApplication::setActiveWindow(mainWindow.get());
-    auto *fm = new TfmZipEdit(dbPELK);
+    auto *fm = new TfmZipEdit(ctx);
     mainWindow->ShowToolWindow(fm, nullptr);
     fm->SearchEdit->setFocus();
     QApplication::processEvents();
@@ -179,7 +179,7 @@ TEST_F(ZipEditTest, AltUPressesUpdateDespiteTheUtilitiesMenu)
 
 TEST_F(ZipEditTest, ColumnsShareTheWidthAndTheWindowClosesItsTable)
 {
-    auto *fm = new TfmZipEdit(dbPELK);
+    auto *fm = new TfmZipEdit(ctx);
     fm->setAttribute(Qt::WA_DeleteOnClose);
     fm->resize(800, 400);
     fm->show();
