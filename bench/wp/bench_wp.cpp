@@ -1,8 +1,9 @@
 // Reading and storing a memo of tables nested inside tables, against a memo of the same size
 // whose tables stand one after another. Qt lays a nested table out again for every layout of
 // the cell around it, which once made 20 levels (under 400 bytes) cost half a minute; tables
-// nested deeper than the reader keeps are read as paragraphs. Goal: the time per byte of the
-// nested memo stays within a small factor (under 5x) of the flat one's at every depth.
+// nested deeper than the reader keeps (4 levels) are read as paragraphs. Goal: time linear in
+// the size: the nested memo stays within 5x of the flat one at every depth, and the ratio does
+// not grow with the depth.
 
 #include <cstdio>
 
@@ -74,6 +75,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
+    // Fonts and the layout's first use are paid once, outside the figures.
+    readAndStoreMs(nestedMemo(2));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
