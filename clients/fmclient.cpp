@@ -27,6 +27,7 @@
 #include "clients/linearclient.h"
 #include "clients/personkeys.h"
 #include "clients/personrules.h"
+#include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/os/clock.h"
 #include "platform/os/paths.h"
@@ -594,57 +595,57 @@ void TfmClient::buildButtonBar()
 
 void TfmClient::bindControls()
 {
-    const std::pair<ui::DBEdit *, const char *> edits[] = {
-        {eClientID, "ClientID"},     {eCustomerNo, "CustomerNo"},   {eTitle, "Title"},
-        {eFirstName, "FirstName"},   {eMI, "MI"},                   {eLastName, "LastName"},
-        {eGreeting, "Greeting"},     {eCompany, "Company"},         {eAddress1, "Address1"},
-        {eAddress2, "Address2"},     {eCity, "City"},               {eState, "State"},
-        {eZipCode, "ZipCode"},       {ePlusFour, "PlusFour"},       {eCounty, "County"},
-        {ePreferredPhone, "PreferredPhone"}, {eOfficeExt, "OfficeExt"}, {eEmail, "Email"},
-        {eSSN, "SSN"},               {eTag, "Tag"},                 {eHome, "Home"},
-        {eOffice, "Office"},         {eFax, "Fax"},                 {eCellular, "Cellular"},
-        {ePager, "Pager"},           {eExtra1, "Extra1"},           {eExtra2, "Extra2"},
-        {eAaddress1, "Aaddress1"},   {eAaddress2, "Aaddress2"},     {eAcity, "Acity"},
-        {eAstate, "Astate"},         {eAzipCode, "AzipCode"},       {eAplusFour, "AplusFour"},
-        {eHeight, "Height"},         {eWeight, "Weight"},           {eOccupation, "Occupation"},
-        {eAssistant, "Assistant"},   {eDriversLic, "DriversLic"},   {eBirthState, "BirthState"},
-        {eTimeAtAddr, "TimeAtAddr"}, {eGrossIncome, "GrossIncome"}, {eSocialCode, "SocialCode"},
-        {eAgentNo, "AgentNo"},       {eTaxId, "TaxId"},             {eSearchName, "SearchName"},
+    const std::pair<ui::DBEdit *, QString> edits[] = {
+        {eClientID, CLIENT::ClientID},     {eCustomerNo, CLIENT::CustomerNo},   {eTitle, CLIENT::Title},
+        {eFirstName, CLIENT::FirstName},   {eMI, CLIENT::MI},                   {eLastName, CLIENT::LastName},
+        {eGreeting, CLIENT::Greeting},     {eCompany, CLIENT::Company},         {eAddress1, CLIENT::Address1},
+        {eAddress2, CLIENT::Address2},     {eCity, CLIENT::City},               {eState, CLIENT::State},
+        {eZipCode, CLIENT::ZipCode},       {ePlusFour, CLIENT::PlusFour},       {eCounty, CLIENT::County},
+        {ePreferredPhone, CLIENT::PreferredPhone}, {eOfficeExt, CLIENT::OfficeExt}, {eEmail, CLIENT::Email},
+        {eSSN, CLIENT::SSN},               {eTag, CLIENT::Tag},                 {eHome, CLIENT::Home},
+        {eOffice, CLIENT::Office},         {eFax, CLIENT::Fax},                 {eCellular, CLIENT::Cellular},
+        {ePager, CLIENT::Pager},           {eExtra1, CLIENT::Extra1},           {eExtra2, CLIENT::Extra2},
+        {eAaddress1, CLIENT::Aaddress1},   {eAaddress2, CLIENT::Aaddress2},     {eAcity, CLIENT::Acity},
+        {eAstate, CLIENT::Astate},         {eAzipCode, CLIENT::AzipCode},       {eAplusFour, CLIENT::AplusFour},
+        {eHeight, CLIENT::Height},         {eWeight, CLIENT::Weight},           {eOccupation, CLIENT::Occupation},
+        {eAssistant, CLIENT::Assistant},   {eDriversLic, CLIENT::DriversLic},   {eBirthState, CLIENT::BirthState},
+        {eTimeAtAddr, CLIENT::TimeAtAddr}, {eGrossIncome, CLIENT::GrossIncome}, {eSocialCode, CLIENT::SocialCode},
+        {eAgentNo, CLIENT::AgentNo},       {eTaxId, CLIENT::TaxId},             {eSearchName, CLIENT::SearchName},
     };
     for (const auto &[e, field] : edits)
-        e->link()->bind(&DBclient, QString::fromLatin1(field));
-    const std::pair<ui::DBDateEdit *, const char *> dates[] = {
-        {eDOB, "DOB"},           {eAnniversary, "Anniversary"}, {eEmployDate, "EmployDate"},
-        {eTermDate, "TermDate"}, {eLastChanged, "LastChanged"},
+        e->link()->bind(&DBclient, field);
+    const std::pair<ui::DBDateEdit *, QString> dates[] = {
+        {eDOB, CLIENT::DOB},           {eAnniversary, CLIENT::Anniversary}, {eEmployDate, CLIENT::EmployDate},
+        {eTermDate, CLIENT::TermDate}, {eLastChanged, CLIENT::LastChanged},
     };
     for (const auto &[e, field] : dates)
-        e->link()->bind(&DBclient, QString::fromLatin1(field));
-    const std::pair<ui::DBCheckBox *, const char *> boxes[] = {
-        {chkEnableGroup, "EnableGroup"},
-        {chkReportCompany, "ReportCompany"},
-        {chkPrintAltAddress, "PrintAltAddress"},
-        {chkIsVykAcct, "IsVykAcct"},
+        e->link()->bind(&DBclient, field);
+    const std::pair<ui::DBCheckBox *, QString> boxes[] = {
+        {chkEnableGroup, CLIENT::EnableGroup},
+        {chkReportCompany, CLIENT::ReportCompany},
+        {chkPrintAltAddress, CLIENT::PrintAltAddress},
+        {chkIsVykAcct, CLIENT::IsVykAcct},
     };
     for (const auto &[b, field] : boxes)
-        b->link()->bind(&DBclient, QString::fromLatin1(field));
+        b->link()->bind(&DBclient, field);
 
     QStringList phoneNames;
     for (const char *name : TelephoneColumns)
         phoneNames << QString::fromLatin1(name);
     cbPreferredPhoneName->setItems(phoneNames);
-    cbPreferredPhoneName->link()->bind(&DBclient, QStringLiteral("PreferredPhoneName"));
+    cbPreferredPhoneName->link()->bind(&DBclient, CLIENT::PreferredPhoneName);
     cbSex->setItems({QStringLiteral("M"), QStringLiteral("F")});
-    cbSex->link()->bind(&DBclient, QStringLiteral("Sex"));
+    cbSex->link()->bind(&DBclient, CLIENT::Sex);
     cbStatus->setItems({QStringLiteral("Active"), QStringLiteral("Inactive")}, {QStringLiteral("A"), QStringLiteral("I")});
-    cbStatus->link()->bind(&DBclient, QStringLiteral("Status"));
+    cbStatus->link()->bind(&DBclient, CLIENT::Status);
     cbSmoker->setItems({QStringLiteral("Non-Smoker"), QStringLiteral("Smoker"), QStringLiteral("Unknown")},
                        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
-    cbSmoker->link()->bind(&DBclient, QStringLiteral("StateCode"));
+    cbSmoker->link()->bind(&DBclient, CLIENT::StateCode);
     cbBestCallTime->setItems(BestCallTimes);
-    cbBestCallTime->link()->bind(&DBclient, QStringLiteral("BestCallTime"));
-    cbAgentName->setLookup(&DBcomagent, QStringLiteral("Name"), {QStringLiteral("Name"), QStringLiteral("AgentNo")},
+    cbBestCallTime->link()->bind(&DBclient, CLIENT::BestCallTime);
+    cbAgentName->setLookup(&DBcomagent, COMAGENT::Name, {COMAGENT::Name, COMAGENT::AgentNo},
                            QStringLiteral("<unassigned>"));
-    cbAgentName->link()->bind(&DBclient, QStringLiteral("AgentName"));
+    cbAgentName->link()->bind(&DBclient, CLIENT::AgentName);
 
     connect(cbPreferredPhoneName, &ui::DBComboBox::edited, this, &TfmClient::preferredPhoneNameChosen);
     connect(chkEnableGroup, &ui::DBCheckBox::edited, this, &TfmClient::groupTicked);
@@ -684,9 +685,9 @@ void TfmClient::installTableEvents()
     connect(&DBclient, &db::DataSet::stateChanged, this, &TfmClient::updateEditState);
     connect(&DBclient, &db::DataSet::scrolled, this, &TfmClient::clientRowChanged);
     connect(&DBclient, &db::DataSet::fieldChanged, this, [this](int index) {
-        if (index == DBclient.fieldIndex(QStringLiteral("DOB")))
+        if (index == DBclient.fieldIndex(CLIENT::DOB))
             calculateAge();
-        else if (index == DBclient.fieldIndex(QStringLiteral("PreferredPhoneName")))
+        else if (index == DBclient.fieldIndex(CLIENT::PreferredPhoneName))
             ShowOfficeExtension();
     });
 }
@@ -860,12 +861,12 @@ void TfmClient::UpdateCaption(int page)
         return;
     QString caption = QString::fromLatin1(Caption).left(18);
     if (page != pgGeneral && clientOpen() && (DBclient.isEditing() || !DBclient.isEmpty())) {
-        const QString name = FormatDisplayName({DBclient.field(QStringLiteral("LastName")).asString(),
-                                                DBclient.field(QStringLiteral("FirstName")).asString(),
-                                                DBclient.field(QStringLiteral("MI")).asString(),
-                                                DBclient.field(QStringLiteral("Company")).asString()});
+        const QString name = FormatDisplayName({DBclient.field(CLIENT::LastName).asString(),
+                                                DBclient.field(CLIENT::FirstName).asString(),
+                                                DBclient.field(CLIENT::MI).asString(),
+                                                DBclient.field(CLIENT::Company).asString()});
         caption += QStringLiteral(" - ") + name;
-        const QString phone = DBclient.field(QStringLiteral("PreferredPhone")).asString();
+        const QString phone = DBclient.field(CLIENT::PreferredPhone).asString();
         if (page != pgMore && !phone.isEmpty())
             caption += QStringLiteral(" - ") + phone;
     }
@@ -875,7 +876,7 @@ void TfmClient::UpdateCaption(int page)
 void TfmClient::ShowOfficeExtension()
 {
     const QString name =
-        eOfficeExt->link()->hasRow() ? DBclient.field(QStringLiteral("PreferredPhoneName")).asString() : QString();
+        eOfficeExt->link()->hasRow() ? DBclient.field(CLIENT::PreferredPhoneName).asString() : QString();
     if (name == QLatin1String("Office")) {
         PhoneExtLabel->setText(QStringLiteral("ext."));
         PhoneExtLabel->setStyleSheet(QStringLiteral("color: black"));
@@ -891,7 +892,7 @@ void TfmClient::calculateAge()
 {
     double years = 0;
     if (eDOB->link()->hasRow()) {
-        const db::Field dob = DBclient.field(QStringLiteral("DOB"));
+        const db::Field dob = DBclient.field(CLIENT::DOB);
         if (!dob.isNull())
             years = YearsBetween(dob.asDate(), os::today());
     }
@@ -901,7 +902,7 @@ void TfmClient::calculateAge()
 
 void TfmClient::clientRowChanged()
 {
-    const bool group = chkEnableGroup->link()->hasRow() && DBclient.field(QStringLiteral("EnableGroup")).asBoolean();
+    const bool group = chkEnableGroup->link()->hasRow() && DBclient.field(CLIENT::EnableGroup).asBoolean();
     Notebook->setTabText(pgDependents, group ? QStringLiteral("&4 Employees") : QStringLiteral("&4 Dependents"));
     calculateAge();
 }
@@ -977,7 +978,7 @@ void TfmClient::groupTicked(bool checked)
 {
     if (checked && DBclient.isEditing()) {
         try {
-            DBclient.field(QStringLiteral("ReportCompany")).setBoolean(true);
+            DBclient.field(CLIENT::ReportCompany).setBoolean(true);
         } catch (const db::Error &e) {
             showError(e.message());
         }
@@ -990,7 +991,7 @@ void TfmClient::firstNameExited()
     if (DBclient.state() != db::DataSet::State::Insert)
         return;
     try {
-        DBclient.field(QStringLiteral("Greeting")).setString(DBclient.field(QStringLiteral("FirstName")).asString());
+        DBclient.field(CLIENT::Greeting).setString(DBclient.field(CLIENT::FirstName).asString());
     } catch (const db::Error &e) {
         showError(e.message());
     }
@@ -1016,11 +1017,11 @@ void TfmClient::lookupButtonClick(int tag)
                 DBclient.edit();
         }
         if (tag == 1) {
-            DBclient.field(QStringLiteral("Company")).setString(entry);
+            DBclient.field(CLIENT::Company).setString(entry);
         } else if (tag == 3) {
-            DBclient.field(QStringLiteral("AgentName")).setString(entry);
+            DBclient.field(CLIENT::AgentName).setString(entry);
         } else if (tag == 9) {
-            db::Field tagField = DBclient.field(QStringLiteral("Tag"));
+            db::Field tagField = DBclient.field(CLIENT::Tag);
             const QString tags = tagField.asString();
             const QString joined = tags.isEmpty() ? entry : tags + QLatin1Char(',') + entry;
             // A tag cut off at the column's end would be a different tag: say so instead.
@@ -1135,11 +1136,11 @@ bool TfmClient::SaveClient()
     try {
         ApplyPreferredPhone(DBclient);
         if (DBclient.state() == db::DataSet::State::Insert) {
-            DBclient.field(QStringLiteral("DependentID")).setInteger(0);
+            DBclient.field(CLIENT::DependentID).setInteger(0);
             // A number once taken is not given back: a save that fails after this line takes a
             // further number the next time.
             ui::WaitCursor hourglass;
-            DBclient.field(QStringLiteral("ClientID")).setInteger(GetNextClientID(DBclientid.database()));
+            DBclient.field(CLIENT::ClientID).setInteger(GetNextClientID(DBclientid.database()));
         }
         DBclient.post();
         return true;
@@ -1197,9 +1198,9 @@ void TfmClient::deleteClient()
         return;
     if (!ui::askYesNo(QStringLiteral("Delete Selected. \r\rAre You Sure?"), this, QString(), ui::MsgButton::No))
         return;
-    const PersonKey person{DBclient.field(QStringLiteral("ClientID")).asInteger(),
-                           DBclient.field(QStringLiteral("DependentID")).asInteger()};
-    const QString name = DBclient.field(QStringLiteral("SearchName")).asString();
+    const PersonKey person{DBclient.field(CLIENT::ClientID).asInteger(),
+                           DBclient.field(CLIENT::DependentID).asInteger()};
+    const QString name = DBclient.field(CLIENT::SearchName).asString();
     if (!ui::askYesNo(QStringLiteral("Delete Selected. \r\rThis will purge all data for ID: %1-%2  Name: %3\r\rAre You Sure?")
                           .arg(person.ClientID)
                           .arg(person.DependentID)
@@ -1278,7 +1279,7 @@ void TfmClient::SetAsDefaultClientClick()
     if (!clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
     m_ctx.UserIni->writeInteger(QStringLiteral("Defaults"), QStringLiteral("DefaultID"),
-                                  DBclient.field(QStringLiteral("ClientID")).asInteger());
+                                  DBclient.field(CLIENT::ClientID).asInteger());
 }
 
 void TfmClient::GoToDefaultClient()
@@ -1386,7 +1387,7 @@ void TfmClient::ListClick()
         };
         m_clientList = list;
         if (!DBclient.isEmpty())
-            list->GoToPerson({DBclient.field(QStringLiteral("ClientID")).asInteger(), 0});
+            list->GoToPerson({DBclient.field(CLIENT::ClientID).asInteger(), 0});
         m_ctx.ShowChildWindow(list);
     } catch (const std::exception &e) {
         ListOpen = false;

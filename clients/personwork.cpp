@@ -4,6 +4,7 @@
 
 #include "clients/linearclient.h"
 #include "clients/personrules.h"
+#include "fieldnames/clientdata.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
@@ -338,23 +339,23 @@ int MoveDependentToClient(db::Database &db, PersonKey source, const PersonWorkPr
         for (const char *name : {"LastName", "FirstName", "MI", "Address1", "Address2", "City", "State", "ZipCode",
                                  "PlusFour", "Sex", "DOB", "SSN"})
             depend.field(QLatin1String(name)).setValue(members.field(QLatin1String(name)).value());
-        const QString last = members.field(QStringLiteral("LastName")).asString();
-        const QString first = members.field(QStringLiteral("FirstName")).asString();
-        depend.field(QStringLiteral("NameMetaCode")).setString(SoundexCode(last));
-        depend.field(QStringLiteral("CompanyMetaCode")).setString(QString());
-        depend.field(QStringLiteral("Greeting")).setString(first);
+        const QString last = members.field(FMEMBERS::LastName).asString();
+        const QString first = members.field(FMEMBERS::FirstName).asString();
+        depend.field(DEPEND::NameMetaCode).setString(SoundexCode(last));
+        depend.field(DEPEND::CompanyMetaCode).setString(QString());
+        depend.field(DEPEND::Greeting).setString(first);
         // A dependent is listed and searched under "Last First MI"; without it the promoted
         // members would stand nameless in every list.
-        depend.field(QStringLiteral("SearchName"))
-            .setString(PersonSearchName(last, first, members.field(QStringLiteral("MI")).asString(), QString(), false));
-        depend.field(QStringLiteral("ReportCompany")).setBoolean(false);
-        depend.field(QStringLiteral("PreferredPhoneName")).setString(QStringLiteral("Home"));
-        depend.field(QStringLiteral("Status")).setString(QStringLiteral("A"));
-        depend.field(QStringLiteral("StateCode")).setString(QStringLiteral("2"));
-        depend.field(QStringLiteral("BestCallTime")).setString(QStringLiteral("AM"));
-        depend.field(QStringLiteral("EnableGroup")).setBoolean(false);
-        depend.field(QStringLiteral("Profile")).setString(QStringLiteral("None"));
-        depend.field(QStringLiteral("LastChanged")).setDateTime(os::now());
+        depend.field(DEPEND::SearchName)
+            .setString(PersonSearchName(last, first, members.field(FMEMBERS::MI).asString(), QString(), false));
+        depend.field(DEPEND::ReportCompany).setBoolean(false);
+        depend.field(DEPEND::PreferredPhoneName).setString(QStringLiteral("Home"));
+        depend.field(DEPEND::Status).setString(QStringLiteral("A"));
+        depend.field(DEPEND::StateCode).setString(QStringLiteral("2"));
+        depend.field(DEPEND::BestCallTime).setString(QStringLiteral("AM"));
+        depend.field(DEPEND::EnableGroup).setBoolean(false);
+        depend.field(DEPEND::Profile).setString(QStringLiteral("None"));
+        depend.field(DEPEND::LastChanged).setDateTime(os::now());
         depend.post();
         MirrorLinearClient(depend, lcInsert);
         steps.bar(n, count);

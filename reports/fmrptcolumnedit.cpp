@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/footbuttons.h"
@@ -53,14 +54,14 @@ TfmRptColumnEdit::TfmRptColumnEdit(db::Table &columns, const QString &reportId, 
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptColumnEdit::CancelBtnClick);
 
-    ColumnNoEdit->setValue(columns.field(QStringLiteral("ColumnNo")).asInteger());
-    WidthEdit->setValue(std::max(1, columns.field(QStringLiteral("ColumnWidth")).asInteger()));
-    Heading1Edit->setText(columns.field(QStringLiteral("ColumnTitle1")).asString());
-    Heading2Edit->setText(columns.field(QStringLiteral("ColumnTitle2")).asString());
-    FormatEdit->setText(columns.field(QStringLiteral("FormatData")).asString());
-    selectAlignment(Alignment1, columns.field(QStringLiteral("Justification1")).asString());
-    selectAlignment(Alignment2, columns.field(QStringLiteral("Justification2")).asString());
-    selectAlignment(DataAlignment, columns.field(QStringLiteral("JustifyData")).asString());
+    ColumnNoEdit->setValue(columns.field(REPORT1::ColumnNo).asInteger());
+    WidthEdit->setValue(std::max(1, columns.field(REPORT1::ColumnWidth).asInteger()));
+    Heading1Edit->setText(columns.field(REPORT1::ColumnTitle1).asString());
+    Heading2Edit->setText(columns.field(REPORT1::ColumnTitle2).asString());
+    FormatEdit->setText(columns.field(REPORT1::FormatData).asString());
+    selectAlignment(Alignment1, columns.field(REPORT1::Justification1).asString());
+    selectAlignment(Alignment2, columns.field(REPORT1::Justification2).asString());
+    selectAlignment(DataAlignment, columns.field(REPORT1::JustifyData).asString());
 }
 
 QButtonGroup *TfmRptColumnEdit::alignmentGroup(const QString &title, QWidget *box)
@@ -101,12 +102,12 @@ QString TfmRptColumnEdit::alignmentLetter(const QButtonGroup *group)
 void TfmRptColumnEdit::SaveBtnClick()
 {
     try {
-        m_columns.field(QStringLiteral("ReportID")).setString(m_reportId);
-        m_columns.field(QStringLiteral("ColumnNo")).setInteger(ColumnNoEdit->value());
-        m_columns.field(QStringLiteral("ColumnWidth")).setInteger(WidthEdit->value());
-        m_columns.field(QStringLiteral("ColumnTitle1")).setString(Heading1Edit->text());
-        m_columns.field(QStringLiteral("ColumnTitle2")).setString(Heading2Edit->text());
-        m_columns.field(QStringLiteral("FormatData")).setString(FormatEdit->text());
+        m_columns.field(REPORT1::ReportID).setString(m_reportId);
+        m_columns.field(REPORT1::ColumnNo).setInteger(ColumnNoEdit->value());
+        m_columns.field(REPORT1::ColumnWidth).setInteger(WidthEdit->value());
+        m_columns.field(REPORT1::ColumnTitle1).setString(Heading1Edit->text());
+        m_columns.field(REPORT1::ColumnTitle2).setString(Heading2Edit->text());
+        m_columns.field(REPORT1::FormatData).setString(FormatEdit->text());
         // A group with no button down leaves its letter as it was.
         const struct { QButtonGroup *group; const char *field; } letters[] = {
             {Alignment1, "Justification1"}, {Alignment2, "Justification2"}, {DataAlignment, "JustifyData"}};

@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
@@ -299,13 +300,13 @@ void TfmRptEdit::openTables()
         DBheading->beforePost = checkHeading;
         DBheading->onNewRecord = [](db::DataSet &ds) {
             // A new definition starts from a page that prints: the field rules refuse margins of 0.
-            ds.field(QStringLiteral("TitleFontName")).setString(QStringLiteral("Arial"));
-            ds.field(QStringLiteral("TitleFontSize")).setInteger(12);
-            ds.field(QStringLiteral("BodyFontName")).setString(QStringLiteral("Arial"));
-            ds.field(QStringLiteral("BodyFontSize")).setInteger(10);
+            ds.field(REPORT::TitleFontName).setString(QStringLiteral("Arial"));
+            ds.field(REPORT::TitleFontSize).setInteger(12);
+            ds.field(REPORT::BodyFontName).setString(QStringLiteral("Arial"));
+            ds.field(REPORT::BodyFontSize).setInteger(10);
             for (const char *name : {"TopMargin", "LeftMargin", "RightMargin", "BottomMargin"})
                 ds.field(QString::fromLatin1(name)).setFloat(0.5);
-            ds.field(QStringLiteral("Orientation")).setString(QStringLiteral("P"));
+            ds.field(REPORT::Orientation).setString(QStringLiteral("P"));
         };
         DBcolumn = new db::Table(*m_db, QStringLiteral("REPORT1"), this);
         DBcolumn->beforePost = checkColumn;
@@ -367,28 +368,28 @@ void TfmRptEdit::FormClose()
 QString TfmRptEdit::definitionLineText() const
 {
     return QStringLiteral("%1 - %2").arg(DBheading->field(kReportId).asString(), -4)
-        .arg(DBheading->field(QStringLiteral("Description")).asString());
+        .arg(DBheading->field(REPORT::Description).asString());
 }
 
 QString TfmRptEdit::columnLineText() const
 {
-    const QString t1 = DBcolumn->field(QStringLiteral("ColumnTitle1")).asString();
-    const QString t2 = DBcolumn->field(QStringLiteral("ColumnTitle2")).asString();
+    const QString t1 = DBcolumn->field(REPORT1::ColumnTitle1).asString();
+    const QString t2 = DBcolumn->field(REPORT1::ColumnTitle2).asString();
     const QString titles = t1.isEmpty() ? t2 : t1 + QLatin1Char(' ') + t2;
     return QStringLiteral("%1 %2 %3")
-        .arg(DBcolumn->field(QStringLiteral("ColumnNo")).asInteger(), -2)
-        .arg(DBcolumn->field(QStringLiteral("ColumnWidth")).asInteger(), -2)
+        .arg(DBcolumn->field(REPORT1::ColumnNo).asInteger(), -2)
+        .arg(DBcolumn->field(REPORT1::ColumnWidth).asInteger(), -2)
         .arg(titles)
         .left(128);
 }
 
 QString TfmRptEdit::columnHintText() const
 {
-    const QString t1 = DBcolumn->field(QStringLiteral("ColumnTitle1")).asString();
-    const QString t2 = DBcolumn->field(QStringLiteral("ColumnTitle2")).asString();
+    const QString t1 = DBcolumn->field(REPORT1::ColumnTitle1).asString();
+    const QString t2 = DBcolumn->field(REPORT1::ColumnTitle2).asString();
     return QStringLiteral("Column # %1 Width:%2 Titles: %3")
-        .arg(DBcolumn->field(QStringLiteral("ColumnNo")).asInteger(), -2)
-        .arg(DBcolumn->field(QStringLiteral("ColumnWidth")).asInteger(), -2)
+        .arg(DBcolumn->field(REPORT1::ColumnNo).asInteger(), -2)
+        .arg(DBcolumn->field(REPORT1::ColumnWidth).asInteger(), -2)
         .arg((t1.isEmpty() ? t2 : t1 + t2).left(32));
 }
 
@@ -421,7 +422,7 @@ void TfmRptEdit::BuildReportList()
         for (DBcolumn->first(); !DBcolumn->eof(); DBcolumn->next()) {
             auto *child = new QTreeWidgetItem(top, {columnLineText()});
             child->setData(0, KeyIdRole, id);
-            child->setData(0, KeyColumnRole, DBcolumn->field(QStringLiteral("ColumnNo")).asInteger());
+            child->setData(0, KeyColumnRole, DBcolumn->field(REPORT1::ColumnNo).asInteger());
         }
     }
     DBheading->enableControls();
@@ -492,17 +493,17 @@ void TfmRptEdit::ShowReportSettings()
         return;
     }
     // A font the system does not have leaves its list without a selection.
-    HeadingFontList->setCurrentIndex(HeadingFontList->findText(DBheading->field(QStringLiteral("TitleFontName")).asString(),
+    HeadingFontList->setCurrentIndex(HeadingFontList->findText(DBheading->field(REPORT::TitleFontName).asString(),
                                                                Qt::MatchFixedString));
-    BodyFontList->setCurrentIndex(BodyFontList->findText(DBheading->field(QStringLiteral("BodyFontName")).asString(),
+    BodyFontList->setCurrentIndex(BodyFontList->findText(DBheading->field(REPORT::BodyFontName).asString(),
                                                          Qt::MatchFixedString));
-    HeadingFontSize->setValue(DBheading->field(QStringLiteral("TitleFontSize")).asInteger());
-    BodyFontSize->setValue(DBheading->field(QStringLiteral("BodyFontSize")).asInteger());
-    TopMarginEdit->setText(marginText(DBheading->field(QStringLiteral("TopMargin")).asFloat()));
-    BottomMarginEdit->setText(marginText(DBheading->field(QStringLiteral("BottomMargin")).asFloat()));
-    LeftMarginEdit->setText(marginText(DBheading->field(QStringLiteral("LeftMargin")).asFloat()));
-    RightMarginEdit->setText(marginText(DBheading->field(QStringLiteral("RightMargin")).asFloat()));
-    const bool landscape = DBheading->field(QStringLiteral("Orientation")).asString() == QLatin1String("L");
+    HeadingFontSize->setValue(DBheading->field(REPORT::TitleFontSize).asInteger());
+    BodyFontSize->setValue(DBheading->field(REPORT::BodyFontSize).asInteger());
+    TopMarginEdit->setText(marginText(DBheading->field(REPORT::TopMargin).asFloat()));
+    BottomMarginEdit->setText(marginText(DBheading->field(REPORT::BottomMargin).asFloat()));
+    LeftMarginEdit->setText(marginText(DBheading->field(REPORT::LeftMargin).asFloat()));
+    RightMarginEdit->setText(marginText(DBheading->field(REPORT::RightMargin).asFloat()));
+    const bool landscape = DBheading->field(REPORT::Orientation).asString() == QLatin1String("L");
     (landscape ? LandscapeBtn : PortraitBtn)->setChecked(true);
     QTreeWidgetItem *line = selectedLine();
     if (line && lineColumnNo(line) > 0 && !DBcolumn->isEmpty())
@@ -523,10 +524,10 @@ bool TfmRptEdit::StoreFonts()
         return false;
     try {
         DBheading->edit();
-        DBheading->field(QStringLiteral("TitleFontName")).setString(HeadingFontList->currentText());
-        DBheading->field(QStringLiteral("TitleFontSize")).setInteger(HeadingFontSize->value());
-        DBheading->field(QStringLiteral("BodyFontName")).setString(BodyFontList->currentText());
-        DBheading->field(QStringLiteral("BodyFontSize")).setInteger(BodyFontSize->value());
+        DBheading->field(REPORT::TitleFontName).setString(HeadingFontList->currentText());
+        DBheading->field(REPORT::TitleFontSize).setInteger(HeadingFontSize->value());
+        DBheading->field(REPORT::BodyFontName).setString(BodyFontList->currentText());
+        DBheading->field(REPORT::BodyFontSize).setInteger(BodyFontSize->value());
         const struct { QLineEdit *edit; const char *field; } margins[] = {
             {TopMarginEdit, "TopMargin"}, {BottomMarginEdit, "BottomMargin"},
             {LeftMarginEdit, "LeftMargin"}, {RightMarginEdit, "RightMargin"}};
@@ -537,7 +538,7 @@ bool TfmRptEdit::StoreFonts()
                 refuseValue(m.edit->text(), QString::fromLatin1(m.field), QStringLiteral("0.1"), QStringLiteral("11"));
             DBheading->field(QString::fromLatin1(m.field)).setFloat(value);
         }
-        DBheading->field(QStringLiteral("Orientation")).setString(LandscapeBtn->isChecked() ? QStringLiteral("L")
+        DBheading->field(REPORT::Orientation).setString(LandscapeBtn->isChecked() ? QStringLiteral("L")
                                                                                              : QStringLiteral("P"));
         DBheading->post();
     } catch (const db::Error &e) {
@@ -718,7 +719,7 @@ void TfmRptEdit::EditColumn(int mode)
                                                   {{QStringLiteral("Id"), id}});
             const int next = highest.isNull() ? 1 : highest.toInt() + 1;
             DBcolumn->insert();
-            DBcolumn->field(QStringLiteral("ColumnNo")).setInteger(next);
+            DBcolumn->field(REPORT1::ColumnNo).setInteger(next);
         } else {
             DBcolumn->edit();
         }

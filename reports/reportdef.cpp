@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include "fieldnames/system.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -36,16 +37,16 @@ TReportDef::TReportDef(QObject *owner, const QString &reportId, const QString &d
     m_columns->first();
     LineNo = 0;
 
-    TopMargin = m_heading->field(QStringLiteral("TopMargin")).asFloat();
-    LeftMargin = m_heading->field(QStringLiteral("LeftMargin")).asFloat();
-    RightMargin = m_heading->field(QStringLiteral("RightMargin")).asFloat();
-    BottomMargin = m_heading->field(QStringLiteral("BottomMargin")).asFloat();
+    TopMargin = m_heading->field(REPORT::TopMargin).asFloat();
+    LeftMargin = m_heading->field(REPORT::LeftMargin).asFloat();
+    RightMargin = m_heading->field(REPORT::RightMargin).asFloat();
+    BottomMargin = m_heading->field(REPORT::BottomMargin).asFloat();
     // The orientation must reach the printer before the document starts.
-    printer.options().orientation = m_heading->field(QStringLiteral("Orientation")).asString() == QLatin1String("L")
+    printer.options().orientation = m_heading->field(REPORT::Orientation).asString() == QLatin1String("L")
                                         ? QPageLayout::Landscape : QPageLayout::Portrait;
     printer.refreshPage();
     printer.options().title = QStringLiteral("QUORVIN : %1 : %2")
-                                  .arg(ReportID, m_heading->field(QStringLiteral("Description")).asString());
+                                  .arg(ReportID, m_heading->field(REPORT::Description).asString());
 
     UseTitleFont();
     MeasureFont();
@@ -111,8 +112,8 @@ void TReportDef::SetFontSize(int size)
 
 void TReportDef::UseTitleFont()
 {
-    SetFontName(m_heading->field(QStringLiteral("TitleFontName")).asString());
-    SetFontSize(m_heading->field(QStringLiteral("TitleFontSize")).asInteger());
+    SetFontName(m_heading->field(REPORT::TitleFontName).asString());
+    SetFontSize(m_heading->field(REPORT::TitleFontSize).asInteger());
     canvas().setFont(FontName, FontSize);
 }
 
@@ -143,8 +144,8 @@ int TReportDef::PrintHeader()
     Y = topPx();
     LineNo = 1;
 
-    r.setFont(m_heading->field(QStringLiteral("TitleFontName")).asString(),
-              m_heading->field(QStringLiteral("TitleFontSize")).asInteger());
+    r.setFont(m_heading->field(REPORT::TitleFontName).asString(),
+              m_heading->field(REPORT::TitleFontSize).asInteger());
     r.setBold(true);
     MeasureFont();
 
@@ -170,16 +171,16 @@ int TReportDef::PrintHeader()
     }
     down();
 
-    r.setFont(m_heading->field(QStringLiteral("BodyFontName")).asString(),
-              m_heading->field(QStringLiteral("BodyFontSize")).asInteger());
+    r.setFont(m_heading->field(REPORT::BodyFontName).asString(),
+              m_heading->field(REPORT::BodyFontSize).asInteger());
     MeasureFont();
     ComputePageCapacity();
     X = leftPx();
     for (m_columns->first(); !m_columns->eof(); m_columns->next()) {
-        const int w = m_columns->field(QStringLiteral("ColumnWidth")).asInteger() * CharWidth;
-        PrintCell(QStringLiteral("Justification1"), m_columns->field(QStringLiteral("ColumnTitle1")).asString(),
+        const int w = m_columns->field(REPORT1::ColumnWidth).asInteger() * CharWidth;
+        PrintCell(QStringLiteral("Justification1"), m_columns->field(REPORT1::ColumnTitle1).asString(),
                   QRect(X, Y, w, LineHeight));
-        PrintCell(QStringLiteral("Justification2"), m_columns->field(QStringLiteral("ColumnTitle2")).asString(),
+        PrintCell(QStringLiteral("Justification2"), m_columns->field(REPORT1::ColumnTitle2).asString(),
                   QRect(X, Y + LineHeight, w, LineHeight));
         r.line(r.xFromPx(X), r.yFromPx(Y + 2 * LineHeight), r.xFromPx(X + w), r.yFromPx(Y + 2 * LineHeight));
         X += w + CharWidth;
@@ -196,7 +197,7 @@ int TReportDef::PrintLine(const QStringList &cells)
     for (const QString &cell : cells) {
         if (m_columns->eof())
             break;
-        const int width = m_columns->field(QStringLiteral("ColumnWidth")).asInteger();
+        const int width = m_columns->field(REPORT1::ColumnWidth).asInteger();
         PrintCell(QStringLiteral("JustifyData"), cell,
                   QRect(X, Y, width * CharWidth, LineHeight));
         X += (width + 1) * CharWidth;

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/config/inifile.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
@@ -245,11 +246,11 @@ void TfmAgentSetup::openTables(bool showErrors)
             DBagent->insert();
         else
             DBagent->edit();
-        const std::pair<ui::DBEdit *, const char *> fields[] = {
-            {AgentName, "Name"}, {AgentCompany, "Company"}, {AgentAddress, "Address"}, {AgentCity, "City"},
-            {AgentState, "State"}, {AgentZipCode, "ZipCode"}, {AgentPlusFour, "PlusFour"}};
+        const std::pair<ui::DBEdit *, QString> fields[] = {
+            {AgentName, AGENT::Name}, {AgentCompany, AGENT::Company}, {AgentAddress, AGENT::Address}, {AgentCity, AGENT::City},
+            {AgentState, AGENT::State}, {AgentZipCode, AGENT::ZipCode}, {AgentPlusFour, AGENT::PlusFour}};
         for (const auto &[edit, field] : fields) {
-            edit->link()->bind(DBagent, QString::fromLatin1(field));
+            edit->link()->bind(DBagent, field);
             edit->link()->setReadOnly(m_main.FlashDriveMode);
         }
 

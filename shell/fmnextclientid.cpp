@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/clientdata.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -30,7 +31,7 @@ TfmNextClientID::TfmNextClientID(db::Database &clientData, QWidget *parent) : QD
     try {
         DBclientid->open();
         DBclientid->first();
-        LastClientID->link()->bind(DBclientid, QStringLiteral("LastClientID"));
+        LastClientID->link()->bind(DBclientid, CLIENTID::LastClientID);
         m_open = true;
     } catch (const db::Error &e) {
         ui::showError(e.message(), parent);

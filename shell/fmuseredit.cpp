@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
@@ -29,11 +30,11 @@ TfmUserEdit::TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidg
     setWindowTitle(QStringLiteral("User ") + (adding ? QStringLiteral("Add") : QStringLiteral("Edit")));
 
     UserLogin = new ui::DBEdit(this);
-    UserLogin->link()->bind(&systema, QStringLiteral("UserLogin"));
+    UserLogin->link()->bind(&systema, SYSTEMA::UserLogin);
     UserName = new ui::DBEdit(this);
-    UserName->link()->bind(&systema, QStringLiteral("UserName"));
+    UserName->link()->bind(&systema, SYSTEMA::UserName);
     UserLevel = new ui::DBEdit(this);
-    UserLevel->link()->bind(&systema, QStringLiteral("UserLevel"));
+    UserLevel->link()->bind(&systema, SYSTEMA::UserLevel);
     Password = new QLineEdit(this);
     MaskWithStars(Password);
     Password->setMaxLength(kPasswordLength);

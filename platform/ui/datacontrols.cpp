@@ -16,6 +16,7 @@
 
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
+#include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/messages.h"
 
@@ -39,6 +40,15 @@ void FieldLink::bind(db::DataSet *dataSet, const QString &fieldName)
     m_connections.clear();
     m_ds = dataSet;
     m_field = fieldName;
+    m_reportedUnresolved = false;
+    if (isUnresolved()) {
+        const QString text = unresolvedText();
+        m_ds = nullptr;
+        m_field.clear();
+        emit editableChanged();
+        emit dataChanged();
+        throw db::Error(text);
+    }
     connectDataSet();
     emit editableChanged();
     emit dataChanged();
@@ -54,6 +64,11 @@ void FieldLink::connectDataSet()
             emit dataChanged();
     });
     m_connections << connect(m_ds, &db::DataSet::stateChanged, this, [this] {
+        if (!m_reportedUnresolved && isUnresolved()) {
+            m_reportedUnresolved = true;
+            qCritical("%s", qPrintable(unresolvedText()));
+            showError(unresolvedText());
+        }
         emit editableChanged();
         emit dataChanged();
     });
@@ -71,6 +86,31 @@ void FieldLink::setReadOnly(bool readOnly)
 {
     m_readOnly = readOnly;
     emit editableChanged();
+}
+
+bool FieldLink::isUnresolved() const
+{
+    return m_ds && m_ds->isActive() && m_ds->fieldIndex(m_field) < 0;
+}
+
+QString FieldLink::unresolvedText() const
+{
+    if (!isUnresolved())
+        return {};
+    const auto *table = qobject_cast<const db::Table *>(m_ds.data());
+    const QString where = table ? QStringLiteral("Table %1").arg(table->tableName()) : QStringLiteral("The dataset");
+    const QString control = m_control->objectName().isEmpty() ? QString::fromLatin1(m_control->metaObject()->className())
+                                                               : m_control->objectName();
+    return QStringLiteral("%1 has no field \"%2\" (bound by %3)").arg(where, m_field, control);
+}
+
+QStringList unresolvedBindings(const QWidget *root)
+{
+    QStringList found;
+    for (const FieldLink *link : root->findChildren<FieldLink *>())
+        if (link->isUnresolved())
+            found << link->unresolvedText();
+    return found;
 }
 
 bool FieldLink::hasRow() const

@@ -5,10 +5,10 @@
 // it.
 //
 //   auto *last = new ui::DBEdit(panel);
-//   last->link()->bind(&DBclient, "LastName");     // shows the row's value, follows the cursor
+//   last->link()->bind(&DBclient, CLIENT::LastName);   // shows the row's value, follows the cursor
 //   auto *zip = new ui::DBEdit(panel);
 //   zip->setInputMask("99999;_");
-//   zip->link()->bind(&DBclient, "ZipCode");
+//   zip->link()->bind(&DBclient, CLIENT::ZipCode);
 //   connect(zip, &ui::DBEdit::exited, this, [](bool changed) { if (changed) fillCity(); });
 //
 // The first change a person makes puts a browsed row into edit (or an empty dataset into insert),
@@ -52,7 +52,11 @@ public:
     explicit FieldLink(QWidget *control);
     ~FieldLink() override;
 
-    // Binds to `fieldName` of `dataSet` (nullptr: unbound) and shows the current row.
+    // Binds to `fieldName` of `dataSet` (nullptr: unbound) and shows the current row. Field
+    // names come from the generated constants (CLIENT::LastName, see fieldnames/clientdata.h).
+    // A name that an open dataset does not have throws db::Error (the link stays unbound): a
+    // misspelt or stale name must not pass for an empty field. A dataset opened later without
+    // the field shows that error once as a message.
     void bind(db::DataSet *dataSet, const QString &fieldName);
     db::DataSet *dataSet() const { return m_ds.data(); }
     const QString &fieldName() const { return m_field; }
@@ -61,6 +65,11 @@ public:
     // A read-only link never changes the row.
     void setReadOnly(bool readOnly);
     bool isReadOnly() const { return m_readOnly; }
+
+    // Whether the dataset is open without the bound field.
+    bool isUnresolved() const;
+    // What is wrong with an unresolved binding ("... has no field \"X\""); empty when it is not.
+    QString unresolvedText() const;
 
     // Whether there is a row to show: bound, open, with a current row or a row in insert.
     bool hasRow() const;
@@ -102,8 +111,13 @@ private:
     QString m_field;
     bool m_readOnly = false;
     bool m_writing = false;
+    bool m_reportedUnresolved = false;
     QList<QMetaObject::Connection> m_connections;
 };
+
+// The data controls' links under `root` that are bound to an open dataset without their field,
+// as unresolvedText() says; empty when every binding resolves.
+QStringList unresolvedBindings(const QWidget *root);
 
 // Asks every data control under `root` that is bound to `dataSet` (every one, when nullptr) to
 // write what it holds; false when one holds something that is not a valid value (the person has

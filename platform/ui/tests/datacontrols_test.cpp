@@ -412,3 +412,33 @@ TEST_F(DataControls, HalfTypedDateIsKeptAndStopsThePost)
 }
 
 } // namespace
+
+TEST_F(DataControls, BindingToAFieldTheDatasetDoesNotHaveFailsLoudly)
+{
+    // Bound while the dataset is open: the bind throws and the control stays unbound.
+    auto *edit = new ui::DBEdit(&form);
+    edit->setObjectName("LastNameEdit");
+    try {
+        edit->link()->bind(&people, "LastNme");
+        ADD_FAILURE() << "binding to a missing field was accepted";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), R"(Table PERSON has no field "LastNme" (bound by LastNameEdit))");
+    }
+    EXPECT_EQ(edit->link()->dataSet(), nullptr);
+    EXPECT_TRUE(ui::unresolvedBindings(&form).isEmpty());
+
+    // Bound while closed, then opened: one error message, and the form's check names it.
+    people.close();
+    auto *phone = add<ui::DBEdit>("Phone");
+    auto *wrong = add<ui::DBEdit>("Fone");
+    wrong->setObjectName("PhoneEdit");
+    EXPECT_TRUE(ui::unresolvedBindings(&form).isEmpty());
+    messages.clear();
+    people.open();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.lastText(), R"(Table PERSON has no field "Fone" (bound by PhoneEdit))");
+    EXPECT_EQ(ui::unresolvedBindings(&form), QStringList{messages.lastText()});
+    EXPECT_EQ(phone->text(), "555-111-2222");
+    people.refresh();
+    EXPECT_EQ(messages.count(), 1);
+}
