@@ -33,6 +33,7 @@
 #include "platform/os/paths.h"
 #include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/formpanel.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
@@ -94,48 +95,9 @@ private:
     QList<std::pair<QToolButton *, int>> m_buttons;
 };
 
-int charsWide(const QWidget *w, int chars)
-{
-    return w->fontMetrics().horizontalAdvance(QLatin1Char('W')) * chars + 16;
-}
-
 const char *const StateMask = ">AA;_";
 const char *const ZipMask = "99999;_";
 const char *const PlusFourMask = "9999;_";
-
-// An edit of a data panel, `chars` characters wide at the most (0: as wide as its column).
-ui::DBEdit *newEdit(QWidget *panel, int chars = 0, const char *mask = nullptr)
-{
-    auto *e = new ui::DBEdit(panel);
-    if (chars > 0)
-        e->setMaximumWidth(charsWide(e, chars));
-    if (mask)
-        e->setInputMask(QString::fromLatin1(mask));
-    return e;
-}
-
-ui::DBDateEdit *newDateEdit(QWidget *panel)
-{
-    auto *e = new ui::DBDateEdit(panel);
-    e->setMaximumWidth(charsWide(e, 12));
-    return e;
-}
-
-// Controls side by side in one cell: the first takes the room left, or none does (`stretch`
-// false: the row keeps its controls' widths).
-QHBoxLayout *sideBySide(std::initializer_list<QWidget *> widgets, bool stretch = true)
-{
-    auto *box = new QHBoxLayout;
-    box->setContentsMargins(0, 0, 0, 0);
-    bool first = true;
-    for (QWidget *w : widgets) {
-        box->addWidget(w, first && stretch ? 1 : 0);
-        first = false;
-    }
-    if (!stretch)
-        box->addStretch(1);
-    return box;
-}
 
 // "##.##": up to two decimals, none that are zero at the end.
 QString ageText(double years)
@@ -287,7 +249,7 @@ void TfmClient::buildToolPanel()
     auto *panel = new ToolButtonPanel(this);
     ToolPanel = panel;
     ToolPanel->setObjectName(QStringLiteral("ToolPanel"));
-    ToolPanel->setFixedWidth(charsWide(this, 12));
+    ToolPanel->setFixedWidth(ui::FormPanel::charsWide(this, 12));
     auto button = [this](const QString &hint) {
         auto *b = new QToolButton(this);
         b->setText(hint);
@@ -310,127 +272,89 @@ void TfmClient::buildToolPanel()
 
 void TfmClient::buildGeneralPanel()
 {
-    PanelGeneral = new QWidget;
+    auto *p = new ui::FormPanel(&DBclient);
+    PanelGeneral = p;
     PanelGeneral->setObjectName(QStringLiteral("PanelGeneral"));
     Notebook->addTab(PanelGeneral, QStringLiteral("&1 General"));
-    auto *grid = new QGridLayout(PanelGeneral);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    int row = 0;
-    auto label = [this](const QString &text) { return new QLabel(text, PanelGeneral); };
-    auto edit = [this](int chars = 0, const char *mask = nullptr) { return newEdit(PanelGeneral, chars, mask); };
-    auto lookupButton = [this](const QString &hint) {
-        auto *b = new QToolButton(PanelGeneral);
+    auto lookupButton = [p](const QString &hint) {
+        auto *b = new QToolButton(p);
         b->setText(QStringLiteral("..."));
         b->setToolTip(hint);
         return b;
     };
 
-    IDLabel = label(QStringLiteral("ID"));
+    int row = 0;
+    IDLabel = p->newLabel(QStringLiteral("ID"));
     IDLabel->installEventFilter(this);
     IDLabel->setToolTip(QStringLiteral("Double-click: go to the default client"));
-    eClientID = edit(10);
+    eClientID = p->newEdit({{}, CLIENT::ClientID, 10});
     eClientID->link()->setReadOnly(true);
     eClientID->setFocusPolicy(Qt::NoFocus);
     eClientID->setToolTip(QStringLiteral("Automatically incremented client identifier (cannot be changed)"));
-    eCustomerNo = edit(12);
-    grid->addWidget(IDLabel, row, 0);
-    grid->addWidget(eClientID, row, 1);
-    grid->addWidget(label(QStringLiteral("Customer No.")), row, 2);
-    grid->addWidget(eCustomerNo, row++, 3);
+    p->put(row, 0, IDLabel, {eClientID});
+    eCustomerNo = p->addEdit(row++, 1, {QStringLiteral("Customer No."), CLIENT::CustomerNo, 12});
 
     // The name is typed last name first, as lists sort it; Tab goes on to the first name.
-    eLastName = edit();
-    eFirstName = edit();
-    eMI = edit(2, ">A;_");
-    grid->addWidget(label(QStringLiteral("Last Name")), row, 0);
-    grid->addWidget(eLastName, row, 1);
-    grid->addWidget(label(QStringLiteral("First Name")), row, 2);
-    grid->addLayout(sideBySide({eFirstName, label(QStringLiteral("MI")), eMI}), row++, 3);
+    eLastName = p->addEdit(row, 0, {QStringLiteral("Last Name"), CLIENT::LastName});
+    eFirstName = p->newEdit({{}, CLIENT::FirstName});
+    eMI = p->newEdit({{}, CLIENT::MI, 2, QStringLiteral(">A;_")});
+    p->put(row++, 1, QStringLiteral("First Name"), {eFirstName, p->newLabel(QStringLiteral("MI")), eMI});
 
-    eTitle = edit(11);
-    eGreeting = edit();
-    grid->addWidget(label(QStringLiteral("Title")), row, 0);
-    grid->addWidget(eTitle, row, 1);
-    grid->addWidget(label(QStringLiteral("Greeting")), row, 2);
-    grid->addWidget(eGreeting, row++, 3);
+    eTitle = p->addEdit(row, 0, {QStringLiteral("Title"), CLIENT::Title, 11});
+    eGreeting = p->addEdit(row++, 1, {QStringLiteral("Greeting"), CLIENT::Greeting});
 
-    eCompany = edit();
+    eCompany = p->newEdit({{}, CLIENT::Company});
     CompanyBtn = lookupButton(QStringLiteral("Company Names"));
     CompanyBtn->hide();
-    grid->addWidget(label(QStringLiteral("Company")), row, 0);
-    grid->addLayout(sideBySide({eCompany, CompanyBtn}), row, 1, 1, 3);
-    ++row;
-    chkEnableGroup = new ui::DBCheckBox(QStringLiteral(" Group"), PanelGeneral);
-    chkReportCompany = new ui::DBCheckBox(QStringLiteral(" Report Company"), PanelGeneral);
-    grid->addWidget(chkEnableGroup, row, 1);
-    grid->addWidget(chkReportCompany, row++, 3);
+    p->put(row++, 0, QStringLiteral("Company"), {eCompany, CompanyBtn}, ui::FormCell::spanning(2));
+    chkEnableGroup = p->bound(new ui::DBCheckBox(QStringLiteral(" Group"), p), CLIENT::EnableGroup);
+    chkReportCompany = p->bound(new ui::DBCheckBox(QStringLiteral(" Report Company"), p), CLIENT::ReportCompany);
+    p->put(row, 0, QString(), {chkEnableGroup});
+    p->put(row++, 1, QString(), {chkReportCompany});
 
-    eAddress1 = edit();
-    eAddress2 = edit();
-    grid->addWidget(label(QStringLiteral("Address")), row, 0);
-    grid->addWidget(eAddress1, row++, 1, 1, 3);
-    grid->addWidget(eAddress2, row++, 1, 1, 3);
-    eCity = edit();
-    eState = edit(3, StateMask);
-    grid->addWidget(label(QStringLiteral("City")), row, 0);
-    grid->addLayout(sideBySide({eCity, label(QStringLiteral("State")), eState}), row, 1);
-    eZipCode = edit(6, ZipMask);
-    ePlusFour = edit(5, PlusFourMask);
-    grid->addWidget(label(QStringLiteral("Zip Code")), row, 2);
-    grid->addLayout(sideBySide({eZipCode, label(QStringLiteral("-")), ePlusFour}, false), row++, 3);
-    eCounty = edit();
-    grid->addWidget(label(QStringLiteral("County")), row, 0);
-    grid->addWidget(eCounty, row++, 1);
+    eAddress1 = p->addEdit(row++, 0, {QStringLiteral("Address"), CLIENT::Address1}, ui::FormCell::spanning(2));
+    eAddress2 = p->addEdit(row++, 0, {{}, CLIENT::Address2}, ui::FormCell::spanning(2));
+    eCity = p->newEdit({{}, CLIENT::City});
+    eState = p->newEdit({{}, CLIENT::State, 3, StateMask});
+    p->put(row, 0, QStringLiteral("City"), {eCity, p->newLabel(QStringLiteral("State")), eState});
+    eZipCode = p->newEdit({{}, CLIENT::ZipCode, 6, ZipMask});
+    ePlusFour = p->newEdit({{}, CLIENT::PlusFour, 5, PlusFourMask});
+    p->put(row++, 1, QStringLiteral("Zip Code"), {eZipCode, p->newLabel(QStringLiteral("-")), ePlusFour},
+           ui::FormCell::packed());
+    eCounty = p->addEdit(row++, 0, {QStringLiteral("County"), CLIENT::County});
 
-    cbPreferredPhoneName = new ui::DBComboBox(PanelGeneral);
-    ePreferredPhone = edit(13, TelephoneMask);
+    cbPreferredPhoneName = new ui::DBComboBox(p);
+    ePreferredPhone = p->newEdit({{}, CLIENT::PreferredPhone, 13, TelephoneMask});
     // It is the copy of the telephone that its name chooses.
     ePreferredPhone->link()->setReadOnly(true);
     ePreferredPhone->setFocusPolicy(Qt::NoFocus);
-    PhoneExtLabel = label(QString());
-    eOfficeExt = edit(7);
+    PhoneExtLabel = p->newLabel(QString());
+    eOfficeExt = p->newEdit({{}, CLIENT::OfficeExt, 7});
     eOfficeExt->setCharCase(ui::CharCase::Upper);
-    grid->addWidget(label(QStringLiteral("Preferred Phone")), row, 0);
-    auto *phone = new QHBoxLayout;
-    phone->setContentsMargins(0, 0, 0, 0);
-    phone->addWidget(cbPreferredPhoneName);
-    phone->addWidget(ePreferredPhone);
-    phone->addWidget(PhoneExtLabel);
-    phone->addWidget(eOfficeExt);
-    phone->addStretch(1);
-    grid->addLayout(phone, row++, 1, 1, 3);
+    p->put(row++, 0, QStringLiteral("Preferred Phone"), {cbPreferredPhoneName, ePreferredPhone, PhoneExtLabel, eOfficeExt},
+           ui::FormCell::spanning(2, false));
 
-    eEmail = edit();
-    grid->addWidget(label(QStringLiteral("E-Mail")), row, 0);
-    grid->addWidget(eEmail, row++, 1, 1, 3);
+    eEmail = p->addEdit(row++, 0, {QStringLiteral("E-Mail"), CLIENT::Email}, ui::FormCell::spanning(2));
 
-    eDOB = newDateEdit(PanelGeneral);
-    AgeLabel = label(QStringLiteral("0"));
-    AgeLabel->setMinimumWidth(charsWide(AgeLabel, 4));
-    grid->addWidget(label(QStringLiteral("Date of Birth")), row, 0);
-    grid->addLayout(sideBySide({eDOB, label(QStringLiteral("Age")), AgeLabel}), row, 1);
-    cbSex = new ui::DBComboBox(PanelGeneral);
-    grid->addWidget(label(QStringLiteral("Sex")), row, 2);
-    grid->addWidget(cbSex, row++, 3, Qt::AlignLeft);
+    eDOB = p->newDateEdit(CLIENT::DOB);
+    AgeLabel = p->newLabel(QStringLiteral("0"));
+    AgeLabel->setMinimumWidth(ui::FormPanel::charsWide(AgeLabel, 4));
+    p->put(row, 0, QStringLiteral("Date of Birth"), {eDOB, p->newLabel(QStringLiteral("Age")), AgeLabel});
+    cbSex = new ui::DBComboBox(p);
+    p->put(row++, 1, QStringLiteral("Sex"), {cbSex}, ui::FormCell::aligned(Qt::AlignLeft));
 
-    eSSN = edit(12, "999-99-9999;_");
-    grid->addWidget(label(QStringLiteral("SSN")), row, 0);
-    grid->addWidget(eSSN, row, 1);
-    cbStatus = new ui::DBComboBox(PanelGeneral);
-    grid->addWidget(label(QStringLiteral("Status")), row, 2);
-    grid->addWidget(cbStatus, row++, 3, Qt::AlignLeft);
+    eSSN = p->addEdit(row, 0, {QStringLiteral("SSN"), CLIENT::SSN, 12, QStringLiteral("999-99-9999;_")});
+    cbStatus = new ui::DBComboBox(p);
+    p->put(row++, 1, QStringLiteral("Status"), {cbStatus}, ui::FormCell::aligned(Qt::AlignLeft));
 
-    cbAgentName = new ui::DBLookupComboBox(PanelGeneral);
+    cbAgentName = new ui::DBLookupComboBox(p);
     AgentBtn = lookupButton(QStringLiteral("Commission Agent Names"));
-    grid->addWidget(label(QStringLiteral("Agent")), row, 0);
-    grid->addLayout(sideBySide({cbAgentName, AgentBtn}), row, 1);
-    eTag = edit();
+    p->put(row, 0, QStringLiteral("Agent"), {cbAgentName, AgentBtn});
+    eTag = p->newEdit({{}, CLIENT::Tag});
     eTag->setCharCase(ui::CharCase::Upper);
     TagBtn = lookupButton(QStringLiteral("Tags"));
-    grid->addWidget(label(QStringLiteral("Tag")), row, 2);
-    grid->addLayout(sideBySide({eTag, TagBtn}), row++, 3);
-    grid->setRowStretch(row, 1);
+    p->put(row++, 1, QStringLiteral("Tag"), {eTag, TagBtn});
+    p->finish(row);
 
     connect(TagBtn, &QToolButton::clicked, this, [this] { lookupButtonClick(9); });
     connect(CompanyBtn, &QToolButton::clicked, this, [this] { lookupButtonClick(1); });
@@ -439,125 +363,80 @@ void TfmClient::buildGeneralPanel()
 
 void TfmClient::buildMorePanel()
 {
-    PanelMore = new QWidget;
+    auto *p = new ui::FormPanel(&DBclient);
+    PanelMore = p;
     PanelMore->setObjectName(QStringLiteral("PanelMore"));
     Notebook->addTab(PanelMore, QStringLiteral("&2 More"));
-    auto *grid = new QGridLayout(PanelMore);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    auto label = [this](const QString &text) { return new QLabel(text, PanelMore); };
-    auto edit = [this](int chars = 0, const char *mask = nullptr) { return newEdit(PanelMore, chars, mask); };
-    auto phone = [&]() { return edit(13, TelephoneMask); };
-    auto date = [this]() { return newDateEdit(PanelMore); };
 
     // Telephones on the left, the alternate address on the right.
-    int row = 0;
-    eHome = phone();
-    eOffice = phone();
-    eFax = phone();
-    eCellular = phone();
-    ePager = phone();
-    eExtra1 = phone();
-    eExtra2 = phone();
-    const std::pair<const char *, ui::DBEdit *> phones[] = {
-        {"Home", eHome},         {"Office", eOffice}, {"Fax", eFax},       {"Cellular", eCellular},
-        {"Pager", ePager},       {"Extra 1", eExtra1}, {"Extra 2", eExtra2},
-    };
-    for (const auto &[caption, e] : phones) {
-        grid->addWidget(label(QString::fromLatin1(caption)), row, 0);
-        grid->addWidget(e, row++, 1);
-    }
+    QList<ui::DBEdit *> phones;
+    int row = p->addColumn(0, 0,
+                           {{QStringLiteral("Home"), CLIENT::Home, 13, TelephoneMask},
+                            {QStringLiteral("Office"), CLIENT::Office, 13, TelephoneMask},
+                            {QStringLiteral("Fax"), CLIENT::Fax, 13, TelephoneMask},
+                            {QStringLiteral("Cellular"), CLIENT::Cellular, 13, TelephoneMask},
+                            {QStringLiteral("Pager"), CLIENT::Pager, 13, TelephoneMask},
+                            {QStringLiteral("Extra 1"), CLIENT::Extra1, 13, TelephoneMask},
+                            {QStringLiteral("Extra 2"), CLIENT::Extra2, 13, TelephoneMask}},
+                           &phones);
+    eHome = phones[0];
+    eOffice = phones[1];
+    eFax = phones[2];
+    eCellular = phones[3];
+    ePager = phones[4];
+    eExtra1 = phones[5];
+    eExtra2 = phones[6];
 
     int right = 0;
-    eAaddress1 = edit();
-    eAaddress2 = edit();
-    grid->addWidget(label(QStringLiteral("Alternate Address")), right, 2);
-    grid->addWidget(eAaddress1, right++, 3);
-    grid->addWidget(eAaddress2, right++, 3);
-    eAcity = edit();
-    grid->addWidget(label(QStringLiteral("City")), right, 2);
-    grid->addWidget(eAcity, right++, 3);
-    eAstate = edit(3, StateMask);
-    eAzipCode = edit(6, ZipMask);
-    eAplusFour = edit(5, PlusFourMask);
-    grid->addWidget(label(QStringLiteral("State")), right, 2);
-    grid->addLayout(sideBySide({eAstate, label(QStringLiteral("Zip Code")), eAzipCode, label(QStringLiteral("-")),
-                                eAplusFour},
-                               false),
-                    right++, 3);
-    chkPrintAltAddress = new ui::DBCheckBox(QStringLiteral(" Print Alternate Address"), PanelMore);
-    grid->addWidget(chkPrintAltAddress, right++, 3);
-    eTimeAtAddr = edit(11);
-    grid->addWidget(label(QStringLiteral("Time At Address")), right, 2);
-    grid->addWidget(eTimeAtAddr, right++, 3);
+    eAaddress1 = p->addEdit(right++, 1, {QStringLiteral("Alternate Address"), CLIENT::Aaddress1});
+    eAaddress2 = p->addEdit(right++, 1, {{}, CLIENT::Aaddress2});
+    eAcity = p->addEdit(right++, 1, {QStringLiteral("City"), CLIENT::Acity});
+    eAstate = p->newEdit({{}, CLIENT::Astate, 3, StateMask});
+    eAzipCode = p->newEdit({{}, CLIENT::AzipCode, 6, ZipMask});
+    eAplusFour = p->newEdit({{}, CLIENT::AplusFour, 5, PlusFourMask});
+    p->put(right++, 1, QStringLiteral("State"),
+           {eAstate, p->newLabel(QStringLiteral("Zip Code")), eAzipCode, p->newLabel(QStringLiteral("-")), eAplusFour},
+           ui::FormCell::packed());
+    chkPrintAltAddress =
+        p->bound(new ui::DBCheckBox(QStringLiteral(" Print Alternate Address"), p), CLIENT::PrintAltAddress);
+    p->put(right++, 1, QString(), {chkPrintAltAddress});
+    eTimeAtAddr = p->addEdit(right++, 1, {QStringLiteral("Time At Address"), CLIENT::TimeAtAddr, 11});
 
     row = std::max(row, right) + 1;
     // Personal and working life.
-    eHeight = edit(7, "9'99\";_");
-    eWeight = edit(9);
+    eHeight = p->addEdit(row, 0, {QStringLiteral("Height"), CLIENT::Height, 7, QStringLiteral("9'99\";_")});
+    eWeight = p->addEdit(row++, 1, {QStringLiteral("Weight"), CLIENT::Weight, 9});
     eWeight->setValidator(new QIntValidator(0, 999, eWeight));
     eWeight->setDisplayFormat([](const db::Field &f) { return QStringLiteral("%1 lbs.").arg(f.asInteger()); });
-    grid->addWidget(label(QStringLiteral("Height")), row, 0);
-    grid->addWidget(eHeight, row, 1);
-    grid->addWidget(label(QStringLiteral("Weight")), row, 2);
-    grid->addWidget(eWeight, row++, 3);
-    cbSmoker = new ui::DBComboBox(PanelMore);
-    eBirthState = edit(3, StateMask);
-    grid->addWidget(label(QStringLiteral("Smoker")), row, 0);
-    grid->addWidget(cbSmoker, row, 1, Qt::AlignLeft);
-    grid->addWidget(label(QStringLiteral("Birth State")), row, 2);
-    grid->addWidget(eBirthState, row++, 3);
-    eAnniversary = date();
-    eDriversLic = edit(16);
-    grid->addWidget(label(QStringLiteral("Anniversary")), row, 0);
-    grid->addWidget(eAnniversary, row, 1);
-    grid->addWidget(label(QStringLiteral("Driver's License")), row, 2);
-    grid->addWidget(eDriversLic, row++, 3);
-    eOccupation = edit();
-    eAssistant = edit();
-    grid->addWidget(label(QStringLiteral("Occupation")), row, 0);
-    grid->addWidget(eOccupation, row, 1);
-    grid->addWidget(label(QStringLiteral("Assistant")), row, 2);
-    grid->addWidget(eAssistant, row++, 3);
-    eEmployDate = date();
-    eTermDate = date();
-    grid->addWidget(label(QStringLiteral("Employment Date")), row, 0);
-    grid->addWidget(eEmployDate, row, 1);
-    grid->addWidget(label(QStringLiteral("Termination Date")), row, 2);
-    grid->addWidget(eTermDate, row++, 3);
-    eGrossIncome = edit(16);
+    cbSmoker = new ui::DBComboBox(p);
+    p->put(row, 0, QStringLiteral("Smoker"), {cbSmoker}, ui::FormCell::aligned(Qt::AlignLeft));
+    eBirthState = p->addEdit(row++, 1, {QStringLiteral("Birth State"), CLIENT::BirthState, 3, StateMask});
+    eAnniversary = p->addDate(row, 0, QStringLiteral("Anniversary"), CLIENT::Anniversary);
+    eDriversLic = p->addEdit(row++, 1, {QStringLiteral("Driver's License"), CLIENT::DriversLic, 16});
+    eOccupation = p->addEdit(row, 0, {QStringLiteral("Occupation"), CLIENT::Occupation});
+    eAssistant = p->addEdit(row++, 1, {QStringLiteral("Assistant"), CLIENT::Assistant});
+    eEmployDate = p->addDate(row, 0, QStringLiteral("Employment Date"), CLIENT::EmployDate);
+    eTermDate = p->addDate(row++, 1, QStringLiteral("Termination Date"), CLIENT::TermDate);
+    eGrossIncome = p->addEdit(row, 0, {QStringLiteral("Gross Income"), CLIENT::GrossIncome, 16});
     eGrossIncome->setValidator(new QRegularExpressionValidator(
         QRegularExpression(QStringLiteral(R"(-?\$?[0-9,]{0,15}(\.[0-9]{0,4})?)")), eGrossIncome));
     eGrossIncome->setDisplayFormat(currencyText);
-    cbBestCallTime = new ui::DBComboBox(PanelMore);
+    cbBestCallTime = new ui::DBComboBox(p);
     cbBestCallTime->setEditable(true);
-    grid->addWidget(label(QStringLiteral("Gross Income")), row, 0);
-    grid->addWidget(eGrossIncome, row, 1);
-    grid->addWidget(label(QStringLiteral("Best Time To Call")), row, 2);
-    grid->addWidget(cbBestCallTime, row++, 3, Qt::AlignLeft);
-    eAgentNo = edit(16);
-    eTaxId = edit(10);
-    grid->addWidget(label(QStringLiteral("Agent No.")), row, 0);
-    grid->addWidget(eAgentNo, row, 1);
-    grid->addWidget(label(QStringLiteral("Tax ID")), row, 2);
-    grid->addWidget(eTaxId, row++, 3);
-    eSocialCode = edit(4);
-    chkIsVykAcct = new ui::DBCheckBox(QStringLiteral(" Fund Data Accounts"), PanelMore);
+    p->put(row++, 1, QStringLiteral("Best Time To Call"), {cbBestCallTime}, ui::FormCell::aligned(Qt::AlignLeft));
+    eAgentNo = p->addEdit(row, 0, {QStringLiteral("Agent No."), CLIENT::AgentNo, 16});
+    eTaxId = p->addEdit(row++, 1, {QStringLiteral("Tax ID"), CLIENT::TaxId, 10});
+    eSocialCode = p->addEdit(row, 0, {QStringLiteral("Social Code"), CLIENT::SocialCode, 4});
+    chkIsVykAcct = p->bound(new ui::DBCheckBox(QStringLiteral(" Fund Data Accounts"), p), CLIENT::IsVykAcct);
     chkIsVykAcct->link()->setReadOnly(true);
-    grid->addWidget(label(QStringLiteral("Social Code")), row, 0);
-    grid->addWidget(eSocialCode, row, 1);
-    grid->addWidget(chkIsVykAcct, row++, 3);
-    eLastChanged = date();
+    p->put(row++, 1, QString(), {chkIsVykAcct});
+    eLastChanged = p->addDate(row, 0, QStringLiteral("Initial Contact Date"), CLIENT::LastChanged);
     eLastChanged->link()->setReadOnly(true);
     eLastChanged->setFocusPolicy(Qt::NoFocus);
-    eSearchName = edit();
+    eSearchName = p->addEdit(row++, 1, {QStringLiteral("Search Name"), CLIENT::SearchName});
     eSearchName->link()->setReadOnly(true);
     eSearchName->setFocusPolicy(Qt::NoFocus);
-    grid->addWidget(label(QStringLiteral("Initial Contact Date")), row, 0);
-    grid->addWidget(eLastChanged, row, 1);
-    grid->addWidget(label(QStringLiteral("Search Name")), row, 2);
-    grid->addWidget(eSearchName, row++, 3);
-    grid->setRowStretch(row, 1);
+    p->finish(row);
 }
 
 void TfmClient::buildButtonBar()
@@ -595,40 +474,6 @@ void TfmClient::buildButtonBar()
 
 void TfmClient::bindControls()
 {
-    const std::pair<ui::DBEdit *, QString> edits[] = {
-        {eClientID, CLIENT::ClientID},     {eCustomerNo, CLIENT::CustomerNo},   {eTitle, CLIENT::Title},
-        {eFirstName, CLIENT::FirstName},   {eMI, CLIENT::MI},                   {eLastName, CLIENT::LastName},
-        {eGreeting, CLIENT::Greeting},     {eCompany, CLIENT::Company},         {eAddress1, CLIENT::Address1},
-        {eAddress2, CLIENT::Address2},     {eCity, CLIENT::City},               {eState, CLIENT::State},
-        {eZipCode, CLIENT::ZipCode},       {ePlusFour, CLIENT::PlusFour},       {eCounty, CLIENT::County},
-        {ePreferredPhone, CLIENT::PreferredPhone}, {eOfficeExt, CLIENT::OfficeExt}, {eEmail, CLIENT::Email},
-        {eSSN, CLIENT::SSN},               {eTag, CLIENT::Tag},                 {eHome, CLIENT::Home},
-        {eOffice, CLIENT::Office},         {eFax, CLIENT::Fax},                 {eCellular, CLIENT::Cellular},
-        {ePager, CLIENT::Pager},           {eExtra1, CLIENT::Extra1},           {eExtra2, CLIENT::Extra2},
-        {eAaddress1, CLIENT::Aaddress1},   {eAaddress2, CLIENT::Aaddress2},     {eAcity, CLIENT::Acity},
-        {eAstate, CLIENT::Astate},         {eAzipCode, CLIENT::AzipCode},       {eAplusFour, CLIENT::AplusFour},
-        {eHeight, CLIENT::Height},         {eWeight, CLIENT::Weight},           {eOccupation, CLIENT::Occupation},
-        {eAssistant, CLIENT::Assistant},   {eDriversLic, CLIENT::DriversLic},   {eBirthState, CLIENT::BirthState},
-        {eTimeAtAddr, CLIENT::TimeAtAddr}, {eGrossIncome, CLIENT::GrossIncome}, {eSocialCode, CLIENT::SocialCode},
-        {eAgentNo, CLIENT::AgentNo},       {eTaxId, CLIENT::TaxId},             {eSearchName, CLIENT::SearchName},
-    };
-    for (const auto &[e, field] : edits)
-        e->link()->bind(&DBclient, field);
-    const std::pair<ui::DBDateEdit *, QString> dates[] = {
-        {eDOB, CLIENT::DOB},           {eAnniversary, CLIENT::Anniversary}, {eEmployDate, CLIENT::EmployDate},
-        {eTermDate, CLIENT::TermDate}, {eLastChanged, CLIENT::LastChanged},
-    };
-    for (const auto &[e, field] : dates)
-        e->link()->bind(&DBclient, field);
-    const std::pair<ui::DBCheckBox *, QString> boxes[] = {
-        {chkEnableGroup, CLIENT::EnableGroup},
-        {chkReportCompany, CLIENT::ReportCompany},
-        {chkPrintAltAddress, CLIENT::PrintAltAddress},
-        {chkIsVykAcct, CLIENT::IsVykAcct},
-    };
-    for (const auto &[b, field] : boxes)
-        b->link()->bind(&DBclient, field);
-
     QStringList phoneNames;
     for (const char *name : TelephoneColumns)
         phoneNames << QString::fromLatin1(name);
