@@ -144,7 +144,9 @@ public:
         case Mode::CreateNew: flags |= O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW; break;
         case Mode::Update: flags |= O_WRONLY; break;
         }
-        const int fd = ::open(name.constData(), flags, mode == Mode::CreateNew ? 0600 : 0666);
+        // Archives and logs hold the client data: a new file is the user's alone (an existing
+        // one keeps its mode).
+        const int fd = ::open(name.constData(), flags, 0600);
         if (fd < 0) {
             setError(error, errno);
             return nullptr;

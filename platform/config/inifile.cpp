@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 #include "platform/os/clock.h"
@@ -203,10 +204,14 @@ bool IniFile::save(const Content &c)
     }
     // Written beside the file and renamed over it, so that a failure never leaves half a file;
     // where the folder allows no new file, the file is written in place.
+    const bool isNew = !QFileInfo::exists(m_path);
     QSaveFile f(m_path);
     f.setDirectWriteFallback(true);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // A file made new is the user's alone; an existing one keeps its mode (QSaveFile copies it).
+    if (isNew)
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (f.write(bytes) != bytes.size() || !f.commit())
         return false;
     next->stamp = stampOf(m_path);

@@ -1,10 +1,12 @@
 #include "platform/config/registry.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
+#include "platform/os/privatefiles.h"
 #include "platform/os/programname.h"
 
 namespace config {
@@ -65,14 +67,36 @@ QString Registry::valueKeyOf(const QString &group, const QString &name) const
     return group.isEmpty() ? stored : group + QLatin1Char('/') + stored;
 }
 
-bool Registry::canWrite() const
+bool Registry::canWrite()
 {
     // QSettings keeps changes it failed to store and reports them on later reads; so a store that
     // cannot be written is found out before anything is changed.
     const QFileInfo file(m_file);
-    if (file.exists())
-        return file.isFile() && file.isWritable();
-    return QDir().mkpath(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable();
+    if (file.exists()) {
+        if (!file.isFile() || !file.isWritable())
+            return false;
+        m_settings->sync();
+        if (m_settings->status() != QSettings::FormatError)
+            return true;
+        // Writing would replace the damaged store by what could be read of it: it is kept beside
+        // under a name of its own, and the write starts a new store.
+        if (!keepDamagedStore())
+            return false;
+    }
+    // Made empty by us first, so that it is the user's alone (QSettings keeps an existing mode).
+    return os::makePrivateFolder(file.absolutePath()) && QFileInfo(file.absolutePath()).isWritable()
+           && (QFileInfo::exists(m_file) || os::createPrivateFile(m_file));
+}
+
+bool Registry::keepDamagedStore()
+{
+    QString kept = m_file + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(kept) || QFileInfo(kept).isSymLink(); ++n)
+        kept = m_file + QStringLiteral(".damaged%1").arg(n);
+    if (!QFile::rename(m_file, kept))
+        return false;
+    m_settings = std::make_unique<QSettings>(m_file, QSettings::IniFormat);
+    return true;
 }
 
 bool Registry::commit()

@@ -6,7 +6,9 @@
 //
 // The store is a file so that tests give each run its own (the default lies in the user's
 // configuration folder). A store that cannot be written makes every create and write fail, which
-// is how the program's registry error paths are reached.
+// is how the program's registry error paths are reached. A store that cannot be parsed is kept
+// beside under a new name ("registry.ini.damaged") the first time something is written, and the
+// write starts a new one. A new store is made readable by the user alone.
 
 #include <memory>
 #include <optional>
@@ -58,7 +60,9 @@ private:
     // The stored spelling of `key` (existing groups matched without regard to case).
     QString groupOf(const QString &key) const;
     QString valueKeyOf(const QString &group, const QString &name) const;
-    bool canWrite() const;
+    bool canWrite();
+    // Renames a damaged store to "<name>.damaged" (or "<name>.damaged2", ...); true when done.
+    bool keepDamagedStore();
     bool commit();
 
     QString m_file;

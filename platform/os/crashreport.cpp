@@ -16,6 +16,7 @@
 #include <QStandardPaths>
 
 #include "platform/os/clock.h"
+#include "platform/os/privatefiles.h"
 #include "platform/os/programname.h"
 
 namespace os {
@@ -179,7 +180,7 @@ void installCrashReport(const QString &folder)
 {
     g_folder = folder;
     const QString dir = crashReportFolder();
-    QDir().mkpath(dir);
+    makePrivateFolder(dir);
     const QByteArray bytes = QFile::encodeName(dir);
     if (size_t(bytes.size()) < sizeof g_folderBytes - 1)
         memcpy(g_folderBytes, bytes.constData(), size_t(bytes.size()) + 1);
@@ -202,13 +203,13 @@ void installCrashReport(const QString &folder)
 QString writeExceptionReport(const QString &what)
 {
     const QString dir = crashReportFolder();
-    QDir().mkpath(dir);
+    makePrivateFolder(dir);
     const QString stamp = os::now().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString path = QStringLiteral("%1/error-%2%3.txt")
                                  .arg(dir, stamp, attempt ? QStringLiteral("-%1").arg(attempt) : QString());
         QFile f(path);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             continue;
         f.write(programName().toLocal8Bit() + " caught an error and went on: " + what.toLocal8Bit() + "\nTime: "
                 + os::now().toString(Qt::ISODate).toLatin1() + "\n");

@@ -4,6 +4,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/os/clock.h"
+#include "testsupport/support/filemode.h"
 #include "testsupport/support/tempdir.h"
 
 using config::IniFile;
@@ -296,4 +297,21 @@ TEST(IniFileSections, ListsAndErasesKeepingTheRest)
     EXPECT_EQ(dir.read("l.ini"), QByteArray("[Other]\r\nA=1\r\n"));
     EXPECT_FALSE(ini.sectionExists("Local Prefixes"));
     ASSERT_TRUE(ini.eraseSection("Never There"));
+}
+
+TEST(IniFile, NewFileIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    testsupport::UsualUmask umask;
+    testsupport::TempDir dir;
+    IniFile made(dir.file("PELKW.INI"));
+    ASSERT_TRUE(made.writeString("Databases", "Data", "data.abs"));
+    EXPECT_EQ(testsupport::modeOf(dir.file("PELKW.INI")), 0600);
+    ASSERT_TRUE(made.writeString("Databases", "Data", "other.abs"));
+    EXPECT_EQ(testsupport::modeOf(dir.file("PELKW.INI")), 0600);
+
+    dir.write("SHARED.INI", "[Databases]\r\nData=x\r\n");
+    testsupport::setMode(dir.file("SHARED.INI"), 0664);
+    IniFile shared(dir.file("SHARED.INI"));
+    ASSERT_TRUE(shared.writeString("Databases", "Data", "y"));
+    EXPECT_EQ(testsupport::modeOf(dir.file("SHARED.INI")), 0664);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/config/registry.h"
+#include "testsupport/support/filemode.h"
 #include "testsupport/support/tempdir.h"
 
 using config::Registry;
@@ -66,4 +67,40 @@ TEST(Registry, DefaultStoreLiesInThePrivateConfigFolder)
 {
     EXPECT_TRUE(Registry::defaultStoreFile().startsWith(QDir::homePath())) << Registry::defaultStoreFile().toStdString();
     EXPECT_TRUE(Registry::defaultStoreFile().endsWith("Pelkw7/registry.ini"));
+}
+
+TEST(Registry, NewStoreIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    testsupport::UsualUmask umask;
+    testsupport::TempDir dir;
+    {
+        Registry reg(dir.file("Pelkw7/registry.ini"));
+        ASSERT_TRUE(reg.writeInteger("Software\\Pelkw7\\Initialize", "Method", 1));
+    }
+    EXPECT_EQ(testsupport::modeOf(dir.file("Pelkw7")), 0700);
+    EXPECT_EQ(testsupport::modeOf(dir.file("Pelkw7/registry.ini")), 0600);
+
+    testsupport::setMode(dir.file("Pelkw7/registry.ini"), 0644);
+    Registry reg(dir.file("Pelkw7/registry.ini"));
+    ASSERT_TRUE(reg.writeInteger("Software\\Pelkw7\\Initialize", "Method", 2));
+    EXPECT_EQ(testsupport::modeOf(dir.file("Pelkw7/registry.ini")), 0644);
+}
+
+TEST(Registry, DamagedStoreIsKeptBesideBeforeANewOneIsWritten)
+{
+    testsupport::TempDir dir;
+    const QByteArray damaged = "[Software\\Pelkw7\\Initialize]\nMethod=3\n[Software\\Pelkw7\nWidth=640\n";
+    dir.write("registry.ini", damaged);
+    dir.write("registry.ini.damaged", "kept from an earlier time");
+    {
+        Registry reg(dir.file("registry.ini"));
+        EXPECT_FALSE(reg.isReadable());
+        ASSERT_TRUE(reg.writeInteger("Software\\Pelkw7\\MainWindow", "Width", 800));
+        EXPECT_TRUE(reg.isReadable());
+    }
+    EXPECT_EQ(dir.read("registry.ini.damaged2"), damaged);
+    EXPECT_EQ(dir.read("registry.ini.damaged"), "kept from an earlier time");
+    Registry reg(dir.file("registry.ini"));
+    EXPECT_TRUE(reg.isReadable());
+    EXPECT_EQ(reg.readInteger("Software\\Pelkw7\\MainWindow", "Width"), 800);
 }
