@@ -18,6 +18,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/statement.h"
 #include "platform/db/transaction.h"
+#include "platform/os/privatefiles.h"
 
 namespace db {
 
@@ -93,31 +94,67 @@ bool isValidPageSize(int size)
     return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
 }
 
+// A file's name as messages show it (cut to a readable length).
 QString nativePath(const QString &fileName)
 {
-    return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    return os::nameForMessage(QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath()));
 }
 
-// Refuses a file (or an attached schema) that holds virtual tables.
+QString autoIncTriggerName(const QString &table, const QString &column)
+{
+    return table + QStringLiteral(".autoinc.") + column;
+}
+
+// The AUTOINC trigger from its name on, as the engine keeps it after "CREATE TRIGGER ".
+QString autoIncTriggerBody(const QString &table, const QString &column)
+{
+    return QStringLiteral("%1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL "
+                          "BEGIN UPDATE %2 SET %3 = (SELECT coalesce(max(%3), 0) + 1 FROM %2) "
+                          "WHERE rowid = NEW.rowid; END")
+        .arg(quoteIdentifier(autoIncTriggerName(table, column)), quoteIdentifier(table), quoteIdentifier(column));
+}
+
+// Refuses a file (or an attached schema) that holds virtual tables, views, or triggers other than
+// the layer's own AUTOINC numbering. No file of ours has the others; a trigger in a copied or
+// planted file would run inside every insert (deleting rows, say), and a view may hide expensive
+// calls behind a name that looks like a table.
 void refuseHostile(sqlite3 *h, const QString &schema, const QString &fileName)
 {
     Internal internal;
-    const QString sql = QStringLiteral("SELECT name FROM %1.sqlite_master WHERE type = 'table' AND "
-                                       "(rootpage = 0 OR sql LIKE 'CREATE VIRTUAL%')")
+    const QString sql = QStringLiteral("SELECT type, name, tbl_name, sql FROM %1.sqlite_master WHERE "
+                                       "(type = 'table' AND (rootpage = 0 OR sql LIKE 'CREATE VIRTUAL%')) OR "
+                                       "type IN ('trigger', 'view')")
                             .arg(quoteIdentifier(schema));
     sqlite3_stmt *stmt = nullptr;
     const QByteArray utf8 = sql.toUtf8();
     int rc = sqlite3_prepare_v2(h, utf8.constData(), -1, &stmt, nullptr);
     if (rc != SQLITE_OK)
         detail::throwEngineError(h, rc);
-    rc = sqlite3_step(stmt);
-    QString name;
-    if (rc == SQLITE_ROW)
-        name = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, 0)));
+    const auto text = [stmt](int column) {
+        return QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(stmt, column)));
+    };
+    QString refused;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const QString type = text(0);
+        const QString name = text(1);
+        if (type == QLatin1String("trigger")) {
+            const QString table = text(2);
+            const QString prefix = autoIncTriggerName(table, QString());
+            if (name.startsWith(prefix)
+                && text(3) == QStringLiteral("CREATE TRIGGER ") + autoIncTriggerBody(table, name.mid(prefix.size())))
+                continue;
+            refused = QStringLiteral("a trigger (%1) that this program did not make").arg(name);
+        } else if (type == QLatin1String("view")) {
+            refused = QStringLiteral("a view (%1)").arg(name);
+        } else {
+            refused = QStringLiteral("a virtual table (%1)").arg(name);
+        }
+        break;
+    }
     sqlite3_finalize(stmt);
-    if (rc == SQLITE_ROW)
-        throw HostileFileError(QStringLiteral("The database file \"%1\" holds a virtual table (%2) and is refused.")
-                                   .arg(nativePath(fileName), name));
+    if (!refused.isEmpty())
+        throw HostileFileError(QStringLiteral("The database file \"%1\" holds %2 and is refused.")
+                                   .arg(nativePath(fileName), refused));
     if (rc != SQLITE_DONE)
         detail::throwEngineError(h, rc);
 }
@@ -277,10 +314,7 @@ QStringList createStatements(const TableDef &def)
         if (!leadsAnIndex)
             out << QStringLiteral("CREATE INDEX IF NOT EXISTS %1 ON %2 (%3)")
                        .arg(quoteIdentifier(storedIndexName(def.name, autoIncIndexPrefix() + c.name)), table, col);
-        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL "
-                              "BEGIN UPDATE %2 SET %3 = (SELECT coalesce(max(%3), 0) + 1 FROM %2) "
-                              "WHERE rowid = NEW.rowid; END")
-                   .arg(quoteIdentifier(def.name + QStringLiteral(".autoinc.") + c.name), table, col);
+        out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + autoIncTriggerBody(def.name, c.name);
     }
     return out;
 }
@@ -405,6 +439,10 @@ void Database::create(const QString &fileName, int pageSize, const QString &key)
         throw InvalidValueError(QStringLiteral("%1 is not a valid page size.").arg(pageSize));
     if (QFileInfo::exists(fileName))
         throw Error(QStringLiteral("The database file \"%1\" already exists.").arg(nativePath(fileName)));
+    // The engine makes its files readable by everyone; made first by us, the file (and the
+    // journals, which copy its mode) are the user's alone.
+    if (!os::createPrivateFile(fileName))
+        throw Error(QStringLiteral("The database file \"%1\" cannot be created.").arg(nativePath(fileName)));
     sqlite3 *h = nullptr;
     try {
         h = connect(fileName, key, pageSize, true, false, nullptr);

@@ -18,6 +18,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "platform/db/tests/dbtestutil.h"
+#include "testsupport/support/filemode.h"
 #include "testsupport/support/tempdir.h"
 
 using namespace std::chrono_literals;
@@ -236,7 +237,7 @@ TEST_F(DatabaseTest, WrongOldKeyChangesNothing)
     EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON").toLongLong(), 5);
 }
 
-TEST_F(DatabaseTest, FilesWithVirtualTablesAreRefused)
+TEST_F(DatabaseTest, FilesWithVirtualTablesTriggersOrViewsAreRefused)
 {
     struct Case
     {
@@ -247,19 +248,92 @@ TEST_F(DatabaseTest, FilesWithVirtualTablesAreRefused)
         {"fts3", "CREATE TABLE ok (x); CREATE VIRTUAL TABLE v USING fts3(x);"},
         {"rtree", "CREATE VIRTUAL TABLE r USING rtree(id, a, b);"},
         {"lower case", "create virtual table v using fts4(x);"},
+        {"trigger deleting rows", "CREATE TABLE t (x); "
+                                  "CREATE TRIGGER wipe AFTER INSERT ON t BEGIN DELETE FROM t; END;"},
+        {"trigger under our name", "CREATE TABLE t (\"UniqueID\" AUTOINC); "
+                                   "CREATE TRIGGER \"t.autoinc.UniqueID\" AFTER INSERT ON t BEGIN DELETE FROM t; END;"},
+        {"our trigger's text on another column",
+         "CREATE TABLE t (\"UniqueID\" AUTOINC, x); CREATE TRIGGER \"t.autoinc.UniqueID\" AFTER INSERT ON \"t\" FOR "
+         "EACH ROW WHEN NEW.\"UniqueID\" IS NULL BEGIN UPDATE \"t\" SET \"x\" = (SELECT coalesce(max(\"x\"), 0) + 1 "
+         "FROM \"t\") WHERE rowid = NEW.rowid; END;"},
+        {"view", "CREATE TABLE t (x); CREATE VIEW slow AS SELECT randomblob(1000000000) FROM t;"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QString file = path(QStringLiteral("hostile-%1.abs").arg(QString::fromLatin1(c.name).replace(' ', '-')));
         makeRawFile(file, c.sql);
         db::Database d;
-        EXPECT_THROW(d.open(file), db::HostileFileError);
+        try {
+            d.open(file);
+            ADD_FAILURE() << "opened";
+        } catch (const db::HostileFileError &e) {
+            EXPECT_TRUE(e.message().contains(QFileInfo(file).fileName())) << e.message().toStdString();
+        }
         EXPECT_FALSE(d.isOpen());
 
         db::Database host;
         host.openInMemory();
         EXPECT_THROW(host.attach(file, QStringLiteral("other")), db::HostileFileError);
         EXPECT_THROW(host.scalar("SELECT count(*) FROM other.sqlite_master"), db::Error); // detached again
+    }
+}
+
+TEST_F(DatabaseTest, FilesWithTheLayersOwnNumberingTriggersOpen)
+{
+    for (const QString &key : {QString(), QStringLiteral("the key")}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString file = path(key.isEmpty() ? QStringLiteral("plain.abs") : QStringLiteral("keyed.abs"));
+        {
+            db::Database d;
+            d.create(file, 4096, key);
+            d.createTable(dbtest::queueTable());
+            ASSERT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 1);
+        }
+        db::Database d;
+        d.open(file, key, 4096);
+        d.execute("INSERT INTO LETTERQ (DateToPrint, ClientID) VALUES ('2024-01-02', 7)");
+        EXPECT_EQ(d.scalar("SELECT UniqueID FROM LETTERQ").toLongLong(), 1);
+        db::Database host;
+        host.openInMemory();
+        EXPECT_NO_THROW(host.attach(file, QStringLiteral("other"), key, 4096));
+    }
+}
+
+TEST_F(DatabaseTest, NewFileIsTheUsersAloneAndAnExistingOneKeepsItsMode)
+{
+    testsupport::UsualUmask umask;
+    for (const QString &key : {QString(), QStringLiteral("the key")}) {
+        SCOPED_TRACE(key.toStdString());
+        const QString file = path(key.isEmpty() ? QStringLiteral("plain.abs") : QStringLiteral("keyed.abs"));
+        {
+            db::Database d;
+            d.create(file, 4096, key);
+            fillPeople(d, 3);
+            EXPECT_EQ(testsupport::modeOf(file), 0600);
+        }
+        testsupport::setMode(file, 0664);
+        db::Database d;
+        d.open(file, key, 4096);
+        d.execute("DELETE FROM PERSON WHERE ClientID = 1");
+        EXPECT_EQ(testsupport::modeOf(file), 0664);
+    }
+}
+
+TEST_F(DatabaseTest, HugeFileNamesAreCutInMessages)
+{
+    const QString huge = path(QString(2 * 1024 * 1024, u'x') + QStringLiteral(".abs"));
+    for (int pass = 0; pass < 2; ++pass) {
+        db::Database d;
+        try {
+            if (pass == 0)
+                d.open(huge);
+            else
+                d.create(huge, 4096);
+            ADD_FAILURE() << "no error";
+        } catch (const db::Error &e) {
+            EXPECT_LT(e.message().size(), 500) << pass;
+            EXPECT_TRUE(e.message().contains("xxx.abs")) << pass;
+        }
     }
 }
 
