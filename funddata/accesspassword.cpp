@@ -37,8 +37,14 @@ bool VykAccessPassword::isSet() const
 bool VykAccessPassword::check(const QString &typed)
 {
     const QString stored = m_ini.readString(kVykSection, kKeyPassword);
-    if (isAccessPasswordHash(stored))
-        return verifyAccessPassword(typed, stored);
+    if (isAccessPasswordHash(stored)) {
+        if (!verifyAccessPassword(typed, stored))
+            return false;
+        // A hash of fewer rounds than a new one gets is made anew while the password is at hand.
+        if (secret::isPasswordHashOutdated(stored))
+            set(typed);
+        return true;
+    }
     // An older form holds the password itself, recoverably; once it is typed right it gives way
     // to a hash.
     const QString plain = ReadStoredPassword(m_ini, kVykSection, kKeyPassword);

@@ -30,8 +30,8 @@ public:
 
     // True when a password is set (the stored value is not empty).
     bool isSet() const;
-    // True when `typed` is the password; an accepted password stored in an older form is
-    // replaced by its hash.
+    // True when `typed` is the password; an accepted password stored in an older form (or as a
+    // hash of fewer rounds) is replaced by a new hash.
     bool check(const QString &typed);
     // Stores the hash of `password`; an empty password stores the empty value (no password).
     bool set(const QString &password);

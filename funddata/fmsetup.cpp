@@ -13,6 +13,7 @@
 #include "platform/config/inifile.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
+#include "shell/core/storedpassword.h"
 
 namespace funddata {
 
@@ -79,7 +80,11 @@ TfmSetup::TfmSetup(config::IniFile &userIni, QWidget *parent) : QDialog(parent),
 
 void TfmSetup::FormShow()
 {
-    const VykSettings s = readVykSettings(m_ini);
+    VykSettings s = readVykSettings(m_ini);
+    if (s.ftpPasswordUnreadable)
+        s.ftpPassword = AskAgainForStoredPassword(QStringLiteral("Password"), this);
+    if (s.zipPasswordUnreadable)
+        s.zipPassword = AskAgainForStoredPassword(QStringLiteral("ZIP Password"), this);
     ArchiveFolder->setText(s.zip);
     ImportFolder->setText(s.work);
     DatabaseFolder->setText(s.vykDB);

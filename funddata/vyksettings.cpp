@@ -19,14 +19,14 @@ VykSettings readVykSettings(const config::IniFile &ini)
             s.hostName = kCurrentServiceHost;
     }
     s.userName = ini.readString(kVykSection, kKeyUserName);
-    s.ftpPassword = ReadStoredPassword(ini, kVykSection, kKeyFtpPassword);
+    s.ftpPassword = ReadStoredPassword(ini, kVykSection, kKeyFtpPassword, &s.ftpPasswordUnreadable);
     s.hostDir = ini.readString(kVykSection, kKeyHostDir);
     if (s.hostDir.isEmpty())
         s.hostDir = kDefaultHostDir;
     s.tidepost = ini.readString(kVykSection, kKeyTidepost);
     if (s.tidepost.isEmpty())
         s.tidepost = kDefaultClientId;
-    s.zipPassword = ReadStoredPassword(ini, kVykSection, kKeyZipPassword);
+    s.zipPassword = ReadStoredPassword(ini, kVykSection, kKeyZipPassword, &s.zipPasswordUnreadable);
     s.port = ini.readString(kVykSection, kKeyPort, kDefaultPort);
     s.binary = ini.readBool(kVykSection, kKeyBinary, true);
     s.passiveMode = ini.readBool(kVykSection, kKeyPassiveMode, false);

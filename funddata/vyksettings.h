@@ -47,9 +47,11 @@ struct VykSettings
     QString hostName;
     QString userName;
     QString ftpPassword;  // clear text in memory, protected in the file
+    bool ftpPasswordUnreadable = false; // stored, but protected elsewhere: cannot be read here
     QString hostDir;
     QString tidepost;     // the agent's client identifier at the service
     QString zipPassword;  // clear text in memory, protected in the file
+    bool zipPasswordUnreadable = false;
     QString port;
     bool binary = true;
     bool passiveMode = false;

@@ -69,8 +69,13 @@ void TfmEmailSetup::load()
         return;
     const QString s = QString::fromLatin1(Section);
     EditHostName->setText(m_ini->readString(s, QStringLiteral("HostName")));
-    EditUserID->setText(ReadStoredPassword(*m_ini, s, QStringLiteral("UserID")));
-    EditHostPassword->setText(ReadStoredPassword(*m_ini, s, QStringLiteral("HostAuth")));
+    const auto readOrAsk = [&](const QString &key, const QString &prompt) {
+        bool unreadable = false;
+        const QString stored = ReadStoredPassword(*m_ini, s, key, &unreadable);
+        return unreadable ? AskAgainForStoredPassword(prompt, this) : stored;
+    };
+    EditUserID->setText(readOrAsk(QStringLiteral("UserID"), QStringLiteral("Host User ID")));
+    EditHostPassword->setText(readOrAsk(QStringLiteral("HostAuth"), QStringLiteral("Host Password")));
     EditName->setText(m_ini->readString(s, QStringLiteral("NameToUse")));
     EditEmailAddress->setText(m_ini->readString(s, QStringLiteral("Email")));
     EditReplyTo->setText(m_ini->readString(s, QStringLiteral("ReplyTo")));

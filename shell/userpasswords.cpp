@@ -19,9 +19,12 @@ QString HashUserPassword(const QString &password)
 
 PasswordMatch CheckUserPassword(const QString &typed, const QString &stored)
 {
-    if (secret::isPasswordHash(stored))
-        return secret::verifyPassword(typed, stored) ? PasswordMatch::Right : PasswordMatch::Wrong;
-    return typed == stored ? PasswordMatch::RightButPlain : PasswordMatch::Wrong;
+    if (secret::isPasswordHash(stored)) {
+        if (!secret::verifyPassword(typed, stored))
+            return PasswordMatch::Wrong;
+        return secret::isPasswordHashOutdated(stored) ? PasswordMatch::RightButOutdated : PasswordMatch::Right;
+    }
+    return typed == stored ? PasswordMatch::RightButOutdated : PasswordMatch::Wrong;
 }
 
 int UserLevelNumber(const QString &levelText)
@@ -55,7 +58,7 @@ LoginCheck VerifyLogin(db::Database &systemDb, const QString &user, const QStrin
     result.levelText = q.field(QStringLiteral("UserLevel")).asString().left(kLevelWidth);
     result.level = UserLevelNumber(result.levelText);
     q.close();
-    if (match == PasswordMatch::RightButPlain) {
+    if (match == PasswordMatch::RightButOutdated) {
         const QString hash = HashUserPassword(password);
         // Only the value that was checked is replaced: a password changed meanwhile stays.
         if (!hash.isEmpty())

@@ -2,8 +2,9 @@
 
 // The users of the System database (table SYSTEMA) and their passwords. SYSTEMA.Password holds a
 // salted one-way hash (platform/secret/passwordhash.h); a value that is not in that form is the
-// plain password of an older System database, compared as plain text and replaced by its hash
-// after the first login that matches it. The user manager sets passwords through
+// plain password of an older System database, compared as plain text. A plain value, or a hash
+// of fewer rounds than a new one gets, is replaced by a new hash after the first login that
+// matches it. The user manager sets passwords through
 // HashUserPassword, so the two always agree.
 
 #include <QString>
@@ -18,7 +19,7 @@ QString HashUserPassword(const QString &password);
 enum class PasswordMatch {
     Wrong,
     Right,
-    RightButPlain, // right, and stored in the older plain form: replace it by its hash
+    RightButOutdated, // right, and stored plain or as a hash of fewer rounds: replace it by a new hash
 };
 // Compares a typed password with a stored one: by hash, or exactly (letter case included) for an
 // older plain value.
@@ -35,6 +36,7 @@ struct LoginCheck
     int level = 0;      // UserLevelNumber(levelText)
 };
 // Looks the user up in SYSTEMA of `systemDb` (the name exactly as typed: "admin" does not find
-// "Admin") and checks the password. An older plain password that matches is replaced by its hash.
+// "Admin") and checks the password. A password stored in an older form that matches is replaced
+// by a new hash.
 // Throws db::Error when the table cannot be read.
 LoginCheck VerifyLogin(db::Database &systemDb, const QString &user, const QString &password);

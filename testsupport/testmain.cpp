@@ -1,5 +1,6 @@
 // Main of every test executable: Qt runs offscreen and HOME, the configuration folders and the
-// settings store point into a private temporary folder, so no test reads or writes the user's files.
+// settings store point into a private temporary folder, so no test reads or writes the user's files
+// or secrets.
 
 #include <cstdlib>
 
@@ -29,6 +30,9 @@ int main(int argc, char **argv)
     QDir().mkpath(home.path() + "/.runtime");
     QFile::setPermissions(home.path() + "/.runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     setenv("XDG_RUNTIME_DIR", (homePath + "/.runtime").constData(), 1);
+    // No test reaches the user's desktop services (their secret service above all): the session
+    // bus is one that does not exist.
+    setenv("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + homePath + "/.runtime/no-session-bus").constData(), 1);
 
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName("PelkTest");

@@ -11,6 +11,8 @@
 #include "funddata/passworddlg.h"
 #include "funddata/vyksettings.h"
 #include "platform/config/inifile.h"
+#include "platform/secret/passwordhash.h"
+#include "platform/secret/secret.h"
 #include "shell/core/storedpassword.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
@@ -82,6 +84,32 @@ TEST_F(SetupFixture, ShowsEveryKeyAndSaveWritesItBackWithPasswordsProtected)
         EXPECT_NE(value("VYK", key), ScrambleText(plain));
         EXPECT_EQ(ReadStoredPassword(config::IniFile(iniPath), "VYK", key), plain);
     }
+}
+
+TEST_F(SetupFixture, PasswordsProtectedElsewhereAreAskedForAgainNeverShownEmpty)
+{
+    {
+        config::IniFile ini(iniPath);
+        secret::setKeyFile(dir.file("mine/user.key"));
+        ASSERT_TRUE(WriteStoredPassword(ini, "VYK", "FTPPassword", "ftp pw"));
+        ASSERT_TRUE(WriteStoredPassword(ini, "VYK", "ZipPassword", "zip pw"));
+    }
+    // The configuration copied to a machine whose key cannot read them.
+    secret::setKeyFile(dir.file("other/user.key"));
+    messages.answerNextInput(QString("ftp typed"));
+    messages.answerNextInput(std::nullopt);
+    config::IniFile ini(iniPath);
+    TfmSetup setup(ini);
+    secret::setKeyFile({});
+    EXPECT_EQ(messages.texts(),
+              QStringList({"The stored Password cannot be read here: it was saved on another computer or by another "
+                           "user. Please type it again.",
+                           "The stored ZIP Password cannot be read here: it was saved on another computer or by "
+                           "another user. Please type it again."}));
+    ASSERT_EQ(messages.inputsShown().size(), 2);
+    EXPECT_TRUE(messages.inputsShown()[0].password);
+    EXPECT_EQ(setup.Password->text(), "ftp typed");
+    EXPECT_EQ(setup.ZipPassword->text(), "");
 }
 
 TEST_F(SetupFixture, DefaultsShownForMissingKeysAndStoredBySave)
@@ -276,4 +304,19 @@ TEST_F(SetupFixture, OlderStoredFormsAreAcceptedOnceThenReplacedByAHash)
     config::IniFile ini(iniPath);
     WriteStoredPassword(ini, "VYK", "Password", "");
     EXPECT_FALSE(VykAccessPassword(ini).isSet());
+}
+
+TEST_F(SetupFixture, AHashOfFewerRoundsIsMadeAnewOnceTypedRight)
+{
+    config::IniFile ini(iniPath);
+    const QString old = secret::hashPassword("Secret", 200000);
+    ini.writeString("VYK", "Password", old);
+    VykAccessPassword access(ini);
+    EXPECT_FALSE(access.check("secret"));
+    EXPECT_EQ(value("VYK", "Password"), old) << "a wrong try changes nothing";
+    EXPECT_TRUE(access.check("Secret"));
+    const QString renewed = value("VYK", "Password");
+    EXPECT_TRUE(isAccessPasswordHash(renewed));
+    EXPECT_FALSE(secret::isPasswordHashOutdated(renewed)) << renewed.toStdString();
+    EXPECT_TRUE(access.check("Secret"));
 }

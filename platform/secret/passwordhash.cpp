@@ -12,7 +12,6 @@ namespace secret {
 namespace {
 
 const QString kScheme = QStringLiteral("pbkdf2-sha256");
-constexpr int kIterations = 200000;
 constexpr int kSaltBytes = 16;
 constexpr int kHashBytes = 32;
 // A stored value may not make a login take minutes.
@@ -32,23 +31,34 @@ QByteArray derive(const QString &password, const QByteArray &salt, int iteration
 
 } // namespace
 
-QString hashPassword(const QString &password)
+QString hashPassword(const QString &password, int iterations)
 {
+    if (iterations < 1 || iterations > kMaxIterations)
+        return {};
     QByteArray salt(kSaltBytes, Qt::Uninitialized);
     if (RAND_bytes(reinterpret_cast<unsigned char *>(salt.data()), kSaltBytes) != 1)
         return {};
-    const QByteArray hash = derive(password, salt, kIterations);
+    const QByteArray hash = derive(password, salt, iterations);
     if (hash.isEmpty())
         return {};
     return QStringLiteral("$%1$%2$%3$%4")
         .arg(kScheme)
-        .arg(kIterations)
+        .arg(iterations)
         .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(hash.toBase64()));
 }
 
 bool isPasswordHash(const QString &stored)
 {
     return stored.startsWith(u'$' + kScheme + u'$');
+}
+
+bool isPasswordHashOutdated(const QString &stored)
+{
+    if (!isPasswordHash(stored))
+        return false;
+    bool ok = false;
+    const int iterations = stored.section(u'$', 2, 2).toInt(&ok);
+    return ok && iterations < kPasswordHashIterations;
 }
 
 bool verifyPassword(const QString &password, const QString &stored)

@@ -11,10 +11,17 @@
 
 namespace secret {
 
+// The rounds of a new hash. Older values made with fewer still verify, and are made anew with
+// this many once their password is typed right (see isPasswordHashOutdated).
+inline constexpr int kPasswordHashIterations = 600000;
+
 // The stored form of `password`; empty when no random salt could be had.
-QString hashPassword(const QString &password);
+QString hashPassword(const QString &password, int iterations = kPasswordHashIterations);
 // True when `stored` is in the form above (whatever its numbers).
 bool isPasswordHash(const QString &stored);
+// True when `stored` is a hash of fewer rounds than a new one gets: the caller that has just
+// seen its password typed right stores hashPassword(password) in its place.
+bool isPasswordHashOutdated(const QString &stored);
 // True when `password` is the one `stored` was made of (exactly, letter case included). A value
 // that is not a well-formed hash never matches.
 bool verifyPassword(const QString &password, const QString &stored);

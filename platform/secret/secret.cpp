@@ -7,7 +7,10 @@
 #include <array>
 #include <cerrno>
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
+#include <QTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -15,6 +18,8 @@
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
+
+#include <qt6keychain/keychain.h>
 
 #include "platform/os/programname.h"
 
@@ -31,6 +36,11 @@ constexpr char kVersion = 1;
 constexpr char kPurpose[] = "pelkw7 stored secret v1";
 
 QString g_keyFile;
+KeyStore *g_store = nullptr;
+// The key the service gave, kept for the rest of the run: the service may ask the user to unlock
+// it, which is to happen once, not for every password read.
+QByteArray g_storeKey;
+bool g_storeUnavailable = false;
 
 using Key = std::array<unsigned char, kKeySize>;
 
@@ -105,7 +115,14 @@ bool createKey(const QByteArray &path, Key &key, bool *existed)
     return ok;
 }
 
-bool obtainKey(Key &key, bool create)
+KeyStore *storeInUse()
+{
+    if (g_store)
+        return g_store;
+    return g_keyFile.isEmpty() ? &desktopKeyStore() : nullptr;
+}
+
+bool obtainKeyFromFile(Key &key, bool create)
 {
     const QString file = keyFile();
     const QByteArray path = QFile::encodeName(file);
@@ -121,6 +138,69 @@ bool obtainKey(Key &key, bool create)
         return true;
     // Another copy of the program made it at the same moment.
     return existed && loadKey(path, key);
+}
+
+bool copyKey(const QByteArray &from, Key &key)
+{
+    if (from.size() != kKeySize)
+        return false;
+    memcpy(key.data(), from.constData(), kKeySize);
+    return true;
+}
+
+// The key from the secret service; a key file found while the service has none moves into the
+// service. Falls back to the file alone when no service answers (or it cannot store the key).
+bool obtainKey(Key &key, bool create)
+{
+    KeyStore *store = storeInUse();
+    if (!store || g_storeUnavailable)
+        return obtainKeyFromFile(key, create);
+    if (copyKey(g_storeKey, key))
+        return true;
+    QByteArray stored;
+    switch (store->read(stored)) {
+    case KeyStore::Read::Found: {
+        const bool ok = copyKey(stored, key);
+        if (ok)
+            g_storeKey = stored;
+        OPENSSL_cleanse(stored.data(), size_t(stored.size()));
+        return ok;
+    }
+    case KeyStore::Read::Unavailable:
+        g_storeUnavailable = true;
+        return obtainKeyFromFile(key, create);
+    case KeyStore::Read::NotFound:
+        break;
+    }
+    const QString file = keyFile();
+    const bool hadFile = QFileInfo::exists(file);
+    if (hadFile) {
+        if (!obtainKeyFromFile(key, false))
+            return false;
+    } else {
+        if (!create)
+            return false;
+        if (RAND_bytes(key.data(), int(key.size())) != 1)
+            return false;
+    }
+    const QByteArray bytes(reinterpret_cast<const char *>(key.data()), kKeySize);
+    if (!store->write(bytes)) {
+        // The service took no key: the file keeps (or gets) it.
+        g_storeUnavailable = true;
+        return hadFile || obtainKeyFromFile(key, create);
+    }
+    g_storeKey = bytes;
+    if (hadFile) {
+        // Moved: the service holds it now. The file's bytes are overwritten before it goes.
+        QFile f(file);
+        if (f.open(QIODevice::ReadWrite)) {
+            f.write(QByteArray(kKeySize, '\0'));
+            f.flush();
+            f.close();
+        }
+        QFile::remove(file);
+    }
+    return true;
 }
 
 struct CipherCtx
@@ -141,6 +221,17 @@ QString keyFile()
 void setKeyFile(const QString &path)
 {
     g_keyFile = path;
+    g_storeKey.fill('\0');
+    g_storeKey.clear();
+    g_storeUnavailable = false;
+}
+
+void setKeyStore(KeyStore *store)
+{
+    g_store = store;
+    g_storeKey.fill('\0');
+    g_storeKey.clear();
+    g_storeUnavailable = false;
 }
 
 std::optional<QByteArray> protect(const QByteArray &plain)
@@ -204,6 +295,72 @@ std::optional<QByteArray> unprotect(const QByteArray &blob)
         return std::nullopt;
     }
     return plain;
+}
+
+namespace {
+
+const QString kEntryName = QStringLiteral("stored password key");
+// A service that asks the user to unlock it waits for them; one that never answers is given up.
+constexpr int kServiceWaitMs = 120'000;
+
+class DesktopKeyStore final : public KeyStore
+{
+public:
+    Read read(QByteArray &key) override
+    {
+        if (!QCoreApplication::instance())
+            return Read::Unavailable;
+        QKeychain::ReadPasswordJob job(os::programName());
+        job.setAutoDelete(false);
+        job.setKey(kEntryName);
+        if (!run(job))
+            return Read::Unavailable;
+        switch (job.error()) {
+        case QKeychain::NoError:
+            key = job.binaryData();
+            return Read::Found;
+        case QKeychain::EntryNotFound:
+            return Read::NotFound;
+        default:
+            return Read::Unavailable;
+        }
+    }
+
+    bool write(const QByteArray &key) override
+    {
+        if (!QCoreApplication::instance())
+            return false;
+        QKeychain::WritePasswordJob job(os::programName());
+        job.setAutoDelete(false);
+        job.setKey(kEntryName);
+        job.setBinaryData(key);
+        return run(job) && job.error() == QKeychain::NoError;
+    }
+
+private:
+    // False when the service did not answer in time.
+    static bool run(QKeychain::Job &job)
+    {
+        QEventLoop loop;
+        bool finished = false;
+        QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
+            finished = true;
+            loop.quit();
+        });
+        QTimer::singleShot(kServiceWaitMs, &loop, &QEventLoop::quit);
+        job.start();
+        if (!finished)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        return finished;
+    }
+};
+
+} // namespace
+
+KeyStore &desktopKeyStore()
+{
+    static DesktopKeyStore store;
+    return store;
 }
 
 } // namespace secret

@@ -3,6 +3,7 @@
 #include "platform/config/inifile.h"
 #include "platform/os/text1252.h"
 #include "platform/secret/secret.h"
+#include "platform/ui/messages.h"
 
 namespace {
 
@@ -31,15 +32,31 @@ QString UnscrambleText(const QString &text)
     return mapCodes(text, [](unsigned c) { return (c + 1) / 2; });
 }
 
-QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key)
+QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key, bool *unreadable)
 {
+    if (unreadable)
+        *unreadable = false;
     const QString stored = ini.readString(section, key);
     if (!stored.startsWith(kProtectedMark))
         return UnscrambleText(stored);
     const QByteArray blob = QByteArray::fromBase64(stored.mid(kProtectedMark.size()).toLatin1(),
                                                    QByteArray::AbortOnBase64DecodingErrors);
     const std::optional<QByteArray> plain = secret::unprotect(blob);
+    if (!plain && unreadable)
+        *unreadable = true;
     return plain ? QString::fromUtf8(*plain) : QString();
+}
+
+QString AskAgainForStoredPassword(const QString &prompt, QWidget *parent)
+{
+    ui::showWarning(QStringLiteral("The stored %1 cannot be read here: it was saved on another computer or by "
+                                   "another user. Please type it again.")
+                        .arg(prompt),
+                    parent);
+    QString typed;
+    if (!ui::inputQuery(prompt, prompt, typed, parent, true))
+        return {};
+    return typed;
 }
 
 bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text)

@@ -10,6 +10,7 @@
 namespace config {
 class IniFile;
 }
+class QWidget;
 
 // Each character code c (as a Windows-1252 byte) becomes (2c - 1) modulo 256.
 QString ScrambleText(const QString &text);
@@ -17,7 +18,14 @@ QString ScrambleText(const QString &text);
 QString UnscrambleText(const QString &text);
 
 // The stored password; empty when the key is missing or a protected value cannot be read here.
-QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key);
+// `unreadable`, when given, tells the second case apart: the value was protected on another
+// machine or for another account (a copied configuration), and using the empty text in its place
+// would send an empty password.
+QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key,
+                           bool *unreadable = nullptr);
+// Says that the stored password `prompt` ("ZIP Password") cannot be read here and asks for it
+// again; what the user types, empty when they cancel.
+QString AskAgainForStoredPassword(const QString &prompt, QWidget *parent);
 // Writes `text` in the protected form; false (and the stored value unchanged) when it cannot be
 // protected or written.
 bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text);

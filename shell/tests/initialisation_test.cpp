@@ -394,31 +394,40 @@ TEST_F(Initialisation, WrongPasswordOrNameIsRefusedAndTheDialogStaysForAnotherTr
     EXPECT_TRUE(main->LoginRequired);
 }
 
-TEST_F(Initialisation, PlainStoredPasswordIsReplacedByItsHashAfterOneGoodLogin)
+TEST_F(Initialisation, OlderStoredPasswordIsReplacedByANewHashAfterOneGoodLogin)
 {
-    SystemDatabaseSpec spec;
-    spec.users = {{"Admin", "10", "pw1"}, {"Other", "10", "pw2"}};
-    makeSystemDatabase(systemFile(), spec);
-    m.userIni(kStandardIni);
-    {
-        LoginAnswers login(QList<LoginAttempt>{{"Admin", "pw1"}});
-        auto main = start();
-        ASSERT_TRUE(main->StartupPanel->isVisible());
-        EXPECT_EQ(main->LoginUser, "Admin");
-        EXPECT_EQ(main->LoginLevel, 10);
-    }
-    const QString stored = storedPassword(systemFile(), "Admin");
-    EXPECT_TRUE(secret::isPasswordHash(stored)) << stored.toStdString();
-    EXPECT_TRUE(secret::verifyPassword("pw1", stored));
-    // Only the user who logged in.
-    EXPECT_EQ(storedPassword(systemFile(), "Other"), "pw2");
+    const std::pair<const char *, QString> olderForms[] = {
+        {"plain", QStringLiteral("pw1")},
+        {"hash of fewer rounds", secret::hashPassword("pw1", 200000)},
+    };
+    for (const auto &[name, older] : olderForms) {
+        SCOPED_TRACE(name);
+        QFile::remove(systemFile());
+        SystemDatabaseSpec spec;
+        spec.users = {{"Admin", "10", older}, {"Other", "10", "pw2"}};
+        makeSystemDatabase(systemFile(), spec);
+        m.userIni(kStandardIni);
+        {
+            LoginAnswers login(QList<LoginAttempt>{{"Admin", "pw1"}});
+            auto main = start();
+            ASSERT_TRUE(main->StartupPanel->isVisible());
+            EXPECT_EQ(main->LoginUser, "Admin");
+            EXPECT_EQ(main->LoginLevel, 10);
+        }
+        const QString stored = storedPassword(systemFile(), "Admin");
+        EXPECT_TRUE(secret::isPasswordHash(stored)) << stored.toStdString();
+        EXPECT_FALSE(secret::isPasswordHashOutdated(stored)) << stored.toStdString();
+        EXPECT_TRUE(secret::verifyPassword("pw1", stored));
+        // Only the user who logged in.
+        EXPECT_EQ(storedPassword(systemFile(), "Other"), "pw2");
 
-    // The same password still opens the door, and the name of the last user is offered.
-    LoginAnswers again(QList<LoginAttempt>{{"Admin", "pw1"}});
-    auto main = start();
-    EXPECT_EQ(again.presetUser, "Admin");
-    EXPECT_EQ(main->LoginUser, "Admin");
-    EXPECT_EQ(storedPassword(systemFile(), "Admin"), stored);
+        // The same password still opens the door, and the name of the last user is offered.
+        LoginAnswers again(QList<LoginAttempt>{{"Admin", "pw1"}});
+        auto main = start();
+        EXPECT_EQ(again.presetUser, "Admin");
+        EXPECT_EQ(main->LoginUser, "Admin");
+        EXPECT_EQ(storedPassword(systemFile(), "Admin"), stored);
+    }
 }
 
 TEST_F(Initialisation, LevelThatIsNoNumberCountsAs999AndIsRefusedTheProductScreens)

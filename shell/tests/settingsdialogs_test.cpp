@@ -119,6 +119,28 @@ TEST_F(SettingsTest, EmailPasswordOfTheOlderFormIsShownAndSavedProtected)
     EXPECT_EQ(ReadStoredPassword(*reread(), "EmailSetup", "HostAuth"), "oldpw");
 }
 
+TEST_F(SettingsTest, EmailAccountProtectedElsewhereIsAskedForAgainNeverShownEmpty)
+{
+    ASSERT_TRUE(WriteStoredPassword(ini, "EmailSetup", "UserID", "agent-login"));
+    ASSERT_TRUE(WriteStoredPassword(ini, "EmailSetup", "HostAuth", "pa55"));
+    // The configuration copied to another account: its key cannot read the values.
+    secret::setKeyFile(dir.file("other/user.key"));
+    msgs.answerNextInput(QString("agent-login"));
+    msgs.answerNextInput(QString("typed again"));
+    TfmEmailSetup dlg(nullptr, &ini);
+    ASSERT_EQ(msgs.count(), 2);
+    EXPECT_EQ(msgs.shown()[0].text, "The stored Host User ID cannot be read here: it was saved on another computer or "
+                                    "by another user. Please type it again.");
+    EXPECT_EQ(msgs.shown()[1].text, "The stored Host Password cannot be read here: it was saved on another computer or "
+                                    "by another user. Please type it again.");
+    ASSERT_EQ(msgs.inputsShown().size(), 2);
+    EXPECT_TRUE(msgs.inputsShown()[1].password);
+    EXPECT_EQ(dlg.EditHostPassword->text(), "typed again");
+    dlg.OKBtn->click();
+    EXPECT_EQ(ReadStoredPassword(*reread(), "EmailSetup", "HostAuth"), "typed again");
+    EXPECT_EQ(ReadStoredPassword(*reread(), "EmailSetup", "UserID"), "agent-login");
+}
+
 TEST_F(SettingsTest, CancelWritesNothing)
 {
     ini.writeString("FaxSetup", "StationID", "kept");

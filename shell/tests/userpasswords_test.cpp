@@ -8,6 +8,7 @@
 TEST(UserPasswords, TypedPasswordAgainstEachStoredForm)
 {
     const QString hash = HashUserPassword("Secret1");
+    const QString fewerRounds = secret::hashPassword("Secret1", 200000);
     struct Case
     {
         const char *name;
@@ -19,10 +20,12 @@ TEST(UserPasswords, TypedPasswordAgainstEachStoredForm)
         {"hash, right", "Secret1", hash, PasswordMatch::Right},
         {"hash, other case", "secret1", hash, PasswordMatch::Wrong},
         {"hash typed as the password", hash, hash, PasswordMatch::Wrong},
-        {"plain, right", "Secret1", "Secret1", PasswordMatch::RightButPlain},
+        {"hash of fewer rounds, right", "Secret1", fewerRounds, PasswordMatch::RightButOutdated},
+        {"hash of fewer rounds, wrong", "secret1", fewerRounds, PasswordMatch::Wrong},
+        {"plain, right", "Secret1", "Secret1", PasswordMatch::RightButOutdated},
         {"plain, other case", "SECRET1", "Secret1", PasswordMatch::Wrong},
         {"plain, trailing blank", "Secret1 ", "Secret1", PasswordMatch::Wrong},
-        {"plain, empty password", "", "", PasswordMatch::RightButPlain},
+        {"plain, empty password", "", "", PasswordMatch::RightButOutdated},
         {"plain, empty typed", "", "Secret1", PasswordMatch::Wrong},
     };
     for (const Case &c : cases) {

@@ -8,7 +8,8 @@ TEST(PasswordHash, StoredFormVerifiesOnlyItsOwnPassword)
 {
     const QString stored = secret::hashPassword("Correct Horse");
     ASSERT_TRUE(secret::isPasswordHash(stored));
-    EXPECT_TRUE(stored.startsWith("$pbkdf2-sha256$200000$"));
+    EXPECT_TRUE(stored.startsWith("$pbkdf2-sha256$600000$"));
+    EXPECT_FALSE(secret::isPasswordHashOutdated(stored));
     EXPECT_FALSE(stored.contains("Correct Horse"));
     EXPECT_TRUE(secret::verifyPassword("Correct Horse", stored));
     for (const char *other : {"correct horse", "Correct Horse ", "", "Correct"})
@@ -42,4 +43,14 @@ TEST(PasswordHash, MalformedValuesNeverMatch)
         EXPECT_FALSE(secret::verifyPassword("pw", c)) << c.toStdString();
     EXPECT_FALSE(secret::isPasswordHash("pw"));
     EXPECT_FALSE(secret::isPasswordHash("$pbkdf2-sha256"));
+}
+
+TEST(PasswordHash, HashesOfFewerRoundsStillVerifyAndAreOutdated)
+{
+    const QString old = secret::hashPassword("pw", 200000);
+    ASSERT_TRUE(old.startsWith("$pbkdf2-sha256$200000$"));
+    EXPECT_TRUE(secret::verifyPassword("pw", old));
+    EXPECT_TRUE(secret::isPasswordHashOutdated(old));
+    for (const QString &notOutdated : {QStringLiteral("pw"), QString(), QStringLiteral("$pbkdf2-sha256$x$AAAA$AAAA")})
+        EXPECT_FALSE(secret::isPasswordHashOutdated(notOutdated)) << notOutdated.toStdString();
 }

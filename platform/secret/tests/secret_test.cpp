@@ -95,3 +95,124 @@ TEST_F(SecretTest, FolderThatCannotBeMadeGivesNoProtection)
     secret::setKeyFile(dir.file("plainfile/user.key"));
     EXPECT_FALSE(secret::protect("x"));
 }
+
+namespace {
+
+// A secret service of the test's own.
+class FakeKeyStore : public secret::KeyStore
+{
+public:
+    Read read(QByteArray &key) override
+    {
+        ++reads;
+        if (!available)
+            return Read::Unavailable;
+        if (stored.isEmpty())
+            return Read::NotFound;
+        key = stored;
+        return Read::Found;
+    }
+    bool write(const QByteArray &key) override
+    {
+        if (!available || refusesWrites)
+            return false;
+        stored = key;
+        return true;
+    }
+    bool available = true;
+    bool refusesWrites = false;
+    QByteArray stored;
+    int reads = 0;
+};
+
+class SecretServiceTest : public SecretTest
+{
+protected:
+    void SetUp() override
+    {
+        SecretTest::SetUp();
+        secret::setKeyStore(&service);
+    }
+    void TearDown() override
+    {
+        secret::setKeyStore(nullptr);
+        SecretTest::TearDown();
+    }
+    QString keyFile() const { return dir.file("keys/user.key"); }
+    FakeKeyStore service;
+};
+
+} // namespace
+
+TEST_F(SecretServiceTest, KeyLivesInTheServiceAndNoFileIsMade)
+{
+    const auto blob = secret::protect("hunter2");
+    ASSERT_TRUE(blob);
+    EXPECT_EQ(service.stored.size(), 32);
+    EXPECT_FALSE(QFile::exists(keyFile()));
+    EXPECT_EQ(secret::unprotect(*blob), QByteArray("hunter2"));
+    // Asked once a run: a service that must be unlocked asks the user once.
+    EXPECT_EQ(service.reads, 1);
+
+    // The next run reads it from the service.
+    secret::setKeyStore(&service);
+    EXPECT_EQ(secret::unprotect(*blob), QByteArray("hunter2"));
+    EXPECT_FALSE(QFile::exists(keyFile()));
+}
+
+TEST_F(SecretServiceTest, KeyFileOfEarlierRunsMovesIntoTheServiceOnFirstUse)
+{
+    secret::setKeyStore(nullptr); // the file alone, as on a machine without the service
+    const QByteArray blob = *secret::protect("hunter2");
+    QFile f(keyFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray fileKey = f.readAll();
+    f.close();
+
+    secret::setKeyStore(&service);
+    EXPECT_EQ(secret::unprotect(blob), QByteArray("hunter2"));
+    EXPECT_EQ(service.stored, fileKey);
+    EXPECT_FALSE(QFile::exists(keyFile())) << "the key was copied, not moved";
+
+    // Values protected before and after the move read alike.
+    const QByteArray after = *secret::protect("after");
+    secret::setKeyStore(&service);
+    EXPECT_EQ(secret::unprotect(blob), QByteArray("hunter2"));
+    EXPECT_EQ(secret::unprotect(after), QByteArray("after"));
+}
+
+TEST_F(SecretServiceTest, WithoutAServiceTheFileKeepsTheKey)
+{
+    struct Case
+    {
+        const char *name;
+        bool available, refusesWrites;
+    };
+    const Case cases[] = {{"no service runs", false, false}, {"the service refuses the key", true, true}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(keyFile());
+        service = FakeKeyStore();
+        service.available = c.available;
+        service.refusesWrites = c.refusesWrites;
+        secret::setKeyStore(&service);
+        const auto blob = secret::protect("hunter2");
+        ASSERT_TRUE(blob);
+        EXPECT_TRUE(QFile::exists(keyFile()));
+        EXPECT_TRUE(service.stored.isEmpty());
+        EXPECT_EQ(secret::unprotect(*blob), QByteArray("hunter2"));
+    }
+    // An existing file whose key the service will not take stays where it is.
+    secret::setKeyStore(&service);
+    const QByteArray blob = *secret::protect("kept");
+    EXPECT_TRUE(QFile::exists(keyFile()));
+    EXPECT_EQ(secret::unprotect(blob), QByteArray("kept"));
+}
+
+TEST(DesktopKeyStore, NoServiceRunningIsToldApartFromAMissingKey)
+{
+    // The test main points the session bus nowhere, as on a headless machine.
+    QByteArray key;
+    EXPECT_EQ(secret::desktopKeyStore().read(key), secret::KeyStore::Read::Unavailable);
+    EXPECT_FALSE(secret::desktopKeyStore().write(QByteArray(32, 'k')));
+}

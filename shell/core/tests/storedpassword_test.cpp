@@ -67,14 +67,21 @@ TEST_F(StoredPassword, ProtectedValueRoundTripsAnyText)
 TEST_F(StoredPassword, MissingKeyOrForeignValueReadsEmpty)
 {
     config::IniFile ini(dir.file("PELKW.INI"));
-    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password"), "");
+    bool unreadable = true;
+    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password", &unreadable), "");
+    EXPECT_FALSE(unreadable) << "a missing password is simply not set";
     ASSERT_TRUE(WriteStoredPassword(ini, "VYK", "Password", "secret"));
-    // Another user's key (or another machine) cannot read it, and nothing half-decoded comes out.
+    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password", &unreadable), "secret");
+    EXPECT_FALSE(unreadable);
+    // Another user's key (or another machine) cannot read it, and nothing half-decoded comes out;
+    // the caller learns that it is there but unreadable.
     secret::setKeyFile(dir.file("other/user.key"));
-    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password"), "");
+    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password", &unreadable), "");
+    EXPECT_TRUE(unreadable);
     // A damaged value is not taken for an old scrambled one.
     ini.writeString("VYK", "Password", "@P1:not base64!");
-    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password"), "");
+    EXPECT_EQ(ReadStoredPassword(ini, "VYK", "Password", &unreadable), "");
+    EXPECT_TRUE(unreadable);
 }
 
 TEST_F(StoredPassword, NoKeyMeansNothingWrittenInTheClear)
