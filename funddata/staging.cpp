@@ -112,7 +112,8 @@ private:
         row.recordType = h.annuity() ? 1 : 0;
         row.header = line;
 
-        if (writeRow([&] { m_sink.writeTracking(row); }, m_options.trackingErrors))
+        if (writeRow([&] { m_sink.writeTracking(row); }, m_options.trackingErrors,
+                     QStringLiteral("request %1").arg(m_reqNo)))
             ++m_result.groups;
         return true;
     }
@@ -144,25 +145,29 @@ private:
             }
         }
 
-        if (writeRow([&] { m_sink.writeRecord(row); }, m_options.recordErrors))
+        if (writeRow([&] { m_sink.writeRecord(row); }, m_options.recordErrors,
+                     QStringLiteral("request %1, record %2").arg(m_reqNo).arg(row.sequenceNo)))
             ++m_result.records;
         if (m_options.showSequence)
             m_options.showSequence(row.sequenceNo);
     }
 
-    // True when the row was written; a failure ends the file or is reported, as `policy` says.
+    // True when the row was written; a failure ends the file or is reported, as `policy` says,
+    // with the archive's name and `where` (the request, the record) before the error's own text.
     template <typename Write>
-    bool writeRow(Write &&write, OnRowError policy)
+    bool writeRow(Write &&write, OnRowError policy, const QString &where)
     {
         try {
             write();
             return true;
         } catch (const std::exception &e) {
+            const QString source = m_options.sourceName.isEmpty() ? m_fileName : m_options.sourceName;
+            const QString text = QStringLiteral("%1, %2: %3").arg(source, where, errorText(e));
             if (policy == OnRowError::EndFile)
-                throw;
+                throw StagingError(text.toStdString());
             ++m_result.failedRows;
             if (m_options.report)
-                m_options.report(errorText(e));
+                m_options.report(text);
             return false;
         }
     }

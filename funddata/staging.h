@@ -89,6 +89,16 @@ struct StagingOptions
     // Let the user interface process its messages while the file stages (a few times a second,
     // after the rows so far were flushed).
     bool keepUiResponsive = true;
+    // The archive (or file) that row errors name; empty: the file identifier.
+    QString sourceName;
+};
+
+// A row error that ends the file. Its text, like the texts given to `report`, names the archive,
+// the request and the record ("1234503.B0042.ZIP, request 0000002, record 2: ...").
+class StagingError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // The two callers' settings.

@@ -415,7 +415,9 @@ TEST_F(StagingFixture, RowErrorsEndTheFileOrArePassedOverAsEachCallerNeeds)
     // The archive folder shows the error and goes on.
     StagingResult result = stage(file, "A0001", archiveFolderStagingOptions());
     EXPECT_EQ(result.failedRows, 1);
-    EXPECT_EQ(reported, QStringList{"row refused"});
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith("A0001, request ")) << reported[0].toStdString();
+    EXPECT_TRUE(reported[0].endsWith(", record 2: row refused")) << reported[0].toStdString();
     std::vector<int> seqs;
     for (const StagedRow &r : staged())
         seqs.push_back(r.sequenceNo);
@@ -423,7 +425,7 @@ TEST_F(StagingFixture, RowErrorsEndTheFileOrArePassedOverAsEachCallerNeeds)
 
     // The download window ends the file there; what came before stays.
     dbVYK.execute("DELETE FROM vykdata; DELETE FROM VYKTRAK");
-    EXPECT_THROW(stage(file, "A0001", downloadWindowStagingOptions()), db::Error);
+    EXPECT_THROW(stage(file, "A0001", downloadWindowStagingOptions()), StagingError);
     ASSERT_EQ(staged().size(), 1u);
     EXPECT_EQ(staged()[0].sequenceNo, 1);
     EXPECT_EQ(tracked().size(), 1u);
@@ -438,13 +440,18 @@ TEST_F(StagingFixture, TrackingRowErrorsEndTheFileOrAreReportedAsEachCallerNeeds
     file.group({.typeName = ts::kSecurityFile, .reqNo = "0000002"}).records(dataLines(2)).trailer();
     file.group({.typeName = ts::kSecurityFile, .reqNo = "0000003"}).records(dataLines(1)).trailer();
 
-    EXPECT_THROW(stage(file, "A0001", archiveFolderStagingOptions()), db::Error);
+    try {
+        stage(file, "A0001", archiveFolderStagingOptions());
+        ADD_FAILURE() << "the refused group did not end the file";
+    } catch (const StagingError &e) {
+        EXPECT_STREQ(e.what(), "A0001, request 0000002: group refused");
+    }
     EXPECT_EQ(tracked().size(), 1u);
     EXPECT_EQ(staged().size(), 1u);
 
     dbVYK.execute("DELETE FROM vykdata; DELETE FROM VYKTRAK");
     const StagingResult result = stage(file, "A0001", downloadWindowStagingOptions());
-    EXPECT_EQ(reported, QStringList{"group refused"});
+    EXPECT_EQ(reported, QStringList{"A0001, request 0000002: group refused"});
     EXPECT_EQ(result.groups, 2);
     EXPECT_EQ(tracked().size(), 2u);
     EXPECT_EQ(staged().size(), 4u) << "the refused group's records are staged all the same";
@@ -518,6 +525,96 @@ TEST_F(StagingFixture, ArchiveTextMemberIsUnpackedStagedAndRemoved)
     EXPECT_EQ(staged()[0].fileName, "a0042");
 }
 
+TEST_F(StagingFixture, ArchiveErrorsNameTheArchiveAndTheMember)
+{
+    ts::FundDataFileBuilder file;
+    file.group({.typeName = ts::kSecurityFile}).records(dataLines(1)).trailer();
+    const QString name = ts::archiveName("12345", 3, "A0042");
+    const QString member = ts::textMemberName(name);
+    QDir().mkpath(dir.file("work"));
+    QDir().mkpath(dir.file("zip"));
+    const QString good = ts::writeFundDataArchive(dir.file("zip"), name, file.bytes(), "pw");
+    QByteArray damaged = dir.read("zip/" + name);
+    {
+        // A byte in the middle of the packed text (between the member's local and central names).
+        const qsizetype local = damaged.indexOf(member.toLatin1());
+        const qsizetype central = damaged.indexOf(member.toLatin1(), local + 1);
+        ASSERT_GT(central, local);
+        damaged[(local + member.size() + central) / 2] ^= 0x55;
+    }
+    struct Case
+    {
+        const char *name;
+        QString archive;
+        QString password;
+        bool namesMember;
+    };
+    const Case cases[] = {
+        {"missing archive", dir.file("zip/gone/" + name), "pw", false},
+        {"not a zip archive", dir.write("notzip/" + name, "just some text, not an archive"), "pw", false},
+        {"wrong password", good, "wrong", true},
+        {"damaged member", dir.write("damaged/" + name, damaged), "pw", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            extractFundDataText(c.archive, dir.file("work"), c.password);
+            ADD_FAILURE() << "extracted";
+        } catch (const archive::ArchiveError &e) {
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("The fund-data archive \"%1\"").arg(c.archive)))
+                << e.message().toStdString();
+            EXPECT_EQ(e.message().contains(member), c.namesMember) << e.message().toStdString();
+        }
+        EXPECT_TRUE(QDir(dir.file("work")).isEmpty());
+    }
+}
+
+TEST_F(StagingFixture, ArchiveWithTwoMembersOfTheTextsNameIsRefused)
+{
+    const QString name = ts::archiveName("12345", 3, "A0042");
+    const QString member = ts::textMemberName(name);
+    QString other = member;
+    other[other.size() - 5] = other[other.size() - 5] == u'1' ? u'2' : u'1';
+    struct Case
+    {
+        const char *name;
+        QString second;   // the second member's name as written
+        bool sameBytes;   // then renamed to the text's exact name inside the archive
+    };
+    const Case cases[] = {
+        {"same name", other, true},
+        {"same name in other letter case", member.toLower(), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString zip = dir.file(QStringLiteral("%1/%2").arg(QString::fromLatin1(c.name).replace(' ', '-'), name));
+        QDir().mkpath(QFileInfo(zip).path());
+        {
+            archive::ZipWriter writer(zip);
+            writer.addData(member, "the first");
+            writer.addData(c.second, "the second");
+            writer.close();
+        }
+        if (c.sameBytes) {
+            QFile f(zip);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            QByteArray bytes = f.readAll();
+            bytes.replace(other.toLatin1(), member.toLatin1());
+            f.seek(0);
+            f.write(bytes);
+        }
+        QDir().mkpath(dir.file("work"));
+        try {
+            extractFundDataText(zip, dir.file("work"), {});
+            ADD_FAILURE() << "extracted";
+        } catch (const archive::ArchiveError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("The fund-data archive \"%1\" holds 2 members named \"%2\" and is refused.")
+                                       .arg(zip, member));
+        }
+        EXPECT_TRUE(QDir(dir.file("work")).isEmpty());
+    }
+}
+
 TEST_F(StagingFixture, EachWindowsStagerKeepsItsOwnRulesAndRemovesTheText)
 {
     ts::FundDataFileBuilder file;
@@ -567,7 +664,15 @@ TEST_F(StagingFixture, ExtractedTextIsRemovedAlsoWhenItsStagingFails)
     const QString name = ts::archiveName("12345", 18, "C0001");
     const QString text = dir.write("work/" + textFileNameOfArchive(name), file.bytes());
     FundDataDbSink sink(dbVYK);
-    EXPECT_THROW(StageDownloadedFile(name, text, sink), db::Error);
+    try {
+        StageDownloadedFile(name, text, sink);
+        ADD_FAILURE() << "the refused row did not end the file";
+    } catch (const StagingError &e) {
+        // The archive, the request and the record are named.
+        const QString text = QString::fromUtf8(e.what());
+        EXPECT_TRUE(text.startsWith(name + ", request ")) << e.what();
+        EXPECT_TRUE(text.endsWith(", record 2: row refused")) << e.what();
+    }
     EXPECT_FALSE(QFileInfo::exists(text));
     ASSERT_EQ(staged().size(), 1u) << "what was staged before the error stays";
 
