@@ -2,7 +2,7 @@
 
 // What every libcurl handle of the program shares: one global initialisation, and the TLS
 // policy. Peers are verified against the system's certificate authorities; the environment
-// variable PELK_CA_FILE names a PEM file of authorities to trust instead (an agency with its own
+// variable PELK_CA_FILE names a PEM file of authorities to trust as well (an agency with its own
 // authority, or a test's own). Verification itself can never be turned off.
 
 #include <curl/curl.h>

@@ -81,13 +81,14 @@ bool writePem(const QString &path, X509 *cert, EVP_PKEY *key)
 
 } // namespace
 
-TestCertificates::TestCertificates(const QString &folder) : m_folder(folder)
+TestCertificates::TestCertificates(const QString &folder, const QString &authorityName) : m_folder(folder)
 {
     QDir().mkpath(folder);
     KeyPtr caKey = makeKey();
     if (!caKey)
         return;
-    CertPtr ca = makeCertificate(caKey.get(), "Pelk test authority", nullptr, nullptr, true, nullptr, 1);
+    const QByteArray caName = authorityName.toUtf8();
+    CertPtr ca = makeCertificate(caKey.get(), caName.constData(), nullptr, nullptr, true, nullptr, 1);
     if (!ca || !writePem(caFile(), ca.get(), nullptr))
         return;
 
