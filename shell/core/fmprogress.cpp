@@ -109,9 +109,11 @@ void TfmProgress::StatusLabelDblClick()
     if (m_asking)
         return;
     m_asking = true;
-    if (ui::askYesNo(QStringLiteral("Cancel Running Process?"), this))
+    const bool yes = ui::askYesNo(QStringLiteral("Cancel Running Process?"), this);
+    if (yes)
         m_cancel = true;
     m_asking = false;
+    emit CancelAnswered(yes);
 }
 
 bool TfmProgress::eventFilter(QObject *watched, QEvent *event)

@@ -58,6 +58,10 @@ public:
     // The double-click on the status text: the question, and the flag on Yes.
     void StatusLabelDblClick();
 
+signals:
+    // The user answered "Cancel Running Process?"; `cancel` is true for Yes.
+    void CancelAnswered(bool cancel);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;

@@ -1,11 +1,11 @@
 // The progress window: a cancel asked for by double-click reaches a loop that polls between rows.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QKeyEvent>
 #include <QProgressBar>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -21,16 +21,24 @@ void postDoubleClick(QWidget *w)
                                                    Qt::LeftButton, Qt::NoModifier));
 }
 
-// A loop of `rows` rows as the callers write it; returns the rows done before it stopped.
+// A loop of `rows` rows as the callers write it; returns the rows done before it stopped. At row
+// `doubleClickAt` the user double-clicks the text, and that row polls until the window says the
+// question was answered: only CancelRequested lets the window see the click.
 int runRows(TfmProgress &progress, int rows, int doubleClickAt)
 {
+    int answered = 0;
+    QObject::connect(&progress, &TfmProgress::CancelAnswered, [&answered] { ++answered; });
     int done = 0;
     for (int i = 0; i < rows; ++i) {
-        if (i == doubleClickAt)
+        bool cancel = progress.CancelRequested();
+        if (i == doubleClickAt) {
             postDoubleClick(progress.StatusLabel);
-        // Each row takes a little while, so that the window gets to handle its events.
-        QThread::msleep(30);
-        if (progress.CancelRequested())
+            QDeadlineTimer deadline(10'000);
+            while (answered == 0 && !deadline.hasExpired())
+                cancel = progress.CancelRequested();
+            EXPECT_EQ(answered, 1) << "the double-click was never answered";
+        }
+        if (cancel)
             break;
         ++done;
         progress.setProgress(done, rows);
@@ -50,9 +58,7 @@ TEST(ProgressWindow, DoubleClickAnsweredYesStopsTheLoopBetweenRows)
     EXPECT_EQ(progress.statusText(), "Creating Tables");
     EXPECT_EQ(progress.position(), 0);
 
-    const int done = runRows(progress, 10, 3);
-    EXPECT_LT(done, 10);
-    EXPECT_GE(done, 3);
+    EXPECT_EQ(runRows(progress, 10, 3), 3);
     EXPECT_TRUE(progress.Cancelled());
     ASSERT_EQ(msgs.count(), 1);
     EXPECT_EQ(msgs.lastText(), "Cancel Running Process?");
