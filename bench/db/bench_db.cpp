@@ -8,8 +8,9 @@
 //
 // Both sides open their files the same way (page size 8192, the same page cache, the same key)
 // and do the same conversions (dates to and from "YYYY-MM-DD", money to 4 decimals), so the ratio
-// is what the layer itself costs. The goal: the layer's insert and scan rates within 2x of the
-// raw API. PELK_BENCH_DB_ROWS sets another number of rows (default 200000).
+// is what the layer itself costs. The goal: the layer's insert, scan and update rates within 2x of
+// the raw API. The layer's update keeps its protection against lost updates: each row is checked
+// against the row as it was read. PELK_BENCH_DB_ROWS sets another number of rows (default 200000).
 
 #include <chrono>
 #include <cstdio>
@@ -369,12 +370,11 @@ void printRatios()
             if (layer <= 0 || raw <= 0)
                 continue;
             const double ratio = raw / layer;
-            const bool goal = std::string(what) != "update";
-            const bool met = !goal || ratio >= 0.5;
+            const bool met = ratio >= 0.5;
             ok = ok && met;
             std::printf("%-7s %-10s layer %10.0f   raw %10.0f   ratio %.2f%s\n", what,
                         encrypted ? "encrypted" : "plain", g_rows / layer, g_rows / raw, ratio,
-                        goal ? (met ? "   (goal: within 2x, met)" : "   (goal: within 2x, NOT MET)") : "");
+                        met ? "   (goal: within 2x, met)" : "   (goal: within 2x, NOT MET)");
         }
     }
     std::printf("%s\n", ok ? "All goals met." : "A goal was not met.");

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QRegularExpression>
@@ -319,7 +320,32 @@ QStringList createStatements(const TableDef &def)
     return out;
 }
 
-Database::Database(const QString &name) : m_name(name)
+// What the connection knows of changes to its file (see changeStamp()).
+struct Database::ChangeTrack
+{
+    quint64 generation = 1;
+    quint64 floor = 1; // stamps below it can no longer be vouched for
+    qint64 totalChanges = -1;
+    qint64 dataVersion = -1;
+    // This connection's own BEGIN IMMEDIATE or EXCLUSIVE holds: no other connection can commit.
+    bool writeLocked = false;
+    // The generation of each row written through Tables since `floor`, by table and row id.
+    QHash<QString, QHash<qint64, quint64>> written;
+    qsizetype writtenCount = 0;
+    // Past this many the stamp moves on and the list starts afresh: a loop of edits then reads
+    // the rest of its page of rows again, once in thousands of rows.
+    static constexpr qsizetype MaxWritten = 4096;
+
+    void moveOn()
+    {
+        ++generation;
+        floor = generation;
+        written.clear();
+        writtenCount = 0;
+    }
+};
+
+Database::Database(const QString &name) : m_name(name), m_changes(std::make_unique<ChangeTrack>())
 {
     QMutexLocker lock(&registryMutex);
     registry().append(this);
@@ -427,6 +453,7 @@ void Database::adopt(sqlite3 *handle, const QString &fileName, const QString &ke
     m_readOnly = readOnly;
     m_inMemory = inMemory;
     sqlite3_busy_timeout(m_handle, m_busyTimeoutMs);
+    watchChanges();
 }
 
 void Database::create(const QString &fileName, int pageSize, const QString &key)
@@ -556,6 +583,8 @@ void Database::compact()
         throw Error(QStringLiteral("The database cannot be compacted inside a transaction."));
     // VACUUM attaches its work file internally, which the authorizer lets through only here.
     execInternal(m_handle, "VACUUM");
+    // VACUUM may number the rows anew: no row read before is vouched for.
+    m_changes->moveOn();
 }
 
 void Database::changeKey(const QString &newKey, const ProgressCallback &progress)
@@ -968,8 +997,101 @@ void Database::unregisterDataSet(DataSet *ds)
 
 void Database::rolledBack()
 {
+    m_changes->moveOn();
     for (DataSet *ds : std::as_const(m_dataSets))
         ds->databaseRolledBack();
+}
+
+void Database::watchChanges()
+{
+    *m_changes = ChangeTrack();
+    // However a transaction ends (a Transaction, a caller's COMMIT, the engine's own rollback
+    // after an error), the write lock is gone; a rollback also undoes rows that datasets hold as
+    // written.
+    sqlite3_commit_hook(
+        m_handle,
+        [](void *track) {
+            static_cast<ChangeTrack *>(track)->writeLocked = false;
+            return 0;
+        },
+        m_changes.get());
+    sqlite3_rollback_hook(
+        m_handle,
+        [](void *track) {
+            auto *c = static_cast<ChangeTrack *>(track);
+            c->writeLocked = false;
+            c->moveOn();
+        },
+        m_changes.get());
+}
+
+void Database::holdingWriteLock()
+{
+    // Another connection may have committed before the lock was taken: look once more, then
+    // trust the lock until the transaction ends. Should the look fail, the lock is simply not
+    // trusted and every later stamp asks again.
+    try {
+        changeStamp();
+        m_changes->writeLocked = true;
+    } catch (const Error &) {
+    }
+}
+
+quint64 Database::changeStamp()
+{
+    requireOpen();
+    ChangeTrack &c = *m_changes;
+    if (c.writeLocked && sqlite3_get_autocommit(m_handle))
+        c.writeLocked = false;
+    const qint64 total = sqlite3_total_changes(m_handle);
+    qint64 version = c.dataVersion;
+    if (!c.writeLocked) {
+        Internal internal;
+        detail::Statement st(*this, QByteArrayLiteral("PRAGMA main.data_version"));
+        st.step();
+        version = st.columnInt64(0);
+    }
+    if (total != c.totalChanges || version != c.dataVersion) {
+        c.moveOn();
+        c.totalChanges = total;
+        c.dataVersion = version;
+    }
+    return c.generation;
+}
+
+bool Database::rowUnchangedSince(const QString &table, qint64 rowId, quint64 stamp)
+{
+    if (stamp == 0)
+        return false;
+    changeStamp();
+    const ChangeTrack &c = *m_changes;
+    if (stamp < c.floor)
+        return false;
+    const auto rows = c.written.constFind(table);
+    if (rows != c.written.constEnd()) {
+        const auto row = rows->constFind(rowId);
+        if (row != rows->constEnd() && *row > stamp)
+            return false;
+    }
+    return true;
+}
+
+quint64 Database::rowWritten(const QString &table, qint64 rowId, quint64 stampBefore)
+{
+    ChangeTrack &c = *m_changes;
+    if (stampBefore != c.generation || sqlite3_total_changes(m_handle) != c.totalChanges + 1) {
+        changeStamp();
+        return 0;
+    }
+    ++c.totalChanges;
+    if (c.writtenCount >= ChangeTrack::MaxWritten)
+        c.moveOn(); // forget the rows written: those read before are read again when edited
+    ++c.generation;
+    quint64 &at = c.written[table][rowId];
+    if (at == 0)
+        ++c.writtenCount;
+    at = c.generation;
+    return c.generation;
 }
 
 } // namespace db

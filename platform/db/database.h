@@ -188,9 +188,23 @@ public:
     void registerDataSet(DataSet *ds);
     void unregisterDataSet(DataSet *ds);
 
+    // Internal: whether a row a Table read can have changed since, so that an edit need not read
+    // it again. A stamp names the file as this connection last knew it. The stamp moves on, and
+    // every row read before becomes unknown, with any change this connection cannot account for
+    // row by row: another connection's commit (PRAGMA data_version, not asked while this
+    // connection's own write transaction keeps every other writer out), a change of its own that
+    // no Table reported (the connection's change count), a rollback. A row a Table writes and
+    // reports with rowWritten() moves it on for that row alone. A stamp of 0 is never current.
+    quint64 changeStamp();
+    bool rowUnchangedSince(const QString &table, qint64 rowId, quint64 stamp);
+    // One row of `table` changed by the statement just run, `stampBefore` taken just before it:
+    // the stamp of the row as written, or 0 when more than that row changed (a trigger).
+    quint64 rowWritten(const QString &table, qint64 rowId, quint64 stampBefore);
+
 private:
     friend class Transaction;
     struct Link;
+    struct ChangeTrack;
 
     static sqlite3 *connect(const QString &fileName, const QString &key, int pageSize, bool create,
                             bool readOnly, int *pageSizeUsed);
@@ -198,6 +212,8 @@ private:
                bool inMemory);
     void requireOpen() const;
     void rolledBack();
+    void watchChanges();
+    void holdingWriteLock();
 
     QString m_name;
     sqlite3 *m_handle = nullptr;
@@ -211,6 +227,7 @@ private:
     int m_transactionDepth = 0;
     int m_savepointSerial = 0;
     QList<DataSet *> m_dataSets;
+    std::unique_ptr<ChangeTrack> m_changes;
 };
 
 // "NAME" with inner double quotes doubled: for names from our own schema, or names that passed

@@ -912,6 +912,11 @@ bool DataSet::samePlace(const Row &, const Row &) const
     return true;
 }
 
+bool DataSet::unchangedSinceRead(const Row &)
+{
+    return false;
+}
+
 void DataSet::loadValue(Row &, int)
 {
 }
@@ -921,7 +926,7 @@ void DataSet::writeInsert(Row &, const QVector<bool> &)
     throw Error(QStringLiteral("%1 is read-only.").arg(displayName()));
 }
 
-void DataSet::writeUpdate(const Row &, const Row &, const QVector<bool> &)
+void DataSet::writeUpdate(const Row &, Row &, const QVector<bool> &)
 {
     throw Error(QStringLiteral("%1 is read-only.").arg(displayName()));
 }
@@ -1152,7 +1157,13 @@ void DataSet::edit()
     if (m_pos < 0)
         throw Error(QStringLiteral("%1 has no row to edit.").arg(displayName()));
     // Editing starts from the row as it is now, so that a change another user made before this
-    // edit began is kept rather than overwritten.
+    // edit began is kept rather than overwritten. The row is read again unless nothing can have
+    // changed it since it was read (loops of edits over many rows); either way post() checks it
+    // against the row as it stands.
+    if (unchangedSinceRead(m_window[size_t(m_pos)])) {
+        beginEdit();
+        return;
+    }
     const Row current = m_window[size_t(m_pos)];
     std::optional<Row> fresh = readRow(current.id);
     if (!fresh) {
@@ -1181,6 +1192,11 @@ void DataSet::edit()
             }
         m_window[size_t(m_pos)] = *fresh;
     }
+    beginEdit();
+}
+
+void DataSet::beginEdit()
+{
     if (beforeEdit)
         beforeEdit(*this);
     m_original = m_window[size_t(m_pos)];

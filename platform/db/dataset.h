@@ -67,6 +67,7 @@ struct Row
     qint64 id = -1;            // the engine's row id (Table) or the row's number in the result (Query)
     QVector<QVariant> values;
     QVector<int> unloaded;     // fields not read yet (blobs are read on first use)
+    quint64 stamp = 0;         // the connection's change stamp when it was read (0: unknown)
 };
 
 // A remembered row; gotoBookmark() returns to it while it exists.
@@ -286,6 +287,9 @@ protected:
     virtual qint64 readCount() = 0;
     virtual qint64 readCountBefore(const Row &row) = 0;
     virtual std::optional<Row> readRow(qint64 id) = 0;                      // when still in the set
+    // Whether nothing can have changed `row` since it was read (edit() then need not read it
+    // again); the default knows nothing.
+    virtual bool unchangedSinceRead(const Row &row);
     virtual void loadValue(Row &row, int field);                           // an unloaded value
     // The first row (in order) whose fields equal the stored values; the default reads the rows.
     virtual std::optional<Row> readLocate(const QList<int> &fields, const QVariantList &stored, LocateOptions options);
@@ -293,7 +297,8 @@ protected:
     virtual bool samePlace(const Row &a, const Row &b) const;
     // Writes; the defaults refuse (a query is read only).
     virtual void writeInsert(Row &row, const QVector<bool> &assigned);     // sets row.id
-    virtual void writeUpdate(const Row &original, const Row &changed, const QVector<bool> &modified);
+    // An update may stamp `changed` as what the row now holds.
+    virtual void writeUpdate(const Row &original, Row &changed, const QVector<bool> &modified);
     virtual void writeDelete(const Row &original);
     // The filter or the master link changed: the next reads must apply them.
     virtual void applyFilter(const QString &expression, const QVariantMap &params, FilterOptions options) = 0;
@@ -324,6 +329,7 @@ private:
     void ensureCurrent();
     void fireAfterScroll();
     void setState(State s);
+    void beginEdit();
     void masterChanged();
     std::optional<QVariantList> masterValues() const;
     const QVariant &currentStored(int index);

@@ -250,6 +250,7 @@ void Table::doClose()
 {
     m_insertSql.clear();
     m_updateSql.clear();
+    m_rowSql.clear();
     m_order.clear();
     m_indexes.clear();
     m_filter = {};
@@ -349,23 +350,31 @@ std::vector<Row> Table::select(const SqlCondition &where, bool reversed, int lim
     if (!all.isEmpty())
         sql += QStringLiteral(" WHERE ") + all.sql;
     sql += QStringLiteral(" ORDER BY ") + orderBy(reversed) + QStringLiteral(" LIMIT ? OFFSET ?");
+    // Stamped before they are read: a change that lands in between makes them unknown, never
+    // newer than they are.
+    const quint64 stamp = database().changeStamp();
     detail::Statement st(database(), sql);
     st.bindAll(all.binds);
     st.bind(all.binds.size() + 1, qint64(limit));
     st.bind(all.binds.size() + 2, offset);
     std::vector<Row> rows;
     rows.reserve(size_t(std::min(limit, 1024)));
-    const int n = fieldCount() > 0 ? fieldCount() : st.columnCount() - 1;
-    while (st.step()) {
-        Row row;
-        row.id = st.columnInt64(0);
-        row.values.resize(n);
-        for (int c = 0; c < n; ++c)
-            row.values[c] = st.column(c + 1);
-        row.unloaded = m_lazy;
-        rows.push_back(std::move(row));
-    }
+    while (st.step())
+        rows.push_back(rowFrom(st, stamp));
     return rows;
+}
+
+Row Table::rowFrom(const detail::Statement &st, quint64 stamp) const
+{
+    Row row;
+    row.id = st.columnInt64(0);
+    const int n = fieldCount() > 0 ? fieldCount() : st.columnCount() - 1;
+    row.values.resize(n);
+    for (int c = 0; c < n; ++c)
+        row.values[c] = st.column(c + 1);
+    row.unloaded = m_lazy;
+    row.stamp = stamp;
+    return row;
 }
 
 std::vector<Row> Table::readSegments(const std::vector<SqlCondition> &segments, bool reversed, int limit)
@@ -446,10 +455,31 @@ qint64 Table::readCountBefore(const Row &row)
 
 std::optional<Row> Table::readRow(qint64 id)
 {
-    std::vector<Row> rows = select(cond(m_rowid + QStringLiteral(" = ?"), {id}), false, 1);
-    if (rows.empty())
+    // Read for every edit: its text is made once for the filter, range and link in force.
+    if (m_rowSql.isEmpty() || m_rowSqlFor[0] != m_filter.sql || m_rowSqlFor[1] != m_range.sql
+        || m_rowSqlFor[2] != m_link.sql) {
+        const SqlCondition where = both(baseCondition(), cond(m_rowid + QStringLiteral(" = ?")));
+        m_rowSql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(m_selectList, m_quotedName, where.sql).toUtf8();
+        m_rowSqlFor[0] = m_filter.sql;
+        m_rowSqlFor[1] = m_range.sql;
+        m_rowSqlFor[2] = m_link.sql;
+    }
+    const quint64 stamp = database().changeStamp();
+    detail::Statement st(database(), m_rowSql);
+    int next = 1;
+    for (const SqlCondition *c : {&m_filter, &m_range, &m_link}) {
+        st.bindAll(c->binds, next);
+        next += int(c->binds.size());
+    }
+    st.bind(next, id);
+    if (!st.step())
         return std::nullopt;
-    return std::move(rows.front());
+    return rowFrom(st, stamp);
+}
+
+bool Table::unchangedSinceRead(const Row &row)
+{
+    return database().rowUnchangedSince(m_name, row.id, row.stamp);
 }
 
 void Table::loadValue(Row &row, int field)
@@ -684,16 +714,30 @@ void Table::writeInsert(Row &row, const QVector<bool> &assigned)
     row.id = database().lastInsertRowId();
 }
 
+// The row as it was read: every value this program saw must still be there.
+QString Table::rowCheckSql(const Row &original) const
+{
+    QString sql = m_rowid + QStringLiteral(" = ?");
+    for (int i = 0; i < original.values.size(); ++i)
+        if (!original.unloaded.contains(i))
+            sql += QStringLiteral(" AND ") + columnSql(i) + QStringLiteral(" IS ?");
+    return sql;
+}
+
+QVariantList Table::rowCheckValues(const Row &original) const
+{
+    QVariantList values;
+    values.reserve(original.values.size() + 1);
+    values << original.id;
+    for (int i = 0; i < original.values.size(); ++i)
+        if (!original.unloaded.contains(i))
+            values << original.values[i];
+    return values;
+}
+
 SqlCondition Table::whereTheRowIs(const Row &original) const
 {
-    // The row as it was read: every value this program saw must still be there.
-    SqlCondition where = cond(m_rowid + QStringLiteral(" = ?"), {original.id});
-    for (int i = 0; i < original.values.size(); ++i) {
-        if (original.unloaded.contains(i))
-            continue;
-        where = both(where, cond(columnSql(i) + QStringLiteral(" IS ?"), {original.values[i]}));
-    }
-    return where;
+    return cond(rowCheckSql(original), rowCheckValues(original));
 }
 
 void Table::rowConflict(qint64 id)
@@ -708,9 +752,10 @@ void Table::rowConflict(qint64 id)
         QStringLiteral("The row of %1 was deleted by another user since it was read; nothing was saved.").arg(m_name));
 }
 
-void Table::writeUpdate(const Row &original, const Row &changed, const QVector<bool> &modified)
+void Table::writeUpdate(const Row &original, Row &changed, const QVector<bool> &modified)
 {
     // The statement's shape: the fields set, and the fields whose value was read (compared).
+    // Its text is made once per shape; each row binds its values only.
     QByteArray shape(2 * fieldCount(), '0');
     QVariantList values;
     for (int i = 0; i < fieldCount(); ++i) {
@@ -723,7 +768,6 @@ void Table::writeUpdate(const Row &original, const Row &changed, const QVector<b
     }
     if (values.isEmpty())
         return;
-    const SqlCondition where = whereTheRowIs(original);
     auto it = m_updateSql.constFind(shape);
     if (it == m_updateSql.constEnd()) {
         QStringList sets;
@@ -731,15 +775,18 @@ void Table::writeUpdate(const Row &original, const Row &changed, const QVector<b
             if (shape[i] == '1')
                 sets << columnSql(i) + QStringLiteral(" = ?");
         it = m_updateSql.insert(shape, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(m_quotedName, sets.join(QStringLiteral(", ")), where.sql)
+                                           .arg(m_quotedName, sets.join(QStringLiteral(", ")), rowCheckSql(original))
                                            .toUtf8());
     }
+    const quint64 before = database().changeStamp();
     detail::Statement st(database(), *it);
-    st.bindAll(values + where.binds);
+    st.bindAll(values);
+    st.bindAll(rowCheckValues(original), int(values.size()) + 1);
     if (st.run() == 0) {
         st.reset();
         rowConflict(original.id);
     }
+    changed.stamp = database().rowWritten(m_name, original.id, before);
 }
 
 void Table::writeDelete(const Row &original)

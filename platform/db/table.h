@@ -38,6 +38,10 @@
 #include "platform/db/dataset.h"
 #include "platform/db/filter.h"
 
+namespace db::detail {
+class Statement;
+}
+
 namespace db {
 
 class Table : public DataSet
@@ -90,11 +94,12 @@ protected:
     qint64 readCount() override;
     qint64 readCountBefore(const Row &row) override;
     std::optional<Row> readRow(qint64 id) override;
+    bool unchangedSinceRead(const Row &row) override;
     void loadValue(Row &row, int field) override;
     std::optional<Row> readLocate(const QList<int> &fields, const QVariantList &stored, LocateOptions options) override;
     bool samePlace(const Row &a, const Row &b) const override;
     void writeInsert(Row &row, const QVector<bool> &assigned) override;
-    void writeUpdate(const Row &original, const Row &changed, const QVector<bool> &modified) override;
+    void writeUpdate(const Row &original, Row &changed, const QVector<bool> &modified) override;
     void writeDelete(const Row &original) override;
     void applyFilter(const QString &expression, const QVariantMap &params, FilterOptions options) override;
     void applyLink(const QStringList &detailFields, const std::optional<QVariantList> &values) override;
@@ -118,7 +123,10 @@ private:
     std::vector<Row> readSegments(const std::vector<detail::SqlCondition> &segments, bool reversed, int limit);
     std::vector<detail::SqlCondition> seek(const Row &row, bool backward) const;
     QVariantList keyValues(const QVariantList &values, const QString &what) const;
+    Row rowFrom(const detail::Statement &st, quint64 stamp) const;
     detail::SqlCondition whereTheRowIs(const Row &original) const;
+    QString rowCheckSql(const Row &original) const;
+    QVariantList rowCheckValues(const Row &original) const;
     [[noreturn]] void rowConflict(qint64 id);
 
     QString m_tableName;
@@ -141,6 +149,9 @@ private:
     detail::SqlCondition m_link;
     QHash<QByteArray, QByteArray> m_insertSql; // by the fields assigned
     QHash<QByteArray, QByteArray> m_updateSql; // by the fields set and the fields compared
+    // The re-read of one row, and the filter, range and link it was made for.
+    QByteArray m_rowSql;
+    QString m_rowSqlFor[3];
 };
 
 } // namespace db

@@ -39,12 +39,14 @@ void Transaction::begin()
         switch (m_mode) {
         case Mode::Immediate:
             run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
+            m_db.holdingWriteLock();
             break;
         case Mode::Deferred:
             run(m_db, QStringLiteral("BEGIN DEFERRED"));
             break;
         case Mode::Exclusive:
             run(m_db, QStringLiteral("BEGIN EXCLUSIVE"));
+            m_db.holdingWriteLock();
             break;
         }
     } else {

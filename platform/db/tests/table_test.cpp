@@ -1,4 +1,6 @@
+#include <functional>
 #include <numeric>
+#include <optional>
 #include <random>
 
 #include <gtest/gtest.h>
@@ -649,6 +651,100 @@ TEST_F(TableTest, ARowChangedOrDeletedByAnotherUserIsNeverOverwritten)
     other.execute("UPDATE PERSON SET LastName = 'Renamed' WHERE ClientID = 2");
     EXPECT_THROW(mine.remove(), db::RecordChangedError);
     EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON").toLongLong(), 1);
+}
+
+// A loop of edits reads a row again only when something could have changed it since the page
+// of rows was read; whatever changed it, the change is read in and kept, never overwritten.
+TEST_F(TableTest, ALoopOfEditsReadsInEveryChangeMadeSinceItsRowsWereRead)
+{
+    db::Database other;
+    other.open(file());
+    struct Case
+    {
+        const char *what;
+        bool transaction;        // the loop runs inside a Transaction
+        bool beforeTransaction;  // the change lands before the Transaction begins
+        std::function<void()> change; // sets row 2's FirstName to "Changed"
+    };
+    const QString changeRow2 = QStringLiteral("UPDATE PERSON SET FirstName = 'Changed' WHERE ClientID = 2");
+    const Case cases[] = {
+        {"another connection's commit", false, false, [&] { other.execute(changeRow2); }},
+        {"another connection's commit before the write lock was taken", true, true,
+         [&] { other.execute(changeRow2); }},
+        {"SQL of this connection", true, false, [&] { d.execute(changeRow2); }},
+        {"another table on this connection", true, false,
+         [&] {
+             db::Table second(d, "PERSON");
+             second.setIndexName("idxPrimaryKey");
+             second.open();
+             ASSERT_TRUE(second.findKey({2}));
+             second.edit();
+             second.field("FirstName").setString("Changed");
+             second.post();
+         }},
+        {"another connection's commit after a COMMIT of the caller's own", true, false,
+         [&] {
+             d.execute("COMMIT");
+             other.execute(changeRow2);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        d.execute("DELETE FROM PERSON");
+        for (int id = 1; id <= 5; ++id)
+            add({id, 0, "Last", "First"});
+        db::Table mine(d, "PERSON");
+        mine.setIndexName("idxPrimaryKey");
+        mine.open();
+        if (c.beforeTransaction)
+            c.change();
+        std::optional<db::Transaction> tx;
+        if (c.transaction)
+            tx.emplace(d);
+        for (mine.first(); !mine.eof(); mine.next()) {
+            mine.edit();
+            mine.field("LastName").setString("Edited");
+            mine.post();
+            if (!c.beforeTransaction && mine.field("ClientID").asInteger() == 1)
+                c.change();
+        }
+        if (tx && d.inTransaction())
+            tx->commit();
+        EXPECT_EQ(d.scalar("SELECT group_concat(x, ' ') FROM (SELECT LastName || '/' || FirstName AS x FROM PERSON "
+                           "ORDER BY ClientID)")
+                      .toString(),
+                  QStringLiteral("Edited/First Edited/Changed Edited/First Edited/First Edited/First"));
+    }
+
+    // A savepoint rolled back takes back a row this table wrote: the next edit starts from the
+    // row as it stands again.
+    d.execute("DELETE FROM PERSON");
+    add({1, 0, "Last", "First"});
+    db::Table mine(d, "PERSON");
+    mine.open();
+    db::Transaction tx(d);
+    {
+        db::Transaction row(d);
+        mine.edit();
+        mine.field("FirstName").setString("Undone");
+        mine.post();
+        row.rollback();
+    }
+    mine.edit();
+    EXPECT_EQ(mine.field("FirstName").asString(), QStringLiteral("First"));
+    mine.field("LastName").setString("Kept");
+    mine.post();
+    tx.commit();
+    EXPECT_EQ(d.scalar("SELECT LastName || '/' || FirstName FROM PERSON").toString(), QStringLiteral("Kept/First"));
+
+    // A change of this connection's own made while the row is in edit still fails the post.
+    mine.edit();
+    d.execute("UPDATE PERSON SET FirstName = 'Underneath'");
+    mine.field("LastName").setString("Lost");
+    EXPECT_THROW(mine.post(), db::RecordChangedError);
+    mine.cancel();
+    EXPECT_EQ(d.scalar("SELECT LastName || '/' || FirstName FROM PERSON").toString(),
+              QStringLiteral("Kept/Underneath"));
 }
 
 TEST_F(TableTest, DuplicateKeyOnPostKeepsTheRowInInsert)
