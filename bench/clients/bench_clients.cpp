@@ -11,8 +11,10 @@
 //
 // The client screen in name order: what its opening reads of CLIENT (the first row, a few rows
 // on, a find by name and the last row) in a file made by this program, whose ByName index ignores
-// letter case, and in an older file whose index minds case, where the screen asks for the order by
-// fields. The reference is the engine's own queries of the same rows in name order.
+// letter case; in an older file whose index minds case, opened read-only, where the screen asks
+// for the order by fields; and in that older file after its first opening with write access has
+// made its indexes anew (goal: within 2x of the new file). The reference is the engine's own
+// queries of the same rows in name order.
 
 #include <algorithm>
 #include <cstdio>
@@ -39,6 +41,7 @@
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"
+#include "shell/schema/indexupdate.h"
 
 namespace {
 
@@ -231,32 +234,54 @@ BENCHMARK(BM_LookupQuickSearch)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // --- the client screen's name order -------------------------------------------------------
 
-// A copy of the person file whose CLIENT name index minds letter case, as in a file made before
-// the index ignored it.
+// A copy of the person file whose person name indexes mind letter case, as in a file made before
+// the indexes ignored it. As made, it is opened read-only (its indexes stay); after its first
+// opening with write access, as the program opens its client-data file, the indexes are made anew.
 class OlderPersonFile
 {
 public:
-    static OlderPersonFile &instance()
+    static OlderPersonFile &asMade()
     {
-        static OlderPersonFile file;
+        static OlderPersonFile file(false);
+        return file;
+    }
+    static OlderPersonFile &afterFirstOpen()
+    {
+        static OlderPersonFile file(true);
         return file;
     }
     db::Database &db() { return m_db; }
+    double firstOpenMs() const { return m_firstOpenMs; }
 
 private:
-    OlderPersonFile()
+    explicit OlderPersonFile(bool openForWriting)
     {
         PersonFile &current = PersonFile::instance();
         const QString path = m_dir.filePath("older.abs");
         if (!QFile::copy(current.path(), path))
             throw db::Error(QStringLiteral("cannot copy the person file"));
-        m_db.open(path);
-        m_db.execute(R"(DROP INDEX "CLIENT.ByName")");
-        m_db.execute(R"(CREATE INDEX "CLIENT.ByName" ON "CLIENT" ("LastName", "FirstName", "MI"))");
+        {
+            db::Database older;
+            older.open(path);
+            for (const char *table : {"CLIENT", "DEPEND"}) {
+                older.execute(QStringLiteral(R"(DROP INDEX "%1.ByName")").arg(table));
+                older.execute(QStringLiteral(R"(CREATE INDEX "%1.ByName" ON "%1" ("LastName", "FirstName", "MI"))").arg(table));
+            }
+        }
+        QElapsedTimer timer;
+        timer.start();
+        if (openForWriting) {
+            m_db.open(path);
+            schema::updateOutdatedIndexes(m_db, schema::DatabaseId::ClientData);
+        } else {
+            m_db.open(path, QString(), 0, db::Database::Access::ReadOnly);
+        }
+        m_firstOpenMs = double(timer.nsecsElapsed()) / 1e6;
     }
 
     QTemporaryDir m_dir;
     db::Database m_db;
+    double m_firstOpenMs = 0;
 };
 
 std::map<std::string, double> &nameOrderTimes()
@@ -265,12 +290,24 @@ std::map<std::string, double> &nameOrderTimes()
     return times;
 }
 const char *const kNameOrderNew = "client screen in name order, file made by this program";
-const char *const kNameOrderOlder = "client screen in name order, older file (index minds case)";
+const char *const kNameOrderOlder = "client screen in name order, older file opened read-only (index minds case)";
+const char *const kNameOrderUpdated = "client screen in name order, older file after its first open";
 const char *const kNameOrderReference = "engine's own queries of the same rows in name order (reference)";
 
-// What the screen does in name order: the index when it ignores case, else the order by fields.
-void openInNameOrder(benchmark::State &state, db::Database &db, bool indexIgnoresCase, const char *what)
+// As the client screen decides: the name index when it ignores letter case, else the order by
+// fields.
+bool nameIndexIgnoresCase(db::Database &db)
 {
+    for (const db::IndexInfo &index : db.indexes(QStringLiteral("CLIENT")))
+        if (index.name == QLatin1String("ByName"))
+            return !index.caseInsensitive.isEmpty() && !index.caseInsensitive.contains(false);
+    return false;
+}
+
+// What the screen does in name order.
+void openInNameOrder(benchmark::State &state, db::Database &db, const char *what)
+{
+    const bool indexIgnoresCase = nameIndexIgnoresCase(db);
     qint64 nanos = 0;
     qint64 runs = 0;
     for (auto _ : state) {
@@ -299,15 +336,22 @@ void openInNameOrder(benchmark::State &state, db::Database &db, bool indexIgnore
 
 void BM_NameOrderNewFile(benchmark::State &state)
 {
-    openInNameOrder(state, PersonFile::instance().db(), true, kNameOrderNew);
+    openInNameOrder(state, PersonFile::instance().db(), kNameOrderNew);
 }
 BENCHMARK(BM_NameOrderNewFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NameOrderOlderFile(benchmark::State &state)
 {
-    openInNameOrder(state, OlderPersonFile::instance().db(), false, kNameOrderOlder);
+    openInNameOrder(state, OlderPersonFile::asMade().db(), kNameOrderOlder);
 }
 BENCHMARK(BM_NameOrderOlderFile)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NameOrderOlderFileAfterFirstOpen(benchmark::State &state)
+{
+    openInNameOrder(state, OlderPersonFile::afterFirstOpen().db(), kNameOrderUpdated);
+    state.counters["first_open_ms"] = OlderPersonFile::afterFirstOpen().firstOpenMs();
+}
+BENCHMARK(BM_NameOrderOlderFileAfterFirstOpen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NameOrderReferenceRawQuery(benchmark::State &state)
 {
@@ -424,11 +468,18 @@ int main(int argc, char **argv)
     if (order.count(kNameOrderNew) && order.count(kNameOrderOlder) && order.count(kNameOrderReference)) {
         const double raw = order[kNameOrderReference];
         std::printf("%s: %.3f ms\n", kNameOrderReference, raw);
-        for (const char *what : {kNameOrderNew, kNameOrderOlder})
-            std::printf("%s: %.2f ms per opening, %.1fx the reference\n", what, order[what],
-                        raw > 0 ? order[what] / raw : 0.0);
+        for (const char *what : {kNameOrderNew, kNameOrderOlder, kNameOrderUpdated})
+            if (order.count(what))
+                std::printf("%s: %.2f ms per opening, %.1fx the reference\n", what, order[what],
+                            raw > 0 ? order[what] / raw : 0.0);
         std::printf("the case-insensitive name index opens the screen %.1fx faster than the order by fields\n",
                     order[kNameOrderNew] > 0 ? order[kNameOrderOlder] / order[kNameOrderNew] : 0.0);
+    }
+    if (order.count(kNameOrderNew) && order.count(kNameOrderUpdated) && order[kNameOrderUpdated] > 0) {
+        const double ratio = order[kNameOrderNew] / order[kNameOrderUpdated];
+        std::printf("older file after its first open (indexes made anew in %.0f ms) / new file, name order: "
+                    "ratio %.2f (new file time / older file time; goal: within 2x, %s)\n",
+                    OlderPersonFile::afterFirstOpen().firstOpenMs(), ratio, ratio >= 0.5 ? "met" : "NOT MET");
     }
     return 0;
 }

@@ -1,5 +1,12 @@
 #include "shell/core/dbconnection.h"
 
+#include <QLoggingCategory>
+
+#include "platform/db/errors.h"
+#include "shell/schema/indexupdate.h"
+
+Q_LOGGING_CATEGORY(lcConnections, "pelk.connections")
+
 DatabaseConnection::DatabaseConnection(schema::DatabaseId database)
     : db::Database(schema::connection(database).alias), m_def(&schema::connection(database))
 {
@@ -16,6 +23,15 @@ void DatabaseConnection::setConnected(bool connected)
     // A keyed file keeps its page size inside its encrypted header; the layer tries the sizes the
     // program makes, its own first.
     open(m_file, m_password);
+    // A file made by an earlier version may carry indexes of an older definition; with write
+    // access they are made anew, once. A file another user holds is opened all the same, and
+    // the next opening tries again.
+    try {
+        schema::updateOutdatedIndexes(*this, m_def->database);
+    } catch (const db::Error &e) {
+        qCWarning(lcConnections).noquote() << QStringLiteral("The indexes of \"%1\" were left as they are: %2")
+                                                  .arg(m_file, e.message());
+    }
 }
 
 void DatabaseConnection::createDatabase()
