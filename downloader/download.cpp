@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QFile>
+#include <QFileInfo>
 
 #include "downloader/errors.h"
 #include "downloader/protocol.h"
@@ -62,12 +63,25 @@ CDownload::CDownload(RequestOwner &owner)
 
 CDownload::~CDownload()
 {
+    if (m_created && !m_retrieved)
+        discardCreatedFile();
     if (m_localFile >= 0) {
         if (m_fileOpen)
             ::fdatasync(m_localFile);
         ::close(m_localFile);
     }
     CloseHandles();
+}
+
+void CDownload::discardCreatedFile()
+{
+    if (m_localFile >= 0) {
+        ::close(m_localFile);
+        m_localFile = -1;
+    }
+    m_fileOpen = false;
+    m_created = false;
+    ::unlink(QFile::encodeName(m_localPath).constData());
 }
 
 bool CDownload::OpenInternet()
@@ -208,7 +222,12 @@ bool CDownload::OpenLocalFile(const QString &name)
                                  ErrLocalFile);
         return false;
     }
-    const int fd = ::open(QFile::encodeName(m_localPath).constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+    // Appending: every write lands at the end of the file, with no seek before it.
+    const QByteArray path = QFile::encodeName(m_localPath);
+    int fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    m_created = fd >= 0;
+    if (fd < 0 && errno == EEXIST)
+        fd = ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) {
         postLocalFileError("Failed to open file", errno);
         return false;
@@ -217,11 +236,15 @@ bool CDownload::OpenLocalFile(const QString &name)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
         ::close(fd);
+        if (m_created)
+            ::unlink(path.constData());
+        m_created = false;
         postLocalFileError("Failed to open file", error);
         return false;
     }
     m_localFile = fd;
     m_fileOpen = true;
+    m_startSize = qint64(st.st_size);
     m_requestTarget += protocol::retrieveSuffix(name, qint64(st.st_size));
     return true;
 }
@@ -232,19 +255,37 @@ bool CDownload::writeHeld()
         return true;
     const int held = m_held;
     m_held = 0;
-    const off_t end = ::lseek(m_localFile, 0, SEEK_END);
-    if (end < 0 || !writeAll(m_localFile, m_buffer.data(), held)) {
+    if (!writeAll(m_localFile, m_buffer.data(), held)) {
         m_writeFailed = true;
         postLocalFileError("Failed to write file", errno);
         return false;
     }
+    m_written += held;
     // Start writing back to disk as the file grows, so that the flush at the end of the body
     // waits for the last stretch only instead of the whole file.
     m_unflushed += held;
     if (m_unflushed >= kWriteBackStretch) {
-        ::sync_file_range(m_localFile, end + held - m_unflushed, m_unflushed, SYNC_FILE_RANGE_WRITE);
+        ::sync_file_range(m_localFile, m_startSize + m_written - m_unflushed, m_unflushed, SYNC_FILE_RANGE_WRITE);
         m_unflushed = 0;
     }
+    return true;
+}
+
+bool CDownload::finishRetrieval()
+{
+    if (!writeHeld())
+        return false;
+    ::fdatasync(m_localFile);
+    if (m_created) {
+        // The new file's name is on disk too: the host may delete the file on the service next.
+        const int folder = ::open(QFile::encodeName(QFileInfo(m_localPath).absolutePath()).constData(),
+                                  O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (folder >= 0) {
+            ::fsync(folder);
+            ::close(folder);
+        }
+    }
+    m_retrieved = true;
     return true;
 }
 
@@ -256,7 +297,7 @@ bool CDownload::DownloadFile()
     if (OpenInternet() && Connect() && OpenRequest()) {
         bool checked = false;
         bool cancelledBeforeBody = false;
-        m_buffer.assign(kBufferSize, 0);
+        m_buffer.resize(kBufferSize);
         m_held = 0;
         m_writeFailed = false;
         m_exchange->setHeadersHandler([&](int status, const std::string &raw) {
@@ -272,7 +313,7 @@ bool CDownload::DownloadFile()
                 m_held += int(take);
                 data += take;
                 size -= take;
-                if (m_held > kWriteThreshold && !writeHeld())
+                if (m_held == kBufferSize && !writeHeld())
                     return false;
             }
             return !m_owner.cancelRequested();
@@ -281,22 +322,22 @@ bool CDownload::DownloadFile()
 
         const net::HttpExchange::Result result = SendRequest();
         if (result.outcome == Outcome::Completed) {
-            ok = writeHeld();
-            if (ok)
-                ::fdatasync(m_localFile);
+            ok = finishRetrieval();
         } else if (result.outcome == Outcome::Stopped) {
             // Stopped by the cancel flag once the body had begun: what arrived is kept and the
             // retrieval counts as done; the next one resumes from here.
-            ok = checked && !cancelledBeforeBody && !m_writeFailed && writeHeld();
+            ok = checked && !cancelledBeforeBody && !m_writeFailed && finishRetrieval();
         } else {
-            // A body cut off on the way: keep the prefix that arrived for the next retrieval,
-            // but do not call the file downloaded.
+            // A body cut off on the way: a resumed file keeps the prefix that arrived for the
+            // next retrieval, but the file is not called downloaded.
             if (checked && !m_writeFailed)
                 writeHeld();
             postTransportError(result);
         }
     }
     CloseHandles();
+    if (!ok && m_created)
+        discardCreatedFile();
     return ok;
 }
 

@@ -5,7 +5,10 @@
 //
 // A retrieval appends to the local copy from its current size, so that an interrupted transfer
 // resumes where it stopped; the local copy is always a prefix of the remote file (a write that
-// fails ends the retrieval as a failure). Errors go to the owner with their code and text.
+// fails ends the retrieval as a failure). A retrieval that fails removes a file it made itself, so
+// that no empty or partial file passes for one already held; a file it resumed keeps what it had
+// and what arrived. A file retrieved is on disk, and so is its name in the folder, before the
+// retrieval counts as done. Errors go to the owner with their code and text.
 
 #include <memory>
 #include <string>
@@ -44,9 +47,10 @@ public:
     const QByteArray &requestTarget() const { return m_requestTarget; }
     bool uploadAccepted() const { return m_uploadAccepted; }
 
-    // Sizes of the retrieval buffer and of the pieces written and uploaded.
-    static constexpr int kBufferSize = 65536;
-    static constexpr int kWriteThreshold = 16384;
+    // The retrieval buffer: what arrives is written to the local file each time the buffer is
+    // full, and the rest at the end, so that a large file goes to disk in few large writes.
+    static constexpr int kBufferSize = 1024 * 1024;
+    // The pieces of an upload.
     static constexpr int kUploadChunk = 8192;
 
 private:
@@ -61,6 +65,8 @@ private:
     void postTransportError(const net::HttpExchange::Result &result);
     void postLocalFileError(const char *what, int error);
     bool writeHeld();
+    bool finishRetrieval();
+    void discardCreatedFile();
 
     RequestOwner &m_owner;
     QString m_localPath;
@@ -69,6 +75,8 @@ private:
     QByteArray m_verb = "GET";
     int m_localFile = -1;
     bool m_fileOpen = false;
+    bool m_created = false;   // the retrieval made the local file (it did not resume one)
+    bool m_retrieved = false;
     bool m_uploadAccepted = false;
     // The transfer stands in for the session, connection and request handles.
     std::unique_ptr<net::HttpExchange> m_exchange;
@@ -77,6 +85,8 @@ private:
     // Retrieval state.
     std::vector<char> m_buffer;
     int m_held = 0;
+    qint64 m_startSize = 0; // of the local file when it was opened
+    qint64 m_written = 0;   // by this retrieval
     qint64 m_unflushed = 0;
     static constexpr qint64 kWriteBackStretch = 8 * 1024 * 1024;
     bool m_writeFailed = false;

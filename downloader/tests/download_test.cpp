@@ -196,63 +196,92 @@ TEST_F(DownloadTest, UnopenableLocalFileSendsNoRequest)
     EXPECT_TRUE(service.requests().empty());
 }
 
+// A retrieval that fails removes the file it made, so that nothing passes for a file already
+// held; a file it resumed keeps what it had and what arrived, ready to be resumed again.
 TEST_F(DownloadTest, FailedWriteFailsTheRetrieval)
 {
     // A file size limit makes the disk refuse writes past 30,000 bytes, as a full disk would.
-    service.addFile("C100", "A.ZIP", patternBytes(100000));
-    rlimit before{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = before;
-    limited.rlim_cur = 30000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    bool ok = true;
-    {
-        CDownload request(owner);
-        ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
-        ok = request.DownloadFile();
+    const QByteArray content = patternBytes(100000);
+    for (const int before : {0, 5000}) {
+        SCOPED_TRACE(before);
+        QFile::remove(folder.file("A.ZIP"));
+        if (before > 0)
+            folder.write("A.ZIP", content.left(before));
+        owner.errors.clear();
+        service.addFile("C100", "A.ZIP", content);
+        rlimit saved{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = saved;
+        limited.rlim_cur = 30000;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        bool ok = true;
+        {
+            CDownload request(owner);
+            ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
+            ok = request.DownloadFile();
+        }
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+        EXPECT_FALSE(ok);
+        ASSERT_EQ(owner.errorCodes(), std::vector<int>{ErrLocalFile});
+        EXPECT_EQ(owner.errors[0].text, "Failed to write file " + folder.file("A.ZIP") + "\r\n  - File too large");
+        if (before == 0) {
+            EXPECT_FALSE(QFileInfo::exists(folder.file("A.ZIP")));
+        } else {
+            // What reached the disk is still the start of the file, ready to be resumed.
+            const QByteArray kept = local("A.ZIP");
+            EXPECT_GE(kept.size(), before);
+            EXPECT_EQ(kept, content.left(kept.size()));
+        }
     }
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, oldHandler);
-    EXPECT_FALSE(ok);
-    ASSERT_EQ(owner.errorCodes(), std::vector<int>{ErrLocalFile});
-    EXPECT_EQ(owner.errors[0].text, "Failed to write file " + folder.file("A.ZIP") + "\r\n  - File too large");
-    // What reached the disk is still the start of the file, ready to be resumed.
-    const QByteArray kept = local("A.ZIP");
-    EXPECT_EQ(kept, patternBytes(100000).left(kept.size()));
 }
 
-TEST_F(DownloadTest, BodyCutOffFailsKeepsThePrefixAndTheNextRetrievalCompletesTheFile)
+TEST_F(DownloadTest, BodyCutOffFailsAndTheNextRetrievalCompletesTheFile)
 {
     const QByteArray content = patternBytes(300000);
-    service.addFile("C100", "A.ZIP", content);
-    service.cutOffNextBodyAfter(100000);
-    {
-        CDownload request(owner);
-        ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
-        EXPECT_FALSE(request.DownloadFile());
-    }
-    ASSERT_EQ(owner.errorCodes(), std::vector<int>{ErrHttpRequest});
-    EXPECT_TRUE(owner.errors[0].text.startsWith("HTTP request failed with error 18 - ")) << owner.errors[0].text.toStdString();
-    EXPECT_EQ(local("A.ZIP"), content.left(100000));
+    for (const int before : {0, 50000}) {
+        SCOPED_TRACE(before);
+        QFile::remove(folder.file("A.ZIP"));
+        if (before > 0)
+            folder.write("A.ZIP", content.left(before));
+        owner.errors.clear();
+        service.addFile("C100", "A.ZIP", content);
+        service.cutOffNextBodyAfter(100000);
+        {
+            CDownload request(owner);
+            ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
+            EXPECT_FALSE(request.DownloadFile());
+        }
+        ASSERT_EQ(owner.errorCodes(), std::vector<int>{ErrHttpRequest});
+        EXPECT_TRUE(owner.errors[0].text.startsWith("HTTP request failed with error 18 - ")) << owner.errors[0].text.toStdString();
+        // A new file is gone; a resumed one keeps the prefix that arrived.
+        const int kept = before == 0 ? 0 : before + 100000;
+        EXPECT_EQ(QFileInfo::exists(folder.file("A.ZIP")), before > 0);
+        if (before > 0) {
+            EXPECT_EQ(local("A.ZIP"), content.left(kept));
+        }
 
-    CDownload again(owner);
-    ASSERT_TRUE(again.OpenLocalFile("A.ZIP"));
-    ASSERT_TRUE(again.DownloadFile());
-    EXPECT_EQ(service.requests().back().queryValue("offset"), "100000");
-    EXPECT_EQ(local("A.ZIP"), content);
+        CDownload again(owner);
+        ASSERT_TRUE(again.OpenLocalFile("A.ZIP"));
+        ASSERT_TRUE(again.DownloadFile());
+        EXPECT_EQ(service.requests().back().queryValue("offset"), std::to_string(kept));
+        EXPECT_EQ(local("A.ZIP"), content);
+    }
 }
 
-// Held bytes go to disk once more than 16,384 of them are held, or when the body ends.
-TEST_F(DownloadTest, BufferIsWrittenOnlyOnceMoreThanTheThresholdIsHeld)
+// What arrives is held until the buffer is full, then written in one piece; the rest goes at the
+// end of the body.
+TEST_F(DownloadTest, ArrivingBytesAreWrittenEachTimeTheBufferIsFull)
 {
     struct Case
     {
         qint64 sentBeforePause;
         qint64 onDiskDuringPause;
     };
-    const Case cases[] = {{16384, 0}, {16385, 16385}, {5000, 0}};
-    const QByteArray content = patternBytes(50000);
+    constexpr qint64 full = CDownload::kBufferSize;
+    const Case cases[] = {{full - 1, 0}, {full, full}, {full + 5000, full}, {5000, 0}};
+    const QByteArray content = patternBytes(3 * full);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.sentBeforePause);
         QFile::remove(folder.file("A.ZIP"));
@@ -263,21 +292,51 @@ TEST_F(DownloadTest, BufferIsWrittenOnlyOnceMoreThanTheThresholdIsHeld)
             CDownload request(owner);
             ok = request.OpenLocalFile("A.ZIP") && request.DownloadFile();
         });
-        ASSERT_TRUE(service.waitUntilHeld());
-        // Give the client time to take in what was sent before the pause.
-        qint64 size = -1;
-        for (int i = 0; i < 40 && size != c.onDiskDuringPause; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            size = localSize("A.ZIP");
-        }
-        if (c.onDiskDuringPause == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Everything sent before the pause has been read by the client, and the client has
+        // looked at its cancel flag since, which it does once it has dealt with a read.
+        ASSERT_TRUE(service.waitUntilTakenIn());
+        const int checks = owner.cancelChecks;
+        for (int i = 0; i < 10000 && (owner.cancelChecks == checks || localSize("A.ZIP") < c.onDiskDuringPause); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GT(owner.cancelChecks, checks);
         EXPECT_EQ(localSize("A.ZIP"), c.onDiskDuringPause);
         service.release();
         transfer.join();
         EXPECT_TRUE(ok);
         EXPECT_EQ(local("A.ZIP"), content);
     }
+}
+
+// A large file goes to disk in a few large writes rather than thousands of small ones.
+TEST_F(DownloadTest, ALargeFileIsWrittenInFewPieces)
+{
+    const QByteArray content = patternBytes(5 * CDownload::kBufferSize + 123);
+    service.addFile("C100", "A.ZIP", content);
+    // The kernel counts the write calls of each thread; the transfer runs on a thread of its own.
+    auto writeCalls = [] {
+        QFile io(QStringLiteral("/proc/thread-self/io"));
+        if (!io.open(QIODevice::ReadOnly))
+            return qint64(-1);
+        for (const QByteArray &line : io.readAll().split('\n'))
+            if (line.startsWith("syscw:"))
+                return line.mid(6).trimmed().toLongLong();
+        return qint64(-1);
+    };
+    qint64 before = -1, after = -1;
+    bool ok = false;
+    std::thread transfer([&] {
+        CDownload request(owner);
+        ok = request.OpenLocalFile("A.ZIP");
+        before = writeCalls();
+        ok = ok && request.DownloadFile();
+        after = writeCalls();
+    });
+    transfer.join();
+    ASSERT_TRUE(ok);
+    EXPECT_EQ(local("A.ZIP"), content);
+    if (before < 0 || after < 0)
+        GTEST_SKIP() << "this kernel does not count write calls per thread";
+    EXPECT_LE(after - before, 6 + 2); // six pieces, and room for the client library's own
 }
 
 TEST_F(DownloadTest, CancelAfterTheFirstReadKeepsWhatArrivedAndCountsAsDone)
@@ -290,10 +349,7 @@ TEST_F(DownloadTest, CancelAfterTheFirstReadKeepsWhatArrivedAndCountsAsDone)
         CDownload request(owner);
         ok = request.OpenLocalFile("A.ZIP") && request.DownloadFile();
     });
-    ASSERT_TRUE(service.waitUntilHeld());
-    // More than the threshold arrived before the pause, so it is on disk once taken in.
-    for (int i = 0; i < 500 && localSize("A.ZIP") != 20000; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(service.waitUntilTakenIn());
     owner.cancel = true;
     transfer.join();
     service.release();
@@ -306,11 +362,21 @@ TEST_F(DownloadTest, CancelBeforeTheBodyReadsNothing)
 {
     service.addFile("C100", "A.ZIP", "content");
     owner.cancel = true;
-    CDownload request(owner);
-    ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
-    EXPECT_FALSE(request.DownloadFile());
+    {
+        CDownload request(owner);
+        ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
+        EXPECT_FALSE(request.DownloadFile());
+    }
     EXPECT_TRUE(owner.errors.empty());
-    EXPECT_EQ(localSize("A.ZIP"), 0);
+    EXPECT_FALSE(QFileInfo::exists(folder.file("A.ZIP"))); // the file it made is gone again
+    // A file resumed keeps what it had.
+    folder.write("A.ZIP", "cont");
+    {
+        CDownload request(owner);
+        ASSERT_TRUE(request.OpenLocalFile("A.ZIP"));
+        EXPECT_FALSE(request.DownloadFile());
+    }
+    EXPECT_EQ(local("A.ZIP"), "cont");
 }
 
 TEST_F(DownloadTest, DeleteRemovesTheFileAndAMissingOneReportsTheServiceError)

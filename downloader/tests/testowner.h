@@ -31,6 +31,8 @@ public:
     QString sessionText, userText, passwordText;
     bool https = false, proxy = false, asynchronous = false;
     std::atomic<bool> cancel{false};
+    // How often the request looked at the cancel flag (it does after taking in each read).
+    mutable std::atomic<int> cancelChecks{0};
 
     QString host() const override { return hostText; }
     QString target() const override { return targetText; }
@@ -61,7 +63,11 @@ public:
         std::lock_guard lock(m_mutex);
         sessionText.clear();
     }
-    bool cancelRequested() const override { return cancel; }
+    bool cancelRequested() const override
+    {
+        ++cancelChecks;
+        return cancel;
+    }
     bool isAsynchronous() const override { return asynchronous; }
     void PostRequestError(const QString &text, int code) override
     {

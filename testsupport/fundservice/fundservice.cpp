@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <deque>
 #include <set>
 #include <thread>
 
+#include <dirent.h>
+#include <netinet/in.h>
 #include <strings.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <sys/socket.h>
 
 #include <httplib.h>
 
@@ -698,6 +704,67 @@ bool FundService::waitUntilHeld(int timeoutMs)
 {
     std::unique_lock lock(d->mutex);
     return d->changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return d->held; });
+}
+
+namespace {
+
+// Bytes on their way in the sockets of this process: `peerPort` > 0 counts what the sockets
+// connected to that port have received and not read; `localPort` > 0 counts what the sockets
+// accepted on that port have not sent yet. -1 when no such socket is open.
+qint64 bytesOnTheirWay(int peerPort, int localPort)
+{
+    DIR *dir = ::opendir("/proc/self/fd");
+    if (!dir)
+        return -1;
+    qint64 total = -1;
+    while (const dirent *entry = ::readdir(dir)) {
+        if (entry->d_name[0] < '0' || entry->d_name[0] > '9')
+            continue;
+        const int fd = std::atoi(entry->d_name);
+        sockaddr_storage address{};
+        socklen_t length = sizeof address;
+        const int found = peerPort > 0 ? ::getpeername(fd, reinterpret_cast<sockaddr *>(&address), &length)
+                                       : ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &length);
+        if (found != 0)
+            continue;
+        int port = -1;
+        if (address.ss_family == AF_INET)
+            port = ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
+        else if (address.ss_family == AF_INET6)
+            port = ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
+        if (port != (peerPort > 0 ? peerPort : localPort))
+            continue;
+        sockaddr_storage peer{};
+        socklen_t peerLength = sizeof peer;
+        if (peerPort <= 0 && ::getpeername(fd, reinterpret_cast<sockaddr *>(&peer), &peerLength) != 0)
+            continue; // the listening socket
+        int bytes = 0;
+        if (::ioctl(fd, peerPort > 0 ? FIONREAD : TIOCOUTQ, &bytes) != 0)
+            continue;
+        total = std::max<qint64>(total, 0) + bytes;
+    }
+    ::closedir(dir);
+    return total;
+}
+
+} // namespace
+
+bool FundService::waitUntilTakenIn(int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    if (!waitUntilHeld(timeoutMs))
+        return false;
+    // Bytes only move on from the service towards the client, so each place is looked at after
+    // the one before it: the service's sending side, the relay (when it stands in front), the
+    // client's receiving side.
+    while (std::chrono::steady_clock::now() < deadline) {
+        const bool sent = bytesOnTheirWay(0, d->backendPort) <= 0;
+        const bool relayed = !d->relay || (bytesOnTheirWay(d->backendPort, 0) == 0 && !d->relay->holdsBytes());
+        if (sent && relayed && bytesOnTheirWay(port(), 0) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
 }
 
 void FundService::release()

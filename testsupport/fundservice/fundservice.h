@@ -99,6 +99,10 @@ public:
     // once it pauses.
     void holdNextBodyAfter(std::int64_t bytes);
     bool waitUntilHeld(int timeoutMs = 10000);
+    // Once the body has paused, waits until the client (in this process) has read every byte
+    // sent before the pause: its connection to the service holds nothing it has not taken in.
+    // What the client does with those bytes it does before its next cancel check.
+    bool waitUntilTakenIn(int timeoutMs = 10000);
     void release();
     // Bodies are sent in pieces of `bytes` with `delayMs` between them.
     void setSlowBodies(int bytes, int delayMs);

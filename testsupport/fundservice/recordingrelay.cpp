@@ -95,10 +95,13 @@ void RecordingRelay::pump(int client, int backend, int relayedPort)
             }
         }
         if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ++m_inHand;
             const ssize_t got = ::recv(backend, buffer, sizeof buffer, 0);
+            const bool handed = got > 0 && sockets::sendAll(client, std::string(buffer, std::size_t(got)));
+            --m_inHand;
             if (got <= 0)
                 backendOpen = false;
-            else if (!sockets::sendAll(client, std::string(buffer, std::size_t(got))))
+            else if (!handed)
                 break;
         }
     }

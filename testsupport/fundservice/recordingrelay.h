@@ -28,6 +28,8 @@ public:
     // Bytes the client sent so far on the connection whose relayed side uses local port
     // `relayedPort` (the server sees it as the client's port).
     std::string sent(int relayedPort) const;
+    // Bytes taken from one side and not yet handed to the other, on any connection.
+    bool holdsBytes() const { return m_inHand > 0; }
 
 private:
     void acceptLoop();
@@ -37,6 +39,7 @@ private:
     int m_listen = -1;
     int m_port = 0;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_inHand{0};
     std::thread m_acceptThread;
     mutable std::mutex m_mutex;
     std::vector<std::thread> m_pumps;

@@ -111,9 +111,11 @@ TEST(IndexUpdate, AnOlderFilesIndexesAreMadeAnewOnceWithWriteAccess)
         EXPECT_TRUE(log.lines()[0].contains("CLIENT.ByName, DEPEND.ByName")) << log.lines()[0].toStdString();
     }
     EXPECT_TRUE(schema::outdatedIndexes(d, schema::DatabaseId::ClientData).isEmpty());
-    for (const db::IndexInfo &index : d.indexes("CLIENT"))
-        if (index.name == "ByName")
+    for (const db::IndexInfo &index : d.indexes("CLIENT")) {
+        if (index.name == "ByName") {
             EXPECT_EQ(index.caseInsensitive, (QList<bool>{true, true, true}));
+        }
+    }
     const QStringList order = namesByIndex(d);
     EXPECT_EQ(order.mid(0, 1), QStringList{"Adams"});
     EXPECT_EQ(order.mid(3), QStringList{"carter"});
