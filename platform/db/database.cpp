@@ -742,6 +742,56 @@ void Database::exportFileWithKey(const QString &fileName, const QString &oldKey,
     }
 }
 
+void Database::snapshotFile(const QString &fileName, const QString &key, const QString &target, int pageSize)
+{
+    if (!QFileInfo::exists(fileName))
+        throw Error(QStringLiteral("The database file \"%1\" does not exist.").arg(nativePath(fileName)));
+    Database source;
+    source.open(fileName, key, key.isEmpty() ? 0 : pageSize);
+    const int size = source.pageSize() > 0 ? source.pageSize() : 4096;
+    sqlite3 *h = source.handle();
+    QFile::remove(target);
+    QFile::remove(target + QStringLiteral("-journal"));
+    bool attached = false;
+    try {
+        {
+            QFile empty(target);
+            if (!empty.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                throw Error(QStringLiteral("The file \"%1\" cannot be written: %2").arg(nativePath(target), empty.errorString()));
+        }
+        attachRaw(h, target, QStringLiteral("snapshot"), key, size);
+        attached = true;
+        if (key.isEmpty())
+            execInternal(h, QStringLiteral("PRAGMA snapshot.page_size = %1").arg(size));
+        // The read lock taken by the first read holds the source still until the commit.
+        execInternal(h, "BEGIN");
+        execInternal(h, "SELECT count(*) FROM main.sqlite_master");
+        execInternal(h, "SELECT sqlcipher_export('snapshot')");
+        execInternal(h, "COMMIT");
+        execInternal(h, "DETACH DATABASE snapshot");
+        attached = false;
+        source.close();
+        syncFile(target);
+    } catch (...) {
+        if (source.isOpen()) {
+            try {
+                execInternal(h, "ROLLBACK");
+            } catch (...) {
+            }
+            if (attached) {
+                try {
+                    execInternal(h, "DETACH DATABASE snapshot");
+                } catch (...) {
+                }
+            }
+            source.close();
+        }
+        QFile::remove(target);
+        QFile::remove(target + QStringLiteral("-journal"));
+        throw;
+    }
+}
+
 void Database::replaceFile(const QString &from, const QString &to)
 {
     if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)

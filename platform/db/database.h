@@ -135,6 +135,10 @@ public:
     // (CancelledError). Other users are not kept out: the caller holds the write lock it needs.
     static void exportFileWithKey(const QString &fileName, const QString &oldKey, const QString &newKey,
                                   const QString &target, int pageSize = 0, const ProgressCallback &progress = {});
+    // A consistent copy of `fileName` (under `key`, also the copy's key) in `target`, made in one
+    // read transaction: other connections may go on writing, and the copy holds the database as
+    // it stood at one moment. `target` is overwritten, and removed again on failure.
+    static void snapshotFile(const QString &fileName, const QString &key, const QString &target, int pageSize = 0);
     // Puts `from` in the place of `to` in one rename (a file that is there is replaced) and flushes
     // the folder, so that the change survives a crash. Both must be in one file system.
     static void replaceFile(const QString &from, const QString &to);
