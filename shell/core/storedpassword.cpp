@@ -32,19 +32,49 @@ QString UnscrambleText(const QString &text)
     return mapCodes(text, [](unsigned c) { return (c + 1) / 2; });
 }
 
+std::optional<QString> ProtectedPasswordText(const QString &text)
+{
+    const std::optional<QByteArray> blob = secret::protect(text.toUtf8());
+    if (!blob)
+        return std::nullopt;
+    return kProtectedMark + QString::fromLatin1(blob->toBase64());
+}
+
+bool IsProtectedPasswordText(const QString &stored)
+{
+    return stored.startsWith(kProtectedMark);
+}
+
+namespace {
+
+std::optional<QString> unprotect(const QString &stored)
+{
+    const QByteArray blob = QByteArray::fromBase64(stored.mid(kProtectedMark.size()).toLatin1(),
+                                                   QByteArray::AbortOnBase64DecodingErrors);
+    const std::optional<QByteArray> plain = secret::unprotect(blob);
+    if (!plain)
+        return std::nullopt;
+    return QString::fromUtf8(*plain);
+}
+
+} // namespace
+
+QString UnprotectPasswordText(const QString &stored)
+{
+    return unprotect(stored).value_or(QString());
+}
+
 QString ReadStoredPassword(const config::IniFile &ini, const QString &section, const QString &key, bool *unreadable)
 {
     if (unreadable)
         *unreadable = false;
     const QString stored = ini.readString(section, key);
-    if (!stored.startsWith(kProtectedMark))
+    if (!IsProtectedPasswordText(stored))
         return UnscrambleText(stored);
-    const QByteArray blob = QByteArray::fromBase64(stored.mid(kProtectedMark.size()).toLatin1(),
-                                                   QByteArray::AbortOnBase64DecodingErrors);
-    const std::optional<QByteArray> plain = secret::unprotect(blob);
+    const std::optional<QString> plain = unprotect(stored);
     if (!plain && unreadable)
         *unreadable = true;
-    return plain ? QString::fromUtf8(*plain) : QString();
+    return plain.value_or(QString());
 }
 
 QString AskAgainForStoredPassword(const QString &prompt, QWidget *parent)
@@ -61,8 +91,6 @@ QString AskAgainForStoredPassword(const QString &prompt, QWidget *parent)
 
 bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text)
 {
-    const std::optional<QByteArray> blob = secret::protect(text.toUtf8());
-    if (!blob)
-        return false;
-    return ini.writeString(section, key, kProtectedMark + QString::fromLatin1(blob->toBase64()));
+    const std::optional<QString> stored = ProtectedPasswordText(text);
+    return stored && ini.writeString(section, key, *stored);
 }

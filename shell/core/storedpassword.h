@@ -5,6 +5,8 @@
 // user (platform/secret) behind a mark; a value without the mark is in the older scrambled form
 // and is still read, and goes protected the next time it is saved.
 
+#include <optional>
+
 #include <QString>
 
 namespace config {
@@ -29,3 +31,10 @@ QString AskAgainForStoredPassword(const QString &prompt, QWidget *parent);
 // Writes `text` in the protected form; false (and the stored value unchanged) when it cannot be
 // protected or written.
 bool WriteStoredPassword(config::IniFile &ini, const QString &section, const QString &key, const QString &text);
+
+// The protected text form of `text` as stored behind its mark; nullopt when it cannot be protected.
+std::optional<QString> ProtectedPasswordText(const QString &text);
+// Whether `stored` is in the protected form (else it is some older or plain form).
+bool IsProtectedPasswordText(const QString &stored);
+// The password of a protected text; empty when it cannot be read here.
+QString UnprotectPasswordText(const QString &stored);
