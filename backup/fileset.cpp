@@ -1,6 +1,7 @@
 #include "backup/fileset.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include "platform/config/inifile.h"
@@ -21,14 +22,51 @@ bool readFlag(const config::IniFile &ini, const QString &section, const QString 
 {
     if (!ini.valueExists(section, key))
         return def;
-    const std::optional<int> value = config::parseInteger(ini.readString(section, key).trimmed());
+    const std::optional<int> value = config::ini::parseInteger(ini.readString(section, key).trimmed());
     return value ? *value != 0 : def;
 }
 
 int readNumber(const config::IniFile &ini, const QString &section, const QString &key, int def)
 {
-    const std::optional<int> value = config::parseInteger(ini.readString(section, key).trimmed());
+    const std::optional<int> value = config::ini::parseInteger(ini.readString(section, key).trimmed());
     return value ? *value : def;
+}
+
+// The [ID] entry has an empty key ("=1"), which the INI layer does not name; read off the text.
+bool readId(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    bool inId = false;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(u'[')) {
+            inId = line.compare(QLatin1String("[ID]"), Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (inId && eq >= 0 && line.left(eq).trimmed().isEmpty()) {
+            const std::optional<int> value = config::ini::parseInteger(line.mid(eq + 1).trimmed());
+            return value && *value != 0;
+        }
+    }
+    return false;
+}
+
+// Appends the [ID] section to the end of the file in the file's own line ending.
+bool appendId(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const QByteArray text = file.readAll();
+    const QByteArray eol = text.contains("\r\n") ? QByteArrayLiteral("\r\n") : QByteArrayLiteral("\n");
+    QByteArray add;
+    if (!text.isEmpty() && !text.endsWith('\n'))
+        add += eol;
+    add += "[ID]" + eol + "=1" + eol;
+    return file.write(add) == add.size() && file.flush();
 }
 
 } // namespace
@@ -40,11 +78,11 @@ bool LoadFileSet(const QString &path, FileSet &set, QString *error)
         *error = shown + QStringLiteral("\rThis file cannot be found.\rMake sure that the correct path and filename are given");
         return false;
     }
-    const config::IniFile ini(path);
-    if (!readFlag(ini, kId, QString(), false)) {
+    if (!readId(path)) {
         *error = shown + QStringLiteral("\rThis is not a valid file set");
         return false;
     }
+    const config::IniFile ini(path);
     FileSet read = set;
     for (const auto &[key, value] : ini.sectionValues(kInclude))
         read.include.append(value);
@@ -77,8 +115,14 @@ bool SaveFileSet(const QString &path, const FileSet &set)
             return false;
         password = *protectedText;
     }
+    bool ok = true;
+    {
+        config::IniFile old(path);
+        for (const QString &section : {kId, kInclude, kExclude, kWhere, kHow})
+            ok = ok && old.eraseSection(section);
+    }
+    ok = ok && appendId(path);
     config::IniFile ini(path);
-    bool ok = ini.eraseSection(kId) && ini.writeString(kId, QString(), QStringLiteral("1"));
     auto writeList = [&](const QString &section, const QStringList &entries) {
         ok = ok && ini.eraseSection(section);
         for (int i = 0; ok && i < entries.size(); ++i)

@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QStatusBar>
@@ -321,8 +322,6 @@ bool hasBadNameCharacter(const QString &name)
     return false;
 }
 
-const int kTickRole = Qt::UserRole + 1;
-
 } // namespace
 
 TfmDataBackup::TfmDataBackup(const BackupSources &sources, QWidget *parent)
@@ -548,9 +547,10 @@ QWidget *TfmDataBackup::buildRestoreSheet()
     RestoreTree->sortByColumn(0, Qt::AscendingOrder);
     whatLayout->addWidget(RestoreTree, 1);
     connect(RestoreTree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *node, int) {
-        const bool ticked = node->checkState(0) == Qt::Checked;
-        if (node->data(0, kTickRole).toBool() == ticked)
+        if (m_marking)
             return;   // a change made by markNode itself
+        const bool ticked = node->checkState(0) == Qt::Checked;
+        const QScopedValueRollback<bool> marking(m_marking, true);
         StatusBar->showMessage(QStringLiteral("Selecting files..."));
         ui::WaitCursor wait;
         markNode(node, ticked, true);
@@ -920,7 +920,6 @@ QString TfmDataBackup::RestoreNodePath(QTreeWidgetItem *node) const
 
 void TfmDataBackup::markNode(QTreeWidgetItem *node, bool ticked, bool descend)
 {
-    node->setData(0, kTickRole, ticked);
     node->setCheckState(0, ticked ? Qt::Checked : Qt::Unchecked);
     const QString path = RestoreNodePath(node);
     if (!path.isEmpty()) {
@@ -985,9 +984,14 @@ BackupJob TfmDataBackup::job() const
     job.verifyDuringBackup = BackupVerifyCheck->isChecked();
     job.keepArchiveFlags = BackupKeepArchiveFlagsCheck->isChecked();
     job.backupSkipLocks = BackupSkipLocksCheck->isChecked();
-    for (const OpenDatabase &database : m_sources.databases)
-        if (job.includes.contains(database.fileName))
+    QStringList included;
+    for (const QString &entry : std::as_const(job.includes))
+        included << QFileInfo(entry).canonicalFilePath();
+    for (const OpenDatabase &database : m_sources.databases) {
+        const QString canonical = QFileInfo(database.fileName).canonicalFilePath();
+        if (!canonical.isEmpty() && included.contains(canonical))
             job.openDatabases << database;
+    }
 
     const bool verify = job.kind == RunKind::Verify;
     job.setPath = QDir::fromNativeSeparators(verify ? VerifySetEdit->text() : RestoreSetEdit->text());
@@ -1012,8 +1016,14 @@ void TfmDataBackup::StartRun()
         const BackupSources &sources;
         ~Reconnect()
         {
-            if (sources.setConnected)
+            if (!sources.setConnected)
+                return;
+            try {
                 sources.setConnected(true);
+            } catch (const std::exception &e) {
+                // A restored database that cannot be opened must not end the program here.
+                ui::showError(QString::fromStdString(e.what()));
+            }
         }
     } reconnect{m_sources};
     TStatusForm status(job(), this);

@@ -152,6 +152,7 @@ private:
     QStringList standardIncludes() const;
 
     BackupSources m_sources;
+    bool m_marking = false;
 };
 
 } // namespace backup

@@ -168,7 +168,7 @@ const MenuRow MenuRows[] = {
     item(&M::TransactionTypes1, "Transaction T&ypes"),
     item(&M::ZipCodeEditor1, "&Zip Codes"),
     sep(),
-    unbuilt(&M::BackupData1, "Data &Backup/Restore"),
+    item(&M::BackupData1, "Data &Backup/Restore"),
     sep(),
     item(&M::Exit1, "E&xit"),
 

@@ -42,7 +42,7 @@ void closeStatusWhenDone()
 
 class WizardTest : public backuptest::EngineFixture
 {
-protected:
+public:
     void SetUp() override
     {
         EngineFixture::SetUp();
@@ -262,6 +262,34 @@ TEST_F(WizardTest, BackupRestoreAndVerifyFromTheWizardWithTheRestoreTree)
     closeStatusWhenDone();
     wizard->NextBtn->click();
     EXPECT_EQ(msgs.lastText(), QStringLiteral("Verify has completed."));
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the windows for a person to look at (written only when PELK_SHOTS names a folder).
+TEST_F(WizardTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("PELK_SHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "PELK_SHOTS not set";
+    wizard->show();
+    for (int sheet = 0; sheet < 3; ++sheet) {
+        goTo(sheet, sheet == 0 ? 3 : 0);
+        QCoreApplication::processEvents();
+        wizard->grab().save(QStringLiteral("%1/wizard%2.png").arg(folder).arg(sheet));
+    }
+    backup::BackupJob job;
+    job.programFolder = sources.programFolder;
+    backup::TStatusForm status(job);
+    status.show();
+    status.TimeRemainingLabel->setText(QStringLiteral("01:00:00"));
+    status.SpeedLabel->setText(QStringLiteral("0/min"));
+    status.CurrentDirectoryLabel->setText(QStringLiteral("/home/agent/QUORVIN7/Data"));
+    status.CurrentFileLabel->setText(QStringLiteral("client.db"));
+    QCoreApplication::processEvents();
+    status.grab().save(folder + QStringLiteral("/status.png"));
 }
 
 } // namespace
