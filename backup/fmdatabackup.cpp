@@ -17,6 +17,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopedValueRollback>
@@ -330,6 +332,13 @@ TfmDataBackup::TfmDataBackup(const BackupSources &sources, QWidget *parent)
     setWindowTitle(QStringLiteral("Data Backup/Restore"));
     setAttribute(Qt::WA_DeleteOnClose);
     auto *layout = new QVBoxLayout(this);
+    auto *menuBar = new QMenuBar(this);
+    QMenu *file = menuBar->addMenu(QStringLiteral("&File"));
+    file->addAction(QStringLiteral("&Open File Set"), this, [this] { FileOpenClick(); });
+    file->addAction(QStringLiteral("&Save File Set"), this, [this] { FileSaveClick(); });
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Close"), this, &QWidget::close);
+    layout->setMenuBar(menuBar);
     MainPage = new QTabWidget(this);
     MainPage->setDocumentMode(true);
     MainPage->addTab(buildBackupSheet(), QStringLiteral("&Backup"));
