@@ -893,7 +893,7 @@ bool TfmClient::LocateClient(int clientId)
     // Moving off a row being typed into would post it unasked.
     if (!clientOpen() || DBclient.isEditing())
         return false;
-    return DBclient.locate(QStringLiteral("ClientID"), clientId);
+    return DBclient.locate(CLIENT::ClientID, clientId);
 }
 
 void TfmClient::ButtonBarBtnClick(int tag)
@@ -1187,7 +1187,7 @@ void TfmClient::showPerson(const PersonKey &person)
         }
         if (person.DependentID != 0) {
             Notebook->setCurrentIndex(pgDependents);
-            DBdepend.locate(QStringLiteral("DependentID"), person.DependentID);
+            DBdepend.locate(DEPEND::DependentID, person.DependentID);
         }
     } catch (const db::Error &e) {
         showError(e.message());

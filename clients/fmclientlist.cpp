@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "fieldnames/clientdata.h"
 #include "shell/core/appcontext.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
@@ -42,14 +43,14 @@ const OrderDef Orders[] = {
 
 struct GridColumn
 {
-    const char *field;
+    const QString &field;
     const char *title;
 };
 
 const GridColumn Columns[] = {
-    {"ClientID", "ID"},        {"DependentID", "Dep. ID"}, {"LastName", "Last Name"},    {"FirstName", "First Name"},
-    {"MI", "MI"},              {"Company", "Company"},     {"SSN", "SSN"},               {"PreferredPhone", "Pref. Phone"},
-    {"CustomerNo", "Customer #"}, {"TaxId", "Tax ID"},     {"SearchName", "SearchName"},
+    {CLIENT::ClientID, "ID"},        {CLIENT::DependentID, "Dep. ID"}, {CLIENT::LastName, "Last Name"},    {CLIENT::FirstName, "First Name"},
+    {CLIENT::MI, "MI"},              {CLIENT::Company, "Company"},     {CLIENT::SSN, "SSN"},               {CLIENT::PreferredPhone, "Pref. Phone"},
+    {CLIENT::CustomerNo, "Customer #"}, {CLIENT::TaxId, "Tax ID"},     {CLIENT::SearchName, "SearchName"},
 };
 
 // "*" keeps the place for the first column that does not lead.
@@ -57,20 +58,20 @@ QStringList leadingFields(TfmClientList::Order order, bool dependents)
 {
     switch (order) {
     case TfmClientList::ByClientID:
-        return dependents ? QStringList{"ClientID", "*", "DependentID", "SSN", "LastName", "FirstName", "MI", "Company"}
-                          : QStringList{"ClientID", "SSN", "LastName", "FirstName", "MI", "Company"};
+        return dependents ? QStringList{CLIENT::ClientID, "*", CLIENT::DependentID, CLIENT::SSN, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company}
+                          : QStringList{CLIENT::ClientID, CLIENT::SSN, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company};
     case TfmClientList::ByCustomerNo:
-        return dependents ? QStringList{"CustomerNo", "LastName", "FirstName", "MI", "SSN", "Company"}
-                          : QStringList{"CustomerNo", "LastName", "FirstName", "MI", "Company", "SSN"};
+        return dependents ? QStringList{CLIENT::CustomerNo, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::SSN, CLIENT::Company}
+                          : QStringList{CLIENT::CustomerNo, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company, CLIENT::SSN};
     case TfmClientList::ByName:
-        return dependents ? QStringList{"LastName", "FirstName", "MI", "SSN"}
-                          : QStringList{"LastName", "FirstName", "MI", "Company", "SSN"};
-    case TfmClientList::ByCompany: return {"Company"};
-    case TfmClientList::ByPreferredPhone: return dependents ? QStringList{"SSN"} : QStringList{"PreferredPhone"};
-    case TfmClientList::BySSN: return {"SSN"};
-    case TfmClientList::ByTaxId: return {"TaxId"};
-    case TfmClientList::BySearchName: return {"SearchName"};
-    case TfmClientList::BySoundsLike: return {"LastName", "FirstName", "MI"};
+        return dependents ? QStringList{CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::SSN}
+                          : QStringList{CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company, CLIENT::SSN};
+    case TfmClientList::ByCompany: return {CLIENT::Company};
+    case TfmClientList::ByPreferredPhone: return dependents ? QStringList{CLIENT::SSN} : QStringList{CLIENT::PreferredPhone};
+    case TfmClientList::BySSN: return {CLIENT::SSN};
+    case TfmClientList::ByTaxId: return {CLIENT::TaxId};
+    case TfmClientList::BySearchName: return {CLIENT::SearchName};
+    case TfmClientList::BySoundsLike: return {CLIENT::LastName, CLIENT::FirstName, CLIENT::MI};
     }
     return {};
 }
@@ -79,8 +80,8 @@ QList<db::DataSetModel::Column> gridColumns(TfmClientList::Order order, bool dep
 {
     QStringList rest;
     for (const GridColumn &c : Columns)
-        if (dependents || QLatin1String(c.field) != QLatin1String("DependentID"))
-            rest << QLatin1String(c.field);
+        if (dependents || c.field != CLIENT::DependentID)
+            rest << c.field;
     QStringList fields;
     const QStringList leading = leadingFields(order, dependents);
     for (const QString &f : leading)
@@ -92,7 +93,7 @@ QList<db::DataSetModel::Column> gridColumns(TfmClientList::Order order, bool dep
     QList<db::DataSetModel::Column> out;
     for (const QString &f : fields)
         for (const GridColumn &c : Columns)
-            if (f == QLatin1String(c.field))
+            if (f == c.field)
                 out.append({f, QLatin1String(c.title)});
     return out;
 }
@@ -337,7 +338,7 @@ void TfmClientList::Refresh()
 void TfmClientList::GoToPerson(PersonKey person)
 {
     if (m_client->isActive())
-        m_client->locate(QStringLiteral("ClientID"), person.ClientID);
+        m_client->locate(CLIENT::ClientID, person.ClientID);
     if (m_depend->isActive() && person.DependentID != 0)
         m_depend->locate({QStringLiteral("ClientID"), QStringLiteral("DependentID")},
                          {person.ClientID, person.DependentID});
@@ -349,7 +350,7 @@ void TfmClientList::SelectBtnClick()
     db::Table &t = shown();
     if (!t.isActive() || t.isEmpty())
         return;
-    const PersonKey person{t.field(QStringLiteral("ClientID")).asInteger(), t.field(QStringLiteral("DependentID")).asInteger()};
+    const PersonKey person{t.field(CLIENT::ClientID).asInteger(), t.field(CLIENT::DependentID).asInteger()};
     if (OnSelect)
         OnSelect(person, showsDependents());
 }

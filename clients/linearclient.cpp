@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "fieldnames/clientdata.h"
 #include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -10,8 +11,8 @@
 
 void MirrorLinearClient(db::DataSet &source, int mode)
 {
-    const QVariant clientId = source.field(QStringLiteral("ClientID")).value();
-    const int dependentId = source.field(QStringLiteral("DependentID")).asInteger();
+    const QVariant clientId = source.field(CLIENT::ClientID).value();
+    const int dependentId = source.field(CLIENT::DependentID).asInteger();
 
     db::Table mirror(source.database(), QStringLiteral("LCLIENT"));
     mirror.setIndexName(QStringLiteral("idxPrimaryKey"));

@@ -3,32 +3,32 @@
 #include <QStringList>
 
 #include "clients/personkeys.h"
+#include "fieldnames/clientdata.h"
 #include "platform/db/dataset.h"
 #include "platform/os/clock.h"
 
 namespace {
 
-QString text(db::DataSet &ds, const char *field)
+QString text(db::DataSet &ds, const QString &field)
 {
-    return ds.field(QString::fromLatin1(field)).asString();
+    return ds.field(field).asString();
 }
 
-bool flag(db::DataSet &ds, const char *field)
+bool flag(db::DataSet &ds, const QString &field)
 {
-    const db::Field f = ds.field(QString::fromLatin1(field));
+    const db::Field f = ds.field(field);
     return !f.isNull() && f.asBoolean();
 }
 
-void setText(db::DataSet &ds, const char *field, const QString &value)
+void setText(db::DataSet &ds, const QString &field, const QString &value)
 {
-    ds.field(QString::fromLatin1(field)).setString(value);
+    ds.field(field).setString(value);
 }
 
 // Copies a column as it stands, an empty value staying empty.
-void copyField(db::DataSet &from, db::DataSet &to, const char *field)
+void copyField(db::DataSet &from, db::DataSet &to, const QString &field)
 {
-    const QString name = QString::fromLatin1(field);
-    to.field(name).setValue(from.field(name).value());
+    to.field(field).setValue(from.field(field).value());
 }
 
 bool isTelephoneColumn(const QString &name)
@@ -42,15 +42,15 @@ bool isTelephoneColumn(const QString &name)
 // The codes, the stamp and the search name that both person tables get on every post.
 void applyNameRules(db::DataSet &person, bool groupRule)
 {
-    const QString last = text(person, "LastName");
-    const QString company = text(person, "Company");
-    setText(person, "NameMetaCode", SoundexCode(last));
-    setText(person, "CompanyMetaCode", SoundexCode(company));
+    const QString last = text(person, CLIENT::LastName);
+    const QString company = text(person, CLIENT::Company);
+    setText(person, CLIENT::NameMetaCode, SoundexCode(last));
+    setText(person, CLIENT::CompanyMetaCode, SoundexCode(company));
     if (person.state() == db::DataSet::State::Insert)
-        person.field(QStringLiteral("LastChanged")).setDateTime(os::now());
-    setText(person, "SearchName",
-            PersonSearchName(last, text(person, "FirstName"), text(person, "MI"), company,
-                             groupRule && flag(person, "EnableGroup")));
+        person.field(CLIENT::LastChanged).setDateTime(os::now());
+    setText(person, CLIENT::SearchName,
+            PersonSearchName(last, text(person, CLIENT::FirstName), text(person, CLIENT::MI), company,
+                             groupRule && flag(person, CLIENT::EnableGroup)));
 }
 
 } // namespace
@@ -82,59 +82,59 @@ QString PersonNameText(const QString &lastName, const QString &firstName, const 
 
 QString PersonNameText(db::DataSet &person)
 {
-    return PersonNameText(text(person, "LastName"), text(person, "FirstName"), text(person, "MI"),
-                          text(person, "Company"), flag(person, "ReportCompany"));
+    return PersonNameText(text(person, CLIENT::LastName), text(person, CLIENT::FirstName), text(person, CLIENT::MI),
+                          text(person, CLIENT::Company), flag(person, CLIENT::ReportCompany));
 }
 
 void ApplyPreferredPhone(db::DataSet &person)
 {
-    QString name = text(person, "PreferredPhoneName");
+    QString name = text(person, CLIENT::PreferredPhoneName);
     if (name.isEmpty()) {
         name = QString::fromLatin1(DefaultPreferredPhoneName);
-        setText(person, "PreferredPhoneName", name);
+        setText(person, CLIENT::PreferredPhoneName, name);
     }
     if (isTelephoneColumn(name))
-        setText(person, "PreferredPhone", person.field(name).asString());
+        setText(person, CLIENT::PreferredPhone, person.field(name).asString());
 }
 
 void SetNewClientDefaults(db::DataSet &client)
 {
     // A client row is always dependent 0; rows that never pass the Save button (the client
     // import) would otherwise be stored, and mirrored, without a whole person key.
-    client.field(QStringLiteral("DependentID")).setInteger(0);
-    setText(client, "PreferredPhoneName", QString::fromLatin1(DefaultPreferredPhoneName));
-    client.field(QStringLiteral("ReportCompany")).setBoolean(false);
-    client.field(QStringLiteral("EnableGroup")).setBoolean(false);
-    client.field(QStringLiteral("PrintAltAddress")).setBoolean(false);
-    setText(client, "Sex", QStringLiteral("M"));
-    setText(client, "Status", QStringLiteral("A"));
+    client.field(CLIENT::DependentID).setInteger(0);
+    setText(client, CLIENT::PreferredPhoneName, QString::fromLatin1(DefaultPreferredPhoneName));
+    client.field(CLIENT::ReportCompany).setBoolean(false);
+    client.field(CLIENT::EnableGroup).setBoolean(false);
+    client.field(CLIENT::PrintAltAddress).setBoolean(false);
+    setText(client, CLIENT::Sex, QStringLiteral("M"));
+    setText(client, CLIENT::Status, QStringLiteral("A"));
 }
 
 void SetNewDependentDefaults(db::DataSet &client, db::DataSet &depend, const std::function<bool()> &copyAddress)
 {
     bool withAddress = true;
-    if (flag(client, "EnableGroup")) {
-        setText(depend, "PreferredPhone", text(client, "Office"));
-        setText(depend, "Office", text(client, "Office"));
-        setText(depend, "PreferredPhoneName", QStringLiteral("Office"));
-        copyField(client, depend, "Fax");
-        copyField(client, depend, "Company");
+    if (flag(client, CLIENT::EnableGroup)) {
+        setText(depend, CLIENT::PreferredPhone, text(client, CLIENT::Office));
+        setText(depend, CLIENT::Office, text(client, CLIENT::Office));
+        setText(depend, CLIENT::PreferredPhoneName, CLIENT::Office);
+        copyField(client, depend, CLIENT::Fax);
+        copyField(client, depend, CLIENT::Company);
         withAddress = copyAddress && copyAddress();
     } else {
-        setText(depend, "PreferredPhone", text(client, "Home"));
-        setText(depend, "Home", text(client, "Home"));
-        setText(depend, "PreferredPhoneName", QStringLiteral("Home"));
-        copyField(client, depend, "Fax");
-        copyField(client, depend, "LastName");
+        setText(depend, CLIENT::PreferredPhone, text(client, CLIENT::Home));
+        setText(depend, CLIENT::Home, text(client, CLIENT::Home));
+        setText(depend, CLIENT::PreferredPhoneName, CLIENT::Home);
+        copyField(client, depend, CLIENT::Fax);
+        copyField(client, depend, CLIENT::LastName);
     }
     if (withAddress)
-        for (const char *field : {"Address1", "Address2", "City", "State", "ZipCode", "PlusFour"})
+        for (const QString &field : {CLIENT::Address1, CLIENT::Address2, CLIENT::City, CLIENT::State, CLIENT::ZipCode, CLIENT::PlusFour})
             copyField(client, depend, field);
-    depend.field(QStringLiteral("ReportCompany")).setBoolean(false);
-    setText(depend, "Sex", QStringLiteral("M"));
-    setText(depend, "Status", QStringLiteral("A"));
-    setText(depend, "Profile", QStringLiteral("None"));
-    depend.field(QStringLiteral("EnableGroup")).setBoolean(false);
+    depend.field(CLIENT::ReportCompany).setBoolean(false);
+    setText(depend, CLIENT::Sex, QStringLiteral("M"));
+    setText(depend, CLIENT::Status, QStringLiteral("A"));
+    setText(depend, DEPEND::Profile, QStringLiteral("None"));
+    depend.field(CLIENT::EnableGroup).setBoolean(false);
 }
 
 void ApplyClientPostRules(db::DataSet &client)

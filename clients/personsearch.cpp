@@ -1,5 +1,6 @@
 #include "clients/personsearch.h"
 
+#include "fieldnames/clientdata.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 
@@ -9,17 +10,17 @@ struct OrderDef
 {
     LookupOrder order;
     const char *caption;
-    const char *column;
+    const QString &column;
 };
 
 const OrderDef Orders[] = {
-    {LookupOrder::ClientID, "Client ID", "ClientID"},
-    {LookupOrder::Name, "Name", "SearchName"},
-    {LookupOrder::Company, "Company", "Company"},
-    {LookupOrder::PreferredPhone, "Preferred Phone", "PreferredPhone"},
-    {LookupOrder::SSN, "Social Security #", "SSN"},
-    {LookupOrder::TaxId, "Tax ID", "TaxId"},
-    {LookupOrder::CustomerNo, "Customer No.", "CustomerNo"},
+    {LookupOrder::ClientID, "Client ID", CLIENT::ClientID},
+    {LookupOrder::Name, "Name", CLIENT::SearchName},
+    {LookupOrder::Company, "Company", CLIENT::Company},
+    {LookupOrder::PreferredPhone, "Preferred Phone", CLIENT::PreferredPhone},
+    {LookupOrder::SSN, "Social Security #", CLIENT::SSN},
+    {LookupOrder::TaxId, "Tax ID", CLIENT::TaxId},
+    {LookupOrder::CustomerNo, "Customer No.", CLIENT::CustomerNo},
 };
 
 const QString &searchText(const LookupRow &r, LookupOrder order, QString &scratch)
@@ -45,8 +46,8 @@ void appendMatches(db::Database &db, const QString &table, SoundexSearchBy by, c
                              table, byName ? QStringLiteral("NameMetaCode") : QStringLiteral("CompanyMetaCode")));
     q.setParam(QStringLiteral("Code"), code);
     q.open();
-    const db::Field client = q.field(QStringLiteral("ClientID"));
-    const db::Field dependent = q.field(QStringLiteral("DependentID"));
+    const db::Field client = q.field(CLIENT::ClientID);
+    const db::Field dependent = q.field(CLIENT::DependentID);
     for (q.first(); !q.eof(); q.next()) {
         const QString text = byName ? q.field(0).asString() + QStringLiteral(", ") + q.field(1).asString()
                                           + QLatin1Char(' ') + q.field(2).asString()
@@ -78,8 +79,8 @@ QString LookupOrderColumn(LookupOrder order)
 {
     for (const OrderDef &o : Orders)
         if (o.order == order)
-            return QLatin1String(o.column);
-    return QStringLiteral("ClientID");
+            return o.column;
+    return CLIENT::ClientID;
 }
 
 QString LookupRow::typeText() const

@@ -76,7 +76,7 @@ void fillNewPerson(const Steps &steps, db::DataSet &from, db::Table &to)
     to.edit();
     copyPersonColumns(from, to);
     if (to.field(DependentID).asInteger() == 0)
-        to.field(QStringLiteral("PrintAltAddress")).setBoolean(false);
+        to.field(CLIENT::PrintAltAddress).setBoolean(false);
     to.post();
     steps.bar(30);
     steps.status(QStringLiteral("Updating LCLIENT Table"));
@@ -182,7 +182,7 @@ void purgeVariable(db::Database &db, const VariableProduct &v, const PurgeScope 
         q.setParams(scope.params());
         q.open();
         for (q.first(); !q.eof(); q.next())
-            numbers << q.field(QStringLiteral("Number")).asString();
+            numbers << q.field(0).asString();
     });
     for (const QString &number : numbers) {
         bool sharedWithOthers = false;

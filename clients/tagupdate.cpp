@@ -1,6 +1,7 @@
 #include "clients/tagupdate.h"
 
 #include "clients/linearclient.h"
+#include "fieldnames/clientdata.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
@@ -31,14 +32,14 @@ bool updateTable(db::Database &db, const QString &table, const QString &from, co
     t.setIndexName(QStringLiteral("idxPrimaryKey"));
     t.open();
     for (t.first(); !t.eof(); t.next()) {
-        const QString tags = t.field(QStringLiteral("Tag")).asString();
+        const QString tags = t.field(CLIENT::Tag).asString();
         if (!tags.isEmpty() && HasTag(tags, from)) {
-            const PersonKey person{t.field(QStringLiteral("ClientID")).asInteger(),
-                                   t.field(QStringLiteral("DependentID")).asInteger()};
+            const PersonKey person{t.field(CLIENT::ClientID).asInteger(),
+                                   t.field(CLIENT::DependentID).asInteger()};
             try {
                 t.edit();
                 // Another user may have changed the tags since the row was read.
-                t.field(QStringLiteral("Tag")).setString(ReplaceTag(t.field(QStringLiteral("Tag")).asString(), from, to));
+                t.field(CLIENT::Tag).setString(ReplaceTag(t.field(CLIENT::Tag).asString(), from, to));
                 t.post();
                 ++result.changed;
                 UpdateLinearClient(t, lcUpdate);
@@ -98,17 +99,17 @@ QList<TaggedClient> ListTaggedClients(db::Database &db, const QString &tags)
     q.open();
     QList<TaggedClient> out;
     for (q.first(); !q.eof(); q.next()) {
-        const QString rowTags = q.field(QStringLiteral("Tag")).asString();
+        const QString rowTags = q.field(CLIENT::Tag).asString();
         if (!AllInCommaList(tags, rowTags))
             continue;
         QStringList name;
-        for (const char *part : {"FirstName", "MI", "LastName"}) {
-            const QString text = q.field(QLatin1String(part)).asString();
+        for (const QString &part : {CLIENT::FirstName, CLIENT::MI, CLIENT::LastName}) {
+            const QString text = q.field(part).asString();
             if (!text.isEmpty())
                 name << text;
         }
-        out.append({rowTags, q.field(QStringLiteral("PreferredPhone")).asString(), name.join(QLatin1Char(' ')),
-                    q.field(QStringLiteral("Company")).asString(), q.field(QStringLiteral("ClientID")).asInteger()});
+        out.append({rowTags, q.field(CLIENT::PreferredPhone).asString(), name.join(QLatin1Char(' ')),
+                    q.field(CLIENT::Company).asString(), q.field(CLIENT::ClientID).asInteger()});
     }
     return out;
 }

@@ -466,7 +466,7 @@ void TfmRptEdit::ReportListClick()
         if (!DBheading->findKey({lineReportId(item)})) {
             ui::showError(QStringLiteral("Unable to locate a matching heading record"), this);
         } else if (lineColumnNo(item) > 0
-                   && !DBcolumn->locate(QStringLiteral("ColumnNo"), lineColumnNo(item))) {
+                   && !DBcolumn->locate(REPORT1::ColumnNo, lineColumnNo(item))) {
             ui::showError(QStringLiteral("Unable to locate a matching column record"), this);
         }
         ShowReportSettings();

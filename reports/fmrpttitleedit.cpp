@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
@@ -33,18 +34,18 @@ TfmRptTitleEdit::TfmRptTitleEdit(db::Table &heading, int tag, QWidget *parent)
     connect(SaveBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::SaveBtnClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TfmRptTitleEdit::CancelBtnClick);
 
-    ReportIDEdit->setText(heading.field(QStringLiteral("ReportID")).asString());
-    DescriptionEdit->setText(heading.field(QStringLiteral("Description")).asString());
+    ReportIDEdit->setText(heading.field(REPORT::ReportID).asString());
+    DescriptionEdit->setText(heading.field(REPORT::Description).asString());
 }
 
 void TfmRptTitleEdit::SaveBtnClick()
 {
     try {
         db::Transaction tx(m_heading.database());
-        m_heading.field(QStringLiteral("ReportID")).setString(ReportIDEdit->text().trimmed());
-        m_heading.field(QStringLiteral("Description")).setString(DescriptionEdit->text());
+        m_heading.field(REPORT::ReportID).setString(ReportIDEdit->text().trimmed());
+        m_heading.field(REPORT::Description).setString(DescriptionEdit->text());
         m_heading.post();
-        const QString id = m_heading.field(QStringLiteral("ReportID")).asString();
+        const QString id = m_heading.field(REPORT::ReportID).asString();
         if (!RenamedFrom.isEmpty() && id != RenamedFrom)
             m_heading.database().execute(QStringLiteral("UPDATE REPORT1 SET ReportID = :New WHERE ReportID = :Old"),
                                          {{QStringLiteral("New"), id}, {QStringLiteral("Old"), RenamedFrom}});

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -113,7 +114,7 @@ void TfmRptView::FormCreate()
         DBreport1 = new db::Table(*m_db, QStringLiteral("REPORT1"), this);
         DBreport1->setReadOnly(true);
         DBreport1->setIndexName(QStringLiteral("idxPrimaryKey"));
-        DBreport1->setMaster(DBheading, {QStringLiteral("ReportID")});
+        DBreport1->setMaster(DBheading, {REPORT::ReportID});
         DBheading->open();
         DBreport1->open();
     } catch (const db::Error &e) {
@@ -148,14 +149,14 @@ bool TfmRptView::LoadReportLayout(const QString &reportId)
         }
         m_reportId = reportId.left(4);
 
-        QFont titleFont = report::toQFont({DBheading->field(QStringLiteral("TitleFontName")).asString(),
-                                           double(DBheading->field(QStringLiteral("TitleFontSize")).asInteger())});
+        QFont titleFont = report::toQFont({DBheading->field(REPORT::TitleFontName).asString(),
+                                           double(DBheading->field(REPORT::TitleFontSize).asInteger())});
         titleFont.setHintingPreference(QFont::PreferDefaultHinting);
         ReportTitle->setFont(titleFont);
         ReportDate->setFont(titleFont);
         ReportDate->setText(report::formatDate(QStringLiteral("mmmm d, yyyy"), os::today()));
-        QFont bodyFont = report::toQFont({DBheading->field(QStringLiteral("BodyFontName")).asString(),
-                                          double(DBheading->field(QStringLiteral("BodyFontSize")).asInteger())});
+        QFont bodyFont = report::toQFont({DBheading->field(REPORT::BodyFontName).asString(),
+                                          double(DBheading->field(REPORT::BodyFontSize).asInteger())});
         bodyFont.setHintingPreference(QFont::PreferDefaultHinting);
         ResultList->setFont(bodyFont);
         ResultList->horizontalHeader()->setFont(bodyFont);
@@ -166,10 +167,10 @@ bool TfmRptView::LoadReportLayout(const QString &reportId)
         QStringList titles1, titles2;
         QList<int> widths;
         for (DBreport1->first(); !DBreport1->eof(); DBreport1->next()) {
-            titles1 << DBreport1->field(QStringLiteral("ColumnTitle1")).asString();
-            titles2 << DBreport1->field(QStringLiteral("ColumnTitle2")).asString();
-            widths << (DBreport1->field(QStringLiteral("ColumnWidth")).asInteger() + 1) * m_avgCharWidth;
-            m_alignments << DBreport1->field(QStringLiteral("JustifyData")).asString();
+            titles1 << DBreport1->field(REPORT1::ColumnTitle1).asString();
+            titles2 << DBreport1->field(REPORT1::ColumnTitle2).asString();
+            widths << (DBreport1->field(REPORT1::ColumnWidth).asInteger() + 1) * m_avgCharWidth;
+            m_alignments << DBreport1->field(REPORT1::JustifyData).asString();
         }
         ResultList->clear();
         ResultList->setColumnCount(int(titles1.size()));

@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include "fieldnames/clientdata.h"
 #include "platform/config/inifile.h"
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
@@ -130,12 +131,12 @@ void TEventReminder::ShowReminderEvent()
 {
     if (!m_query || !m_query->isActive() || m_query->isEmpty() || m_ctx.panels.size() < PanelCount)
         return;
-    const QTime at = m_query->field(QStringLiteral("ATime")).asTime();
-    m_ctx.panels[0]->setText(schema::ActivityTypeText(m_query->field(QStringLiteral("AType")).asInteger()));
+    const QTime at = m_query->field(ACTIVITY::ATime).asTime();
+    m_ctx.panels[0]->setText(schema::ActivityTypeText(m_query->field(ACTIVITY::AType).asInteger()));
     m_ctx.panels[1]->setText(at.isValid() ? QLocale(QLocale::English).toString(at, QStringLiteral("h:mm ap")) : QString());
     m_ctx.panels[2]->setText(m_query->field(QStringLiteral("searchname")).asString());
     m_ctx.panels[3]->setText(m_query->field(QStringLiteral("preferredphone")).asString());
-    m_ctx.panels[4]->setText(m_query->field(QStringLiteral("Description")).asString());
+    m_ctx.panels[4]->setText(m_query->field(ACTIVITY::Description).asString());
     if (m_ctx.statusBar)
         m_ctx.statusBar->setToolTip(QStringLiteral("%1 Events Pending").arg(m_query->recordCount()));
 }

@@ -259,9 +259,9 @@ void TfmAgentSetup::openTables(bool showErrors)
         DBsystema->open();
         // The password column is never shown, not even as its hash.
         UserModel = new db::DataSetModel(DBsystema, this);
-        UserModel->setColumns({{QStringLiteral("UserLogin"), QStringLiteral("Login Name")},
-                               {QStringLiteral("UserName"), QStringLiteral("User Name")},
-                               {QStringLiteral("UserLevel"), QStringLiteral("Authorization Level")}});
+        UserModel->setColumns({{SYSTEMA::UserLogin, QStringLiteral("Login Name")},
+                               {SYSTEMA::UserName, QStringLiteral("User Name")},
+                               {SYSTEMA::UserLevel, QStringLiteral("Authorization Level")}});
         UserModel->attachView(UserGrid);
         connect(UserModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
 
@@ -667,7 +667,7 @@ void TfmAgentSetup::storeKey(const QString &key)
         keys.insert();
     else
         keys.edit();
-    keys.field(QStringLiteral("Key1")).setString(key);
+    keys.field(SYSTEMAE::Key1).setString(key);
     keys.post();
     if (m_main.DBsystemae && m_main.DBsystemae->isActive())
         m_main.DBsystemae->refresh();

@@ -1,5 +1,6 @@
 #include "shell/fmenvelopestyles.h"
 
+#include "fieldnames/system.h"
 #include "platform/db/table.h"
 
 namespace {
@@ -10,21 +11,21 @@ StyleListDialog::Setup envelopeSetup()
     StyleListDialog::Setup s;
     s.caption = QStringLiteral("Envelope Styles");
     s.table = QStringLiteral("ENVELOPE");
-    s.keyField = QStringLiteral("Name");
+    s.keyField = ENVELOPE::Name;
     s.section = QStringLiteral("Envelopes");
     s.defaultStyle = QStringLiteral("Monarch");
     s.placement = QStringLiteral("EnvelopeStylesWindow");
     s.selectedText = [](db::Table &t) {
-        return QStringLiteral("Currently Selected Style") + QLatin1Char(' ') + t.field(QStringLiteral("Name")).asString();
+        return QStringLiteral("Currently Selected Style") + QLatin1Char(' ') + t.field(ENVELOPE::Name).asString();
     };
     s.columns = {
-        Column{QStringLiteral("Name"), QStringLiteral("Name")},
-        Column{QStringLiteral("Width"), QStringLiteral("Width")},
-        Column{QStringLiteral("Height"), QStringLiteral("Height")},
-        Column{QStringLiteral("DeliveryFromLeft"), QStringLiteral("Delivery From Left")},
-        Column{QStringLiteral("DeliveryFromTop"), QStringLiteral("Delivery From Top")},
-        Column{QStringLiteral("ReturnFromLeft"), QStringLiteral("Return From Left")},
-        Column{QStringLiteral("ReturnFromTop"), QStringLiteral("Return From Top")},
+        Column{ENVELOPE::Name, QStringLiteral("Name")},
+        Column{ENVELOPE::Width, QStringLiteral("Width")},
+        Column{ENVELOPE::Height, QStringLiteral("Height")},
+        Column{ENVELOPE::DeliveryFromLeft, QStringLiteral("Delivery From Left")},
+        Column{ENVELOPE::DeliveryFromTop, QStringLiteral("Delivery From Top")},
+        Column{ENVELOPE::ReturnFromLeft, QStringLiteral("Return From Left")},
+        Column{ENVELOPE::ReturnFromTop, QStringLiteral("Return From Top")},
     };
     return s;
 }

@@ -17,6 +17,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/system.h"
 #include "platform/db/errors.h"
 #include "platform/os/paths.h"
 #include "platform/ui/application.h"
@@ -199,7 +200,7 @@ bool TfmMain::ReadSystemRecord()
             m_flashInCaption = true;
         updateCaption();
         openSystemTable(DBsystemae, QStringLiteral("SYSTEMAE"), false);
-        EncryptionKey = DBsystemae->isEmpty() ? QString() : DBsystemae->field(QStringLiteral("Key1")).asString().left(64);
+        EncryptionKey = DBsystemae->isEmpty() ? QString() : DBsystemae->field(SYSTEMAE::Key1).asString().left(64);
         DBsystemae->close();
         openSystemTable(DBsystema, QStringLiteral("SYSTEMA"), true);
         return true;
@@ -224,7 +225,7 @@ QString TfmMain::DBagentName() const
 {
     if (!DBagent || !DBagent->isActive() || DBagent->eof())
         return {};
-    return DBagent->findField(QStringLiteral("Name")).asString();
+    return DBagent->findField(AGENT::Name).asString();
 }
 
 bool TfmMain::OpenDataDatabases()

@@ -63,7 +63,7 @@ void TfmNextClientID::OKBtnClick()
         return;
     try {
         if (DBclientid->isEditing()) {
-            const qint64 value = DBclientid->field(QStringLiteral("LastClientID")).asLargeInt();
+            const qint64 value = DBclientid->field(CLIENTID::LastClientID).asLargeInt();
             const qint64 highest = HighestClientIDInUse(m_db);
             if (value < highest) {
                 ui::showError(QStringLiteral("The last client ID cannot be lower than %1, the highest client ID "

@@ -42,7 +42,7 @@ TfmUserEdit::TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidg
         Password->setPlaceholderText(QStringLiteral("(unchanged)"));
 
     // The Administrator is the account the program itself asks for; its name must stay.
-    if (!adding && systema.field(QStringLiteral("UserLogin")).asString() == QLatin1String("Administrator")) {
+    if (!adding && systema.field(SYSTEMA::UserLogin).asString() == QLatin1String("Administrator")) {
         UserLogin->link()->setReadOnly(true);
         UserLogin->setEnabled(false);
     }
@@ -67,7 +67,7 @@ void TfmUserEdit::OKBtnClick()
     if (!ui::commitDataControls(this, &m_systema))
         return;
     // A user without a login name can never log in, and as the only user would lock everyone out.
-    if (m_systema.field(QStringLiteral("UserLogin")).asString().trimmed().isEmpty()) {
+    if (m_systema.field(SYSTEMA::UserLogin).asString().trimmed().isEmpty()) {
         ui::showError(QStringLiteral("Enter the user's login name."), this);
         UserLogin->setFocus();
         return;
@@ -83,7 +83,7 @@ void TfmUserEdit::OKBtnClick()
     }
     try {
         db::Database &systemDb = m_systema.database();
-        const QString login = m_systema.field(QStringLiteral("UserLogin")).asString();
+        const QString login = m_systema.field(SYSTEMA::UserLogin).asString();
         // The row and its password hash go in together, so that no user ever exists with a
         // password other than the one typed. The hash is written by statement: an older System
         // database declares the column narrower than a hash, and the row's field would cut it.

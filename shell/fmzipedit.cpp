@@ -15,6 +15,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/dbnavigator.h"
@@ -121,10 +122,10 @@ TfmZipEdit::TfmZipEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), Prog
     try {
         DBzipcode->setIndexName(QStringLiteral("idxPrimaryKey"));
         DBzipcode->open();
-        ZipModel->setColumns({{QStringLiteral("ZipCode"), QStringLiteral("Zip Code")},
-                              {QStringLiteral("City"), QStringLiteral("City")},
-                              {QStringLiteral("State"), QStringLiteral("State")},
-                              {QStringLiteral("County"), QStringLiteral("County")}});
+        ZipModel->setColumns({{ZIPCODE::ZipCode, QStringLiteral("Zip Code")},
+                              {ZIPCODE::City, QStringLiteral("City")},
+                              {ZIPCODE::State, QStringLiteral("State")},
+                              {ZIPCODE::County, QStringLiteral("County")}});
         Navigator->setDataSet(DBzipcode);
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
@@ -161,9 +162,9 @@ void TfmZipEdit::checkRow()
 {
     static const QRegularExpression zip(QStringLiteral("^[0-9]{5}$"));
     static const QRegularExpression state(QStringLiteral("^([A-Z]{2})?$"));
-    if (!zip.match(DBzipcode->field(QStringLiteral("ZipCode")).asString()).hasMatch())
+    if (!zip.match(DBzipcode->field(ZIPCODE::ZipCode).asString()).hasMatch())
         throw db::InvalidValueError(QStringLiteral("The zip code must be five digits."));
-    db::Field st = DBzipcode->field(QStringLiteral("State"));
+    db::Field st = DBzipcode->field(ZIPCODE::State);
     if (st.asString() != st.asString().toUpper())
         st.setString(st.asString().toUpper());
     if (!state.match(st.asString()).hasMatch())

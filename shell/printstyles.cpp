@@ -1,5 +1,6 @@
 #include "shell/printstyles.h"
 
+#include "fieldnames/system.h"
 #include "platform/db/table.h"
 #include "shell/schema/codedvalues.h"
 
@@ -15,9 +16,9 @@ std::unique_ptr<db::Table> openStyleTable(db::Database &systemDb, const QString 
     return t;
 }
 
-float floatOf(db::Table &t, const char *field)
+float floatOf(db::Table &t, const QString &field)
 {
-    return float(t.field(QString::fromLatin1(field)).asFloat());
+    return float(t.field(field).asFloat());
 }
 
 } // namespace
@@ -28,15 +29,15 @@ TLabelStyle::TLabelStyle(db::Database &systemDb, const QString &styleName)
     db::Table &t = *m_table;
     if (t.isEmpty())
         return;
-    LabelType = qint16(t.field(QStringLiteral("LabelType")).asInteger());
-    NumberDown = t.field(QStringLiteral("NumberDown")).asInteger();
-    NumberAcross = t.field(QStringLiteral("NumberAcross")).asInteger();
-    LabelHeight = floatOf(t, "LabelHeight");
-    LabelWidth = floatOf(t, "LabelWidth");
-    TopMargin = floatOf(t, "TopMargin");
-    SideMargins = floatOf(t, "SideMargins");
-    HorizPitch = floatOf(t, "HorizPitch");
-    VertPitch = floatOf(t, "VertPitch");
+    LabelType = qint16(t.field(LABELS::LabelType).asInteger());
+    NumberDown = t.field(LABELS::NumberDown).asInteger();
+    NumberAcross = t.field(LABELS::NumberAcross).asInteger();
+    LabelHeight = floatOf(t, LABELS::LabelHeight);
+    LabelWidth = floatOf(t, LABELS::LabelWidth);
+    TopMargin = floatOf(t, LABELS::TopMargin);
+    SideMargins = floatOf(t, LABELS::SideMargins);
+    HorizPitch = floatOf(t, LABELS::HorizPitch);
+    VertPitch = floatOf(t, LABELS::VertPitch);
 }
 
 TLabelStyle::~TLabelStyle() = default;
@@ -47,12 +48,12 @@ TEnvelopeStyle::TEnvelopeStyle(db::Database &systemDb, const QString &styleName)
     db::Table &t = *m_table;
     if (t.isEmpty())
         return;
-    Width = floatOf(t, "Width");
-    Height = floatOf(t, "Height");
-    ReturnFromLeft = floatOf(t, "ReturnFromLeft");
-    ReturnFromTop = floatOf(t, "ReturnFromTop");
-    DeliveryFromLeft = floatOf(t, "DeliveryFromLeft");
-    DeliveryFromTop = floatOf(t, "DeliveryFromTop");
+    Width = floatOf(t, ENVELOPE::Width);
+    Height = floatOf(t, ENVELOPE::Height);
+    ReturnFromLeft = floatOf(t, ENVELOPE::ReturnFromLeft);
+    ReturnFromTop = floatOf(t, ENVELOPE::ReturnFromTop);
+    DeliveryFromLeft = floatOf(t, ENVELOPE::DeliveryFromLeft);
+    DeliveryFromTop = floatOf(t, ENVELOPE::DeliveryFromTop);
 }
 
 TEnvelopeStyle::~TEnvelopeStyle() = default;

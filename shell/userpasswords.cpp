@@ -1,5 +1,6 @@
 #include "shell/userpasswords.h"
 
+#include "fieldnames/system.h"
 #include "platform/db/database.h"
 #include "platform/db/query.h"
 #include "platform/secret/passwordhash.h"
@@ -42,20 +43,20 @@ LoginCheck VerifyLogin(db::Database &systemDb, const QString &user, const QStrin
     // The column's collation may ignore letter case; the name must match as typed.
     bool found = false;
     for (q.first(); !q.eof(); q.next()) {
-        if (q.field(QStringLiteral("UserLogin")).asString() == user) {
+        if (q.field(SYSTEMA::UserLogin).asString() == user) {
             found = true;
             break;
         }
     }
     if (!found)
         return result;
-    const QString stored = q.field(QStringLiteral("Password")).asString();
+    const QString stored = q.field(SYSTEMA::Password).asString();
     const PasswordMatch match = CheckUserPassword(password, stored);
     if (match == PasswordMatch::Wrong)
         return result;
     result.valid = true;
     result.user = user.left(kUserWidth);
-    result.levelText = q.field(QStringLiteral("UserLevel")).asString().left(kLevelWidth);
+    result.levelText = q.field(SYSTEMA::UserLevel).asString().left(kLevelWidth);
     result.level = UserLevelNumber(result.levelText);
     q.close();
     if (match == PasswordMatch::RightButOutdated) {

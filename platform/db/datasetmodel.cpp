@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include "platform/db/errors.h"
+#include "platform/db/table.h"
 
 namespace db {
 
@@ -23,11 +24,35 @@ DataSetModel::~DataSetModel() = default;
 
 void DataSetModel::setColumns(const QList<Column> &columns)
 {
+    // A misspelt or stale name must not pass for an empty column: over an open dataset the list
+    // is refused as a whole, and the grid keeps what it showed.
+    if (m_ds && m_ds->isActive())
+        for (const Column &c : columns)
+            if (m_ds->fieldIndex(c.field) < 0)
+                throw Error(unresolvedText(c));
     beginResetModel();
     m_columns = columns;
     m_defaultColumns = columns.isEmpty();
     m_fieldOfColumn.clear();
     endResetModel();
+}
+
+QString DataSetModel::unresolvedText(const Column &column) const
+{
+    const auto *table = qobject_cast<const Table *>(m_ds.data());
+    const QString where = table ? QStringLiteral("Table %1").arg(table->tableName()) : QStringLiteral("The dataset");
+    const QString title = column.title.isEmpty() ? column.field : column.title;
+    return QStringLiteral("%1 has no field \"%2\" (grid column \"%3\")").arg(where, column.field, title);
+}
+
+QStringList DataSetModel::unresolvedColumns() const
+{
+    QStringList found;
+    if (m_ds && m_ds->isActive())
+        for (const Column &c : m_columns)
+            if (m_ds->fieldIndex(c.field) < 0)
+                found << unresolvedText(c);
+    return found;
 }
 
 int DataSetModel::columnOfField(const QString &field) const
@@ -59,6 +84,16 @@ void DataSetModel::reset()
     }
     m_showsInsertRow = m_ds && m_ds->state() == DataSet::State::Insert;
     endResetModel();
+    // Columns given before the dataset was opened are checked when it opens; the window shows
+    // the error (once), and the column stays blank rather than the grid failing.
+    if (!m_reportedUnresolved) {
+        const QStringList unresolved = unresolvedColumns();
+        if (!unresolved.isEmpty()) {
+            m_reportedUnresolved = true;
+            qCritical("%s", qPrintable(unresolved.first()));
+            emit errorOccurred(unresolved.first());
+        }
+    }
     m_lastCurrent = currentRow();
     emit currentRowChanged(m_lastCurrent);
 }

@@ -25,6 +25,7 @@
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "platform/db/dataset.h"
 
@@ -51,8 +52,14 @@ public:
     ~DataSetModel() override;
 
     DataSet *dataSet() const { return m_ds.data(); }
-    // The columns shown; by default every field of the dataset, each titled by its name.
+    // The columns shown; by default every field of the dataset, each titled by its name. Field
+    // names come from the generated constants (CLIENT::LastName). Over an open dataset a name it
+    // does not have throws db::Error and the columns stay as they were; columns given before the
+    // dataset opens are checked when it opens (errorOccurred, once).
     void setColumns(const QList<Column> &columns);
+    // What is wrong with each column whose field the open dataset does not have
+    // ("Table CLIENT has no field \"X\" (grid column \"Title\")"); empty when all resolve.
+    QStringList unresolvedColumns() const;
     QList<Column> columns() const { return m_columns; }
     int columnOfField(const QString &field) const; // -1 when not shown
 
@@ -89,6 +96,7 @@ private:
     int fieldOfColumn(int column) const;
     bool moveTo(int row);
     void report(const std::exception &e);
+    QString unresolvedText(const Column &column) const;
 
     QPointer<DataSet> m_ds;
     QList<Column> m_columns;
@@ -100,6 +108,7 @@ private:
     bool m_showsInsertRow = false;
     int m_lastCurrent = -1;
     bool m_syncing = false;
+    bool m_reportedUnresolved = false;
 };
 
 } // namespace db

@@ -2,11 +2,13 @@
 
 #include <exception>
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QSet>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QStandardItemModel>
@@ -110,6 +112,15 @@ QStringList unresolvedBindings(const QWidget *root)
     for (const FieldLink *link : root->findChildren<FieldLink *>())
         if (link->isUnresolved())
             found << link->unresolvedText();
+    // The grids' columns: a model may belong to the window or to its view.
+    QSet<const db::DataSetModel *> models;
+    for (const db::DataSetModel *model : root->findChildren<db::DataSetModel *>())
+        models.insert(model);
+    for (const QAbstractItemView *view : root->findChildren<QAbstractItemView *>())
+        if (const auto *model = qobject_cast<const db::DataSetModel *>(view->model()))
+            models.insert(model);
+    for (const db::DataSetModel *model : std::as_const(models))
+        found << model->unresolvedColumns();
     return found;
 }
 

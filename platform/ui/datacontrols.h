@@ -115,8 +115,9 @@ private:
     QList<QMetaObject::Connection> m_connections;
 };
 
-// The data controls' links under `root` that are bound to an open dataset without their field,
-// as unresolvedText() says; empty when every binding resolves.
+// The data controls' links and the grid columns under `root` that name a field their open
+// dataset does not have, as unresolvedText() and DataSetModel::unresolvedColumns() say; empty
+// when every binding resolves.
 QStringList unresolvedBindings(const QWidget *root);
 
 // Asks every data control under `root` that is bound to `dataSet` (every one, when nullptr) to

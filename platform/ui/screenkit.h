@@ -14,20 +14,25 @@
 // and the dialog opens empty), keeps its placement under `placement`, and posts a row left in
 // edit when it closes:
 //
-//   class TfmCarrierEdit : public ui::TableEditorDialog
+//   #include "fieldnames/clientdata.h"
+//
+//   class TfmUwTypeEdit : public ui::TableEditorDialog
 //   {
 //   public:
-//       explicit TfmCarrierEdit(db::Database &dbPELK, QWidget *parent = nullptr)
+//       explicit TfmUwTypeEdit(db::Database &dbPELK, QWidget *parent = nullptr)
 //           : ui::TableEditorDialog(&dbPELK,
-//                                   {.caption = QStringLiteral("Carriers"),
-//                                    .table = QStringLiteral("CARRIER"),
-//                                    .columns = {{QStringLiteral("Code"), QStringLiteral("Code")},
-//                                                {QStringLiteral("Name"), QStringLiteral("Carrier Name")}},
-//                                    .placement = QStringLiteral("CarrierEditWindow")},
+//                                   {.caption = QStringLiteral("Underwriting Types"),
+//                                    .table = QStringLiteral("UWTYPES"),
+//                                    .columns = {{UWTYPES::TypeID, QStringLiteral("Type")},
+//                                                {UWTYPES::TypeName, QStringLiteral("Name")}},
+//                                    .placement = QStringLiteral("UwTypeEditWindow")},
 //                                   parent)
 //       {
 //       }
 //   };
+//
+// Grid columns name their fields by the generated constants too; a column whose field the open
+// table lacks is refused with an error, never shown as a blank column.
 //
 // `.foot = Foot::OkCancel` gives "&OK" (posts, then acceptRow()) and "&Cancel" (drops the edit);
 // `.beforePost` refuses a row by throwing db::Error; head() takes what shows above the grid.
@@ -36,11 +41,16 @@
 // generated constants (fieldnames/clientdata.h: CLIENT::LastName), so that a misspelt one does not
 // compile, and a name the open table does not have fails the bind instead of showing a blank:
 //
-//   auto *form = new ui::FormPanel(&DBcarrier);
-//   int row = form->addColumn(0, 0, {{QStringLiteral("Code"), CARRIER::Code, 6, QStringLiteral(">AAAAAA;_")},
-//                                    {QStringLiteral("Name"), CARRIER::Name}});
+//   auto *form = new ui::FormPanel(&DBbroker);                 // a db::Table over BROKERS
+//   int row = form->addColumn(0, 0, {{QStringLiteral("Number"), BROKERS::Number, 20},
+//                                    {QStringLiteral("Name"), BROKERS::Name},
+//                                    {QStringLiteral("State"), BROKERS::State, 2, QStringLiteral(">AA;_")}});
 //   form->finish(row);
+//   layout->addWidget(form);
 //   std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
+//
+// shell/core/appcontext.h shows how such a window receives its connections and is wired to the
+// main window's menu.
 
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formpanel.h"

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -6,10 +7,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/db/database.h"
+#include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/messages.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 
@@ -439,6 +442,39 @@ TEST_F(DataControls, BindingToAFieldTheDatasetDoesNotHaveFailsLoudly)
     EXPECT_EQ(messages.lastText(), R"(Table PERSON has no field "Fone" (bound by PhoneEdit))");
     EXPECT_EQ(ui::unresolvedBindings(&form), QStringList{messages.lastText()});
     EXPECT_EQ(phone->text(), "555-111-2222");
+    people.refresh();
+    EXPECT_EQ(messages.count(), 1);
+}
+
+TEST_F(DataControls, GridColumnOfAFieldTheDatasetDoesNotHaveFailsLoudly)
+{
+    auto *grid = new QTableView(&form);
+    auto *model = new db::DataSetModel(&people, grid);
+    model->attachView(grid);
+    QObject::connect(model, &db::DataSetModel::errorOccurred, &form, [this](const QString &m) { ui::showError(m, &form); });
+
+    // Given while the dataset is open: refused as a whole, the grid keeps its columns.
+    model->setColumns({{"ID", "Number"}, {"Name", "Name"}});
+    try {
+        model->setColumns({{"ID", "Number"}, {"Nmae", "Name"}});
+        ADD_FAILURE() << "a grid column of a missing field was accepted";
+    } catch (const db::Error &e) {
+        EXPECT_EQ(e.message(), R"(Table PERSON has no field "Nmae" (grid column "Name"))");
+    }
+    EXPECT_EQ(model->columnCount(), 2);
+    EXPECT_EQ(model->columns().at(1).field, "Name");
+    EXPECT_TRUE(ui::unresolvedBindings(&form).isEmpty());
+
+    // Given while closed, then opened: one error message, and the form's check names the column.
+    people.close();
+    model->setColumns({{"ID"}, {"Fone", "Phone"}});
+    EXPECT_TRUE(ui::unresolvedBindings(&form).isEmpty());
+    messages.clear();
+    people.open();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_EQ(messages.lastText(), R"(Table PERSON has no field "Fone" (grid column "Phone"))");
+    EXPECT_EQ(ui::unresolvedBindings(&form), QStringList{messages.lastText()});
+    EXPECT_EQ(model->data(model->index(0, 0)).toString(), "1") << "the columns that resolve still show";
     people.refresh();
     EXPECT_EQ(messages.count(), 1);
 }
