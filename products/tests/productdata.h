@@ -1,0 +1,40 @@
+#pragma once
+
+// A client-data file for the product tests: every table of the catalogue in a fresh temporary
+// folder, and helpers that add persons (with their LCLIENT rows) and rows of any table.
+
+#include <QString>
+#include <QVariantMap>
+
+#include "platform/db/database.h"
+#include "testsupport/support/tempdir.h"
+
+namespace producttest {
+
+class ProductData
+{
+public:
+    ProductData();
+
+    db::Database &db() { return m_db; }
+    QString fileName() const { return m_file; }
+
+    // A row of any table: column names and values.
+    void addRow(const QString &table, const QVariantMap &values);
+    // A person's LCLIENT row (and its CLIENT or DEPEND row).
+    void addPerson(int clientId, int dependentId, const QString &searchName, const QVariantMap &more = {});
+    // A product row of `table` for the person, with SequenceNo `seq` and the given columns.
+    void addProduct(const QString &table, int clientId, int dependentId, int seq, const QVariantMap &more = {});
+
+private:
+    testsupport::TempDir m_dir;
+    QString m_file;
+    db::Database m_db;
+};
+
+// The person of the fixture: one product of every kind, with deposits, sub-accounts and
+// transactions, and a second person whose products must never show in the first one's list.
+inline constexpr int FixtureClient = 7;
+void addFixturePerson(ProductData &data);
+
+} // namespace producttest
