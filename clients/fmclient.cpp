@@ -44,6 +44,7 @@
 #include "shell/zipcodefill.h"
 
 TfmClient *fmClient = nullptr;
+std::function<void(int clientId, int dependentId)> TfmClient::ShowProducts;
 
 namespace {
 
@@ -207,6 +208,9 @@ void TfmClient::buildMenus()
         addAction(a);
         return a;
     };
+    ProductControlCenter1 = addCommand(ClientsMenu, QStringLiteral("&Product Control Center..."),
+                                       QKeySequence(QStringLiteral("Ctrl+P")));
+    connect(ProductControlCenter1, &QAction::triggered, this, &TfmClient::ProductsClick);
     Find1 = addCommand(ClientsMenu, QStringLiteral("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
     connect(Find1, &QAction::triggered, this, &TfmClient::FindClick);
     PhoneticSearch1 = addCommand(ClientsMenu, QStringLiteral("Phonetic &Search..."), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -258,6 +262,9 @@ void TfmClient::buildToolPanel()
         b->setFocusPolicy(Qt::NoFocus);
         return b;
     };
+    ProductsSBtn = button(QStringLiteral("Products"));
+    connect(ProductsSBtn, &QToolButton::clicked, ProductControlCenter1, &QAction::trigger);
+    panel->put(ProductsSBtn, ToolButtonPanel::plProducts);
     FindSBtn = button(QStringLiteral("Find"));
     connect(FindSBtn, &QToolButton::clicked, Find1, &QAction::trigger);
     panel->put(FindSBtn, ToolButtonPanel::plFind);
@@ -783,6 +790,10 @@ void TfmClient::updateEditState()
     FindSBtn->setEnabled(Find1->isEnabled());
     PhoneticSearch1->setEnabled(active && !editing);
     SoundexSBtn->setEnabled(PhoneticSearch1->isEnabled());
+    ProductControlCenter1->setVisible(bool(ShowProducts));
+    ProductsSBtn->setVisible(bool(ShowProducts));
+    ProductControlCenter1->setEnabled(hasRow && bool(ShowProducts));
+    ProductsSBtn->setEnabled(ProductControlCenter1->isEnabled());
 
     // A client being made has no notes, dependents, activities or documents yet.
     for (int p = pgNotes; p <= pgImages; ++p)
@@ -1117,6 +1128,13 @@ void TfmClient::FindClick()
         showError(e.message());
     }
     UpdateCaption(Notebook->currentIndex());
+}
+
+void TfmClient::ProductsClick()
+{
+    if (!ShowProducts || !clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
+        return;
+    ShowProducts(DBclient.field(CLIENT::ClientID).asInteger(), 0);
 }
 
 void TfmClient::SetAsDefaultClientClick()

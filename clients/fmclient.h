@@ -15,7 +15,8 @@
 // A save that fails keeps the row in edit with everything typed still on screen; a row changed by
 // another user meanwhile is never overwritten silently (see SaveClient).
 
-#include <QPointer>
+#include <functional>
+
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -120,6 +121,11 @@ public:
     bool LocateClient(int clientId);
 
     // ---- commands -----------------------------------------------------------------------------
+    // Opens the Product Control Center on a person. The products subsystem builds on this one, so
+    // the program's wiring sets it; without it the screen offers no products command.
+    static std::function<void(int clientId, int dependentId)> ShowProducts;
+    // "&Product Control Center...": the current client's products.
+    void ProductsClick();
     void ButtonBarBtnClick(int tag);
     void SortByClick(int tag);
     int SortTag() const { return m_sortTag; }
@@ -138,14 +144,15 @@ public:
     // ---- controls -----------------------------------------------------------------------------
     QMenuBar *MenuBar = nullptr;
     QMenu *ClientsMenu = nullptr;
-    QAction *Find1 = nullptr, *PhoneticSearch1 = nullptr, *SetAsDefaultClient1 = nullptr;
+    QAction *ProductControlCenter1 = nullptr, *Find1 = nullptr, *PhoneticSearch1 = nullptr,
+            *SetAsDefaultClient1 = nullptr;
     QMenu *SortBy1 = nullptr;         // the six orders of the menu
     QMenu *SortByPopup = nullptr;     // the same, on the tool panel's "Sort By" button
     QList<QAction *> SortMenuItems;   // by Tag
     QList<QAction *> SortPopupItems;  // by Tag
 
     QWidget *ToolPanel = nullptr;
-    QToolButton *FindSBtn = nullptr, *SoundexSBtn = nullptr, *SortBySBtn = nullptr;
+    QToolButton *ProductsSBtn = nullptr, *FindSBtn = nullptr, *SoundexSBtn = nullptr, *SortBySBtn = nullptr;
 
     QTabWidget *Notebook = nullptr;
     QWidget *PanelGeneral = nullptr;

@@ -128,7 +128,7 @@ using M = TfmMain;
 const MenuRow MenuRows[] = {
     menu(&M::File1, "&File"),
     item(&M::ClientsEdit, "&Clients", "Ctrl+E"),
-    unbuilt(&M::Products1, "P&roducts Control Center", "Ctrl+R"),
+    item(&M::Products1, "P&roducts Control Center", "Ctrl+R"),
     unbuilt(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
     sep(),
     unbuilt(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),

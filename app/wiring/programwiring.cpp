@@ -5,6 +5,7 @@
 #include "backup/fmdatabackup.h"
 #include "clients/fmclient.h"
 #include "platform/os/paths.h"
+#include "products/productswiring.h"
 #include "funddata/fmsetup.h"
 #include "reports/reportswiring.h"
 #include "shell/admintools.h"
@@ -54,6 +55,7 @@ QList<CommandWiring> ProgramWiring()
         WireSharedWindows,
         WireAdminTools,
         WireClientScreen,
+        WireProducts,
         WireReports,
         WireSettingsWindows,
         WireFundData,

@@ -96,8 +96,32 @@ void GridLooks::restore()
     if (color.isValid())
         setBackground(color);
     const QString title = m_storage->readString(key(QStringLiteral("TitleFont")));
-    if (QWidget *bar = titleBar(); bar && !title.isEmpty() && f.fromString(title))
-        bar->setFont(f);
+    if (!title.isEmpty() && f.fromString(title))
+        for (const QPointer<QWidget> &w : titleWidgets())
+            w->setFont(f);
+}
+
+QList<QPointer<QWidget>> GridLooks::titleWidgets() const
+{
+    QList<QPointer<QWidget>> out;
+    if (QWidget *bar = titleBar())
+        out << bar;
+    for (const QPointer<QWidget> &w : m_titleWidgets)
+        if (w)
+            out << w;
+    return out;
+}
+
+void GridLooks::addTitleWidget(QWidget *widget)
+{
+    m_titleWidgets << widget;
+    ChangeTitleFont->setVisible(true);
+    if (!m_storage)
+        return;
+    QFont f;
+    const QString title = m_storage->readString(key(QStringLiteral("TitleFont")));
+    if (!title.isEmpty() && f.fromString(title))
+        widget->setFont(f);
 }
 
 void GridLooks::setBackground(const QColor &color)
@@ -119,8 +143,8 @@ QColor GridLooks::backgroundColor() const
 
 QFont GridLooks::titleFont() const
 {
-    const QWidget *bar = titleBar();
-    return bar ? bar->font() : QFont();
+    const QList<QPointer<QWidget>> widgets = titleWidgets();
+    return widgets.isEmpty() ? QFont() : widgets.first()->font();
 }
 
 void GridLooks::changeFont()
@@ -149,13 +173,14 @@ void GridLooks::changeBackgroundColor()
 
 void GridLooks::changeTitleFont()
 {
-    QWidget *bar = titleBar();
-    if (!bar)
+    const QList<QPointer<QWidget>> widgets = titleWidgets();
+    if (widgets.isEmpty())
         return;
-    const std::optional<QFont> f = chooseFont(bar->font(), m_grid);
+    const std::optional<QFont> f = chooseFont(widgets.first()->font(), m_grid);
     if (!f)
         return;
-    bar->setFont(*f);
+    for (const QPointer<QWidget> &w : widgets)
+        w->setFont(*f);
     if (m_storage)
         m_storage->writeString(key(QStringLiteral("TitleFont")), f->toString());
 }

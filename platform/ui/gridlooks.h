@@ -16,6 +16,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -45,6 +46,11 @@ public:
     void changeBackgroundColor();
     void changeTitleFont();
 
+    // Widgets that carry the grid's title font beside its column titles (a status bar under the
+    // grid), or in their place (the caption over a list that has no column titles). The stored
+    // title font is applied to it at once.
+    void addTitleWidget(QWidget *widget);
+
     QFont gridFont() const;
     QColor backgroundColor() const;
     QFont titleFont() const;
@@ -55,7 +61,10 @@ private:
     void setBackground(const QColor &color);
     QWidget *titleBar() const;
 
+    QList<QPointer<QWidget>> titleWidgets() const;
+
     QPointer<QAbstractItemView> m_grid;
+    QList<QPointer<QWidget>> m_titleWidgets;
     FormStorage *m_storage;
     QMenu *m_menu = nullptr;
 };

@@ -3,6 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
+#include <QHash>
+#include <QLocale>
+
 #include "platform/os/datetimeformat.h"
 
 namespace products {
@@ -109,9 +112,19 @@ void roundDecimal(Decimal d, int decimals, QString &integer, QString &fraction)
     integer = integer.mid(lead);
 }
 
+// The list formats thousands of numbers with a handful of pictures: each is read once.
+const Picture &pictureOf(const QString &picture)
+{
+    static QHash<QString, Picture> parsed;
+    auto it = parsed.constFind(picture);
+    if (it == parsed.constEnd())
+        it = parsed.insert(picture, parsePicture(picture));
+    return *it;
+}
+
 QString formatDecimal(const QString &picture, const Decimal &value, bool negative)
 {
-    const Picture p = parsePicture(picture);
+    const Picture &p = pictureOf(picture);
     QString integer;
     QString fraction;
     roundDecimal(value, p.maxDecimals, integer, fraction);
@@ -163,12 +176,27 @@ QString FormatNumber(const QString &picture, db::Currency value)
 
 QString ListDateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("MM/dd/yyyy")) : QString();
+    if (!date.isValid())
+        return {};
+    return QStringLiteral("%1/%2/%3")
+        .arg(date.month(), 2, 10, QLatin1Char('0'))
+        .arg(date.day(), 2, 10, QLatin1Char('0'))
+        .arg(date.year(), 4, 10, QLatin1Char('0'));
 }
 
 QString ShortDateText(const QDate &date)
 {
-    return os::shortDateText(date);
+    if (!date.isValid())
+        return {};
+    // The system's pattern is worked out once per locale, not once per date.
+    static QString localeName;
+    static QString format;
+    const QLocale locale;
+    if (format.isEmpty() || locale.name() != localeName) {
+        localeName = locale.name();
+        format = os::shortDateFormat(locale);
+    }
+    return locale.toString(date, format);
 }
 
 QString MoneyFieldText(db::Currency value)

@@ -25,17 +25,27 @@ public:
         m_query.setParams(params);
         m_query.open();
         for (const QString &c : columns)
-            m_index.insert(c, m_query.fieldIndex(c));
+            m_index.push_back(m_query.fieldIndex(c));
+        m_columns = columns;
         m_query.first();
     }
     bool atEnd() const { return m_query.eof(); }
     void next() { m_query.next(); }
-    db::Field operator[](const QString &column) { return m_query.field(m_index.value(column)); }
+    // The columns are few and named by the same constants the reader was made with: a short scan
+    // by identity first, by name only when the caller passed another string.
+    db::Field operator[](const QString &column)
+    {
+        for (qsizetype i = 0; i < m_columns.size(); ++i)
+            if (m_columns.at(i).constData() == column.constData())
+                return m_query.field(m_index[size_t(i)]);
+        return m_query.field(m_index[size_t(m_columns.indexOf(column))]);
+    }
     QString text(const QString &column) { return (*this)[column].asString(); }
 
 private:
     db::Query m_query;
-    QHash<QString, int> m_index;
+    QStringList m_columns;
+    std::vector<int> m_index;
 };
 
 QVariantMap personParams(int clientId, int dependentId)

@@ -10,6 +10,7 @@ namespace producttest {
 
 ProductData::ProductData()
 {
+    m_ctx.setRegistry(&m_registry);
     m_file = m_dir.file(QStringLiteral("products.abs"));
     m_db.create(m_file, 4096);
     db::Transaction tx(m_db);
@@ -55,7 +56,7 @@ void addFixturePerson(ProductData &d)
 {
     const int c = FixtureClient;
     d.addPerson(c, 0, QStringLiteral("Baker Ann"), {{"SSN", "123-45-6789"}, {"PreferredPhone", "555-100-2000"}});
-    d.addPerson(c, 1, QStringLiteral("Baker Tom"), {{"SSN", "   -  -    "}, {"TaxId", "98-7654321"},
+    d.addPerson(c, 1, QStringLiteral("Baker Tom"), {{"SSN", "   -  -    "}, {"TaxId", "987654321"},
                                                     {"PreferredPhone", "555-100-3000"}});
 
     d.addProduct("STOCK", c, 0, 1,

@@ -6,7 +6,9 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/config/registry.h"
 #include "platform/db/database.h"
+#include "shell/core/appcontext.h"
 #include "testsupport/support/tempdir.h"
 
 namespace producttest {
@@ -17,6 +19,8 @@ public:
     ProductData();
 
     db::Database &db() { return m_db; }
+    // A context of its own whose client-data connection is this file, for the windows.
+    AppContext &ctx() { return m_ctx; }
     QString fileName() const { return m_file; }
 
     // A row of any table: column names and values.
@@ -29,7 +33,9 @@ public:
 private:
     testsupport::TempDir m_dir;
     QString m_file;
-    db::Database m_db;
+    config::Registry m_registry{m_dir.file(QStringLiteral("registry.ini"))};
+    AppContext m_ctx{m_dir.path()};
+    db::Database &m_db = m_ctx.dbPELK;
 };
 
 // The person of the fixture: one product of every kind, with deposits, sub-accounts and

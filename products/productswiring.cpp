@@ -1,0 +1,65 @@
+#include "products/productswiring.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+#include "clients/fmclient.h"
+#include "platform/ui/messages.h"
+#include "platform/ui/waitcursor.h"
+#include "products/fmproducte1.h"
+#include "shell/fmmain.h"
+#include "shell/schema/codedvalues.h"
+
+namespace {
+
+void load(TfmProductE1 &window, const ProductCenterRequest &request)
+{
+    window.ClientID = request.clientId;
+    window.DependentID = request.dependentId;
+    window.SequenceNo = request.sequenceNo;
+    window.Tag = request.tag;
+    window.LoadProducts();
+    if (request.openProduct)
+        window.OpenCurrentProduct();
+}
+
+} // namespace
+
+void ShowProductControlCenter(TfmMain &main, const ProductCenterRequest &request)
+{
+    if (!main.LoginUser.isEmpty() && main.LoginLevel > schema::UserLevelProductScreensMax) {
+        ui::showError(QStringLiteral("Insufficient Rights to view this information"), &main);
+        return;
+    }
+    if (fmProductE1) {
+        load(*fmProductE1, request);
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(fmProductE1->parentWidget())) {
+            if (sub->isMinimized())
+                sub->showNormal();
+            main.MdiArea->setActiveSubWindow(sub);
+        }
+        fmProductE1->raise();
+        return;
+    }
+    TfmProductE1 *window = nullptr;
+    {
+        ui::WaitCursor hourglass;
+        window = new TfmProductE1(main);
+        load(*window, request);
+    }
+    main.ShowToolWindow(window, main.Products1);
+}
+
+void WireProducts(TfmMain &main)
+{
+    // The main window's item and button: the first person of the book.
+    main.setToolWindowCommand(main.Products1, [&main](int) {
+        auto *window = new TfmProductE1(main);
+        window->LoadProducts();
+        return window;
+    });
+    TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
+        ShowProductControlCenter(main, {clientId, dependentId});
+    };
+    QObject::connect(&main, &QObject::destroyed, [] { TfmClient::ShowProducts = {}; });
+}
