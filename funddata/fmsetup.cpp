@@ -124,13 +124,4 @@ void TfmSetup::SaveBtnClick()
     accept();
 }
 
-void ShowVykSetup(config::IniFile &userIni, QWidget *parent)
-{
-    // The settings hold the service's credentials: they open only past the manager's password.
-    if (!RunVykAccessCheck(userIni, parent))
-        return;
-    TfmSetup setup(userIni, parent);
-    setup.exec();
-}
-
 } // namespace funddata

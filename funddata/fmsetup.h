@@ -50,9 +50,4 @@ private:
     config::IniFile &m_ini;
 };
 
-// The setup as the main window's "&Vyk Tidepost Manager" item opens it while the download
-// manager is not part of the program: behind the manager's access check, modally, on the user
-// configuration file `userIni`.
-void ShowVykSetup(config::IniFile &userIni, QWidget *parent = nullptr);
-
 } // namespace funddata

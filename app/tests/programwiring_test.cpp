@@ -1,8 +1,9 @@
 // The whole program's menu as it runs: every item either opens what it stands for or says why it
-// cannot, and the fund-data setup is reached from its item.
+// cannot, and the fund-data manager and its setup are reached from their items.
 
 #include <QAction>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -10,9 +11,11 @@
 #include "app/wiring/programwiring.h"
 #include "funddata/accesspassword.h"
 #include "funddata/fmsetup.h"
+#include "funddata/fmvykmain.h"
 #include "funddata/passworddlg.h"
 #include "platform/config/inifile.h"
 #include "shell/fmmain.h"
+#include "shell/schema/systemdatabase.h"
 #include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -56,32 +59,47 @@ TEST_F(ProgramMenu, EveryItemIsWiredOrSaysWhyItIsNot)
     EXPECT_GT(wired, 40);
 }
 
-TEST_F(ProgramMenu, VykTidepostItemOpensTheSetupPastTheAccessPassword)
+TEST_F(ProgramMenu, VykTidepostItemOpensTheManagerPastTheAccessPasswordAndItsSetupButtonTheSetup)
 {
+    main->dbVYK.create(m.dir.file("vyk.abs"), 4096);
+    schema::CreateFundDataTables(main->dbVYK);
     ASSERT_TRUE(funddata::VykAccessPassword(*main->UserIni).set("Secret"));
     ASSERT_TRUE(main->VykDownload1->isEnabled());
 
-    bool setupShown = false;
-    QString shownHost;
     testsupport::whenModal<funddata::TPasswordDlg>([&](funddata::TPasswordDlg *password) {
-        testsupport::whenModal<funddata::TfmSetup>([&](funddata::TfmSetup *setup) {
-            setupShown = true;
-            shownHost = setup->HostName->text();
-            EXPECT_EQ(setup->windowTitle(), "Vyk Tide Post Setup");
-            setup->CancelBtn->click();
-        });
         password->Password->setText("Secret");
         password->OKBtn->click();
     });
     main->VykDownload1->trigger();
+    ASSERT_TRUE(funddata::fmVykMain);
+    EXPECT_EQ(funddata::fmVykMain->windowTitle(), "Quorvin Software - Vyk Download Manager");
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+    EXPECT_FALSE(main->VykDownload1->isEnabled());
+
+    bool setupShown = false;
+    QString shownHost;
+    testsupport::whenModal<funddata::TfmSetup>([&](funddata::TfmSetup *setup) {
+        setupShown = true;
+        shownHost = setup->HostName->text();
+        EXPECT_EQ(setup->windowTitle(), "Vyk Tide Post Setup");
+        setup->CancelBtn->click();
+    });
+    funddata::fmVykMain->SetupBtn->click();
     EXPECT_TRUE(setupShown);
     EXPECT_EQ(shownHost, "files.example.net");
+
+    messages.answerNext(ui::MsgButton::Yes); // "Exit Vyk Tide Post Manager?"
+    funddata::fmVykMain->CloseBtn->click();
+    EXPECT_TRUE(shelltest::waitUntil([&] { return funddata::fmVykMain == nullptr; }));
+    EXPECT_TRUE(shelltest::waitUntil([&] { return main->VykDownload1->isEnabled(); }));
 }
 
 TEST_F(ProgramMenu, VykTidepostItemOpensNothingWhenTheAccessCheckIsCancelled)
 {
-    // Were the setup shown, the test would wait on it.
     messages.answerNextInput(std::nullopt); // "Set Password": no password yet, the user cancels
     main->VykDownload1->trigger();
     EXPECT_EQ(messages.inputsShown().size(), 1u);
+    EXPECT_EQ(funddata::fmVykMain, nullptr);
+    EXPECT_TRUE(main->MdiArea->subWindowList().isEmpty());
+    EXPECT_TRUE(main->VykDownload1->isEnabled());
 }

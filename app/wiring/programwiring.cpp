@@ -5,8 +5,8 @@
 #include "backup/fmdatabackup.h"
 #include "clients/fmclient.h"
 #include "platform/os/paths.h"
+#include "funddata/fmvykmain.h"
 #include "products/productswiring.h"
-#include "funddata/fmsetup.h"
 #include "reports/reportswiring.h"
 #include "shell/admintools.h"
 #include "shell/fmmain.h"
@@ -15,10 +15,7 @@
 
 void WireFundData(TfmMain &main)
 {
-    main.setCommand(main.VykDownload1, [&main](int) {
-        if (main.UserIni)
-            funddata::ShowVykSetup(*main.UserIni, &main);
-    });
+    main.setToolWindowCommand(main.VykDownload1, [&main](int) -> QWidget * { return funddata::TfmVykMain::Open(main, &main); });
 }
 
 void WireBackup(TfmMain &main)

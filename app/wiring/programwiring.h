@@ -10,6 +10,6 @@
 
 QList<CommandWiring> ProgramWiring();
 
-// The fund-data subsystem: "&Vyk Tidepost Manager" opens the service setup behind the access
-// check until the download manager is part of the program.
+// The fund-data subsystem: "&Vyk Tidepost Manager" opens the download manager behind the access
+// check.
 void WireFundData(TfmMain &main);
