@@ -73,7 +73,7 @@ class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plSortBy = 13 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plSortBy = 13 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -163,6 +163,7 @@ TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
         Notebook->addTab(new QWidget(Notebook), QString::fromLatin1(title));
     middle->addWidget(Notebook, 1);
     buildToolPanel();
+    buildActivityCommands();
     middle->addWidget(ToolPanel);
     outer->addLayout(middle, 1);
 
@@ -275,6 +276,8 @@ void TfmClient::buildToolPanel()
     SortBySBtn->setMenu(SortByPopup);
     SortBySBtn->setPopupMode(QToolButton::InstantPopup);
     panel->put(SortBySBtn, ToolButtonPanel::plSortBy);
+    ViewActivitySBtn = button(QStringLiteral("View Activity"));
+    panel->put(ViewActivitySBtn, ToolButtonPanel::plViewActivity);
 }
 
 void TfmClient::buildGeneralPanel()
@@ -794,6 +797,8 @@ void TfmClient::updateEditState()
     ProductsSBtn->setVisible(bool(ShowProducts));
     ProductControlCenter1->setEnabled(hasRow && bool(ShowProducts));
     ProductsSBtn->setEnabled(ProductControlCenter1->isEnabled());
+    ActivityMenu->setEnabled(hasRow);
+    ViewActivitySBtn->setEnabled(hasRow);
 
     // A client being made has no notes, dependents, activities or documents yet.
     for (int p = pgNotes; p <= pgImages; ++p)

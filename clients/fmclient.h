@@ -140,6 +140,10 @@ public:
     // Numbers a new client and posts the row (the Save button); false when the save failed and
     // the row is still in edit.
     bool SaveClient();
+    // "Activit&y": a new activity of type `type` for the person the screen shows, and the
+    // person's activity list (fmclientactivitycommands.cpp).
+    void NewActivityClick(int type);
+    void ActivityHistoryClick();
 
     // ---- controls -----------------------------------------------------------------------------
     QMenuBar *MenuBar = nullptr;
@@ -153,6 +157,10 @@ public:
 
     QWidget *ToolPanel = nullptr;
     QToolButton *ProductsSBtn = nullptr, *FindSBtn = nullptr, *SoundexSBtn = nullptr, *SortBySBtn = nullptr;
+    QMenu *ActivityMenu = nullptr;           // "Activit&y"
+    QList<QAction *> NewActivityItems;       // "&Call", "&Meeting", "&To-Do", "&Support" by Tag
+    QAction *ActivityHistory1 = nullptr;     // "&History"
+    QToolButton *ViewActivitySBtn = nullptr; // "View Activity" and its drop-down
 
     QTabWidget *Notebook = nullptr;
     QWidget *PanelGeneral = nullptr;
@@ -200,6 +208,10 @@ private:
 
     void buildMenus();
     void buildToolPanel();
+    void buildActivityCommands();
+    // The person the activity commands act on: the dependent chosen on the Dependents tab, else
+    // the client (DependentID 0).
+    int activityDependentID() const;
     void buildGeneralPanel();
     void buildMorePanel();
     void buildButtonBar();

@@ -181,7 +181,7 @@ const MenuRow MenuRows[] = {
     sep(),
     unbuilt(&M::AgentNotes1, "&Notes"),
     unbuilt(&M::ContactManager2, "Activity &Calendar"),
-    unbuilt(&M::ActivityReminder1, "Activity &Reminder", nullptr, 0, Hidden),
+    item(&M::ActivityReminder1, "Activity &Reminder"),
     unbuilt(&M::QuickDial1, "&Quick Dial"),
 
     menu(&M::Reports1, "&Reports"),

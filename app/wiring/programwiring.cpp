@@ -4,6 +4,7 @@
 
 #include "backup/fmdatabackup.h"
 #include "clients/fmclient.h"
+#include "clients/fmreminder.h"
 #include "platform/os/paths.h"
 #include "funddata/fmvykmain.h"
 #include "products/productswiring.h"
@@ -53,6 +54,7 @@ QList<CommandWiring> ProgramWiring()
         WireAdminTools,
         WireClientScreen,
         WireProducts,
+        WireActivityReminder,
         WireReports,
         WireSettingsWindows,
         WireFundData,

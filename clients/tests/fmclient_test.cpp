@@ -2,6 +2,7 @@
 // answering its message boxes; then the CLIENT, DEPEND and LCLIENT tables are read.
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -11,10 +12,14 @@
 #include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include "clients/activitygrid.h"
+#include "clients/fmactivityedit.h"
 #include "clients/fmclient.h"
+#include "clients/fmclientactivity.h"
 #include "clients/fmclientlist.h"
 #include "clients/fmclientsoundex.h"
 #include "clients/fmfindlastname.h"
@@ -1197,4 +1202,41 @@ TEST(ClientScreenOnItsOwn, WorksOnAContextWithoutAMainWindow)
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(fmClient, nullptr);
     EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join("|").toStdString();
+}
+
+TEST_F(ClientScreen, ActivityMenuAddsAnActivityAndOpensTheClientsList)
+{
+    os::FixedClock clock(Now);
+    addClient(5, "Baker", "Liz");
+    TfmClient &screen = open();
+    ASSERT_NE(screen.ActivityMenu, nullptr);
+    EXPECT_TRUE(screen.ActivityMenu->isEnabled());
+    // No support marker file: no support type.
+    EXPECT_FALSE(screen.NewActivityItems[3]->isVisible());
+
+    testsupport::whenModal<TfmActivityEdit>([](TfmActivityEdit *d) {
+        EXPECT_EQ(d->TypeList->currentText(), "To-Do");
+        EXPECT_EQ(d->TypeList->count(), 3);
+        d->DescriptionList->setEditText("Send forms");
+        d->SaveBtn->click();
+    });
+    screen.NewActivityItems[2]->trigger();
+    EXPECT_EQ(main->dbPELK.scalar("SELECT count(*) FROM ACTIVITY WHERE ClientID = 5 AND DependentID = 0 AND AType = 2").toInt(), 1);
+
+    testsupport::whenModal<TfmClientActivity>([](TfmClientActivity *list) {
+        EXPECT_EQ(list->ClientID, 5);
+        EXPECT_EQ(list->DependentID, 0);
+        EXPECT_EQ(list->Model->rowCount(), 1);
+        list->CloseBtn->click();
+    });
+    screen.ActivityHistory1->trigger();
+
+    // The tool panel's drop-down gives the same commands; none of them while the row is edited.
+    ASSERT_NE(screen.ViewActivitySBtn->menu(), nullptr);
+    EXPECT_EQ(screen.ViewActivitySBtn->menu()->actions().first()->text(), "&View History");
+    screen.DBclient.edit();
+    QApplication::processEvents();
+    EXPECT_FALSE(screen.ActivityMenu->isEnabled());
+    EXPECT_FALSE(screen.ViewActivitySBtn->isEnabled());
+    screen.DBclient.cancel();
 }
