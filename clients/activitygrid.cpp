@@ -63,6 +63,7 @@ void showActivityGrid(QTableView *view, ActivityGridModel *model)
     model->attachView(view);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setWordWrap(false);
     view->verticalHeader()->hide();
     view->horizontalHeader()->setStretchLastSection(true);
     QPalette p = view->palette();

@@ -216,3 +216,123 @@ QString ReminderContact(const QString &first, const QString &mi, const QString &
         return company.left(40);
     return QStringLiteral("%1 %2 %3").arg(first, mi, last).left(40);
 }
+
+CalendarRange CalendarRangeFor(int rangeIndex, const QDate &current)
+{
+    switch (rangeIndex) {
+    case crDay:
+        return {current, current};
+    case crWeek: {
+        const QDate sunday = current.addDays(-(current.dayOfWeek() % 7)); // Qt: Monday 1 .. Sunday 7
+        return {sunday, sunday.addDays(6)};
+    }
+    case crMonth:
+        return {QDate(current.year(), current.month(), 1), QDate(current.year(), current.month(), current.daysInMonth())};
+    case crYear:
+        return {QDate(current.year(), 1, 1), QDate(current.year(), 12, 31)};
+    case crFuture:
+        return {current, QDate(current.year() + 100, 12, 31)};
+    case crPast:
+        return {QDate(current.year() - 20, 1, 1), current.addDays(-1)};
+    default:
+        return {};
+    }
+}
+
+namespace {
+
+// The conditions of the calendar's filter on ACTIVITY (alias A), with their parameters.
+QString calendarConditions(const CalendarFilter &f, QVariantMap &params, bool incompleteAlways)
+{
+    QStringList where;
+    if (!f.user.isEmpty()) {
+        where << QStringLiteral("A.UserName = :UserName");
+        params.insert(QStringLiteral("UserName"), f.user);
+    }
+    if (f.incompleteOnly || incompleteAlways)
+        where << QStringLiteral("A.Status = 0");
+    const CalendarRange range = CalendarRangeFor(f.rangeIndex, f.current);
+    if (range.all()) {
+        where << QStringLiteral("A.ADate IS NOT NULL");
+    } else {
+        where << QStringLiteral("A.ADate >= :FromDate AND A.ADate <= :ToDate");
+        params.insert(QStringLiteral("FromDate"), range.from);
+        params.insert(QStringLiteral("ToDate"), range.to);
+    }
+    auto inList = [&](const QString &column, const QList<int> &codes, const QString &prefix) {
+        if (codes.isEmpty())
+            return;
+        QStringList names;
+        for (int i = 0; i < codes.size(); ++i) {
+            const QString name = prefix + QString::number(i);
+            names << QLatin1Char(':') + name;
+            params.insert(name, codes[i]);
+        }
+        where << column + QStringLiteral(" IN (") + names.join(QStringLiteral(", ")) + QLatin1Char(')');
+    };
+    inList(QStringLiteral("A.AType"), f.types, QStringLiteral("Type"));
+    inList(QStringLiteral("A.Priority"), f.priorities, QStringLiteral("Priority"));
+    return where.join(QStringLiteral(" AND "));
+}
+
+} // namespace
+
+void PrepareCalendarQuery(db::Query &query, const CalendarFilter &filter)
+{
+    QVariantMap params;
+    const QString where = calendarConditions(filter, params, false);
+    QString sql = QStringLiteral(
+        "SELECT A.UniqueID, A.ADate, A.ATime, A.ClientID, A.DependentID, A.GroupID, A.AType, A.Description, "
+        "A.Duration, A.LeadTime, A.Priority, A.Remind, A.UserName, A.Status, A.NotUsed1, A.LastChanged, A.Notes, "
+        "B.SearchName, B.LastName, B.FirstName, B.MI, B.Company, B.PreferredPhone, B.PreferredPhoneName, "
+        "B.Office, B.OfficeExt, B.Home, B.Address1, B.Address2 "
+        "FROM ACTIVITY A LEFT JOIN LCLIENT B ON B.ClientID = A.ClientID AND B.DependentID = A.DependentID WHERE ") +
+                  where;
+    sql += filter.user.isEmpty() ? QStringLiteral(" ORDER BY A.ADate, A.ATime, A.Status, A.AType, A.Priority")
+                                 : QStringLiteral(" ORDER BY A.UserName, A.ADate, A.ATime, A.Status, A.AType, A.Priority");
+    query.setSql(sql);
+    query.setParams(params);
+}
+
+qint64 MoveActivitiesToNewDay(db::Database &dbPELK, const CalendarFilter &filter, const QDate &newDate, const QDateTime &now)
+{
+    QVariantMap params;
+    const QString where = calendarConditions(filter, params, true);
+    params.insert(QStringLiteral("NewDate"), newDate);
+    params.insert(QStringLiteral("Now"), now);
+    // The alias keeps the conditions the list uses word for word.
+    db::Query q(dbPELK, QStringLiteral("UPDATE ACTIVITY SET ADate = :NewDate, LastChanged = :Now, NotUsed1 = 1 "
+                                       "WHERE UniqueID IN (SELECT A.UniqueID FROM ACTIVITY A WHERE ") +
+                            where + QLatin1Char(')'));
+    q.setParams(params);
+    return q.execute();
+}
+
+CalendarPhones CalendarPhoneTexts(const QString &preferredName, const QString &preferred, const QString &home,
+                                  const QString &office, const QString &officeExt)
+{
+    if (preferredName == QLatin1String("Office"))
+        return {QStringLiteral("O:") + preferred + QStringLiteral("  ") + officeExt, QStringLiteral("H:") + home};
+    if (preferredName == QLatin1String("Home"))
+        return {QStringLiteral("H:") + preferred, QStringLiteral("O:") + office + QStringLiteral("  ") + officeExt};
+    return {preferred, QStringLiteral("H:") + home};
+}
+
+void PrepareActivitySearch(db::Query &query, const QString &text, const QString &user)
+{
+    QString sql = QStringLiteral(
+        "SELECT A.*, A.ClientID AS LClientID, A.DependentID AS LDependentID, "
+        "COALESCE(B.SearchName, CASE WHEN A.DependentID = 0 THEN C.SearchName ELSE D.SearchName END) AS SearchName, "
+        "CASE WHEN A.Notes IS NULL OR A.Notes = '' THEN 0 ELSE 1 END AS HasNotes "
+        "FROM ACTIVITY A LEFT JOIN LCLIENT B ON B.ClientID = A.ClientID AND B.DependentID = A.DependentID "
+        "LEFT JOIN CLIENT C ON C.ClientID = A.ClientID "
+        "LEFT JOIN DEPEND D ON D.ClientID = A.ClientID AND D.DependentID = A.DependentID "
+        "WHERE A.Description LIKE :Pattern ESCAPE '\\'");
+    if (!user.isEmpty())
+        sql += QStringLiteral(" AND A.UserName = :UserName");
+    sql += QStringLiteral(" ORDER BY A.ADate, A.ATime");
+    query.setSql(sql);
+    query.setParam(QStringLiteral("Pattern"), ContainsPattern(text));
+    if (!user.isEmpty())
+        query.setParam(QStringLiteral("UserName"), user);
+}

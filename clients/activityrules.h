@@ -109,3 +109,51 @@ void PrepareDueReminderQuery(db::Query &query, const QString &loginUser, const D
 // name, middle initial and last name with one blank between each (an empty initial leaves two),
 // at most 40 characters.
 QString ReminderContact(const QString &first, const QString &mi, const QString &last, const QString &company);
+
+// ---- the activity calendar ---------------------------------------------------------------------
+
+// The calendar's seven views, by CurrentRangeIndex.
+enum CalendarRangeIndex { crAll = 0, crDay, crWeek, crMonth, crYear, crFuture, crPast, CalendarRangeCount };
+// The dates a view covers around `current`; both null for "&All" (every activity with a date).
+// Weeks run Sunday to Saturday.
+struct CalendarRange
+{
+    QDate from;
+    QDate to;
+    bool all() const { return from.isNull(); }
+};
+CalendarRange CalendarRangeFor(int rangeIndex, const QDate &current);
+
+// What the calendar shows: its view and filters. An empty type or priority list sets no
+// condition (every type, every priority); an empty user sets none either.
+struct CalendarFilter
+{
+    int rangeIndex = crAll;
+    QDate current;
+    bool incompleteOnly = true;
+    QList<int> types;
+    QList<int> priorities;
+    QString user;
+};
+// The calendar's list: the activities that pass `filter` with their person's columns from
+// LCLIENT (an activity whose person is missing from LCLIENT still shows, without them).
+void PrepareCalendarQuery(db::Query &query, const CalendarFilter &filter);
+// "Move to new day": the incomplete activities that pass the filter's range, user, type and
+// priority conditions go to `newDate` as timeless activities, stamped `now`; their times and
+// reminders stay. The number moved.
+qint64 MoveActivitiesToNewDay(db::Database &dbPELK, const CalendarFilter &filter, const QDate &newDate,
+                              const QDateTime &now);
+
+// The two telephone texts of a calendar row, by the person's PreferredPhoneName.
+struct CalendarPhones
+{
+    QString shown;
+    QString second;
+};
+CalendarPhones CalendarPhoneTexts(const QString &preferredName, const QString &preferred, const QString &home,
+                                  const QString &office, const QString &officeExt);
+
+// The activity search: activities whose description contains `text` (as typed: "%" and "_" are
+// plain characters), of `user` when not empty, by date and time, with the person's SearchName
+// from LCLIENT or, for a person missing there, from CLIENT or DEPEND.
+void PrepareActivitySearch(db::Query &query, const QString &text, const QString &user);

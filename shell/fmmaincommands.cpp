@@ -180,7 +180,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::Companies1, "Co&mpanies"),
     sep(),
     unbuilt(&M::AgentNotes1, "&Notes"),
-    unbuilt(&M::ContactManager2, "Activity &Calendar"),
+    item(&M::ContactManager2, "Activity &Calendar"),
     item(&M::ActivityReminder1, "Activity &Reminder"),
     unbuilt(&M::QuickDial1, "&Quick Dial"),
 

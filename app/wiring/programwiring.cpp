@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "backup/fmdatabackup.h"
+#include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
 #include "clients/fmreminder.h"
 #include "platform/os/paths.h"
@@ -55,6 +56,7 @@ QList<CommandWiring> ProgramWiring()
         WireClientScreen,
         WireProducts,
         WireActivityReminder,
+        WireActivityCalendar,
         WireReports,
         WireSettingsWindows,
         WireFundData,
