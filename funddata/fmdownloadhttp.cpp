@@ -25,9 +25,11 @@
 #include "funddata/funddataarchive.h"
 #include "funddata/funddatafile.h"
 #include "funddata/fmvykmain.h"
+#include "funddata/selectionorder.h"
 #include "funddata/stagingsink.h"
 #include "funddata/trackedfiles.h"
 #include "platform/archive/ziparchive.h"
+#include "fieldnames/funddata.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/os/paths.h"
@@ -149,12 +151,14 @@ TfmDownloadHttp::TfmDownloadHttp(TfmVykMain &manager, QWidget *parent) : QDialog
     FileGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     FileGrid->setSelectionMode(QAbstractItemView::ExtendedSelection);
     FileGrid->verticalHeader()->hide();
+    FileGrid->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     FileGrid->horizontalHeader()->setStretchLastSection(true);
     const QByteArray columns = QByteArray::fromBase64(m_storage->readString(kColumnsKey).toLatin1());
     if (columns.isEmpty() || !FileGrid->horizontalHeader()->restoreState(columns)) {
-        FileGrid->setColumnWidth(NameColumn, 170);
-        FileGrid->setColumnWidth(FileTypeColumn, 150);
-        FileGrid->setColumnWidth(CompanyColumn, 240);
+        const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        FileGrid->setColumnWidth(NameColumn, 19 * digit);
+        FileGrid->setColumnWidth(FileTypeColumn, 17 * digit);
+        FileGrid->setColumnWidth(CompanyColumn, 26 * digit);
     }
     rightLayout->addWidget(FileGrid, 1);
     Log = new QPlainTextEdit(right);
@@ -216,14 +220,7 @@ TfmDownloadHttp::TfmDownloadHttp(TfmVykMain &manager, QWidget *parent) : QDialog
         });
     connect(SelectAllBtn, &QPushButton::clicked, FileGrid, &QTableWidget::selectAll);
     connect(DeselectAllBtn, &QPushButton::clicked, FileGrid, &QTableWidget::clearSelection);
-    connect(FileGrid->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QModelIndex &i : deselected.indexes())
-                    m_selectionOrder.removeAll(i.row());
-                for (const QModelIndex &i : selected.indexes())
-                    if (!m_selectionOrder.contains(i.row()))
-                        m_selectionOrder << i.row();
-            });
+    m_selectionOrder = new SelectionOrder(FileGrid);
 
     // Creation: the settings, then the component (which throws when it cannot be had).
     m_settings = ctx.UserIni ? readVykSettings(*ctx.UserIni) : VykSettings{};
@@ -257,7 +254,7 @@ void TfmDownloadHttp::RequestFileList()
 {
     ListRequested = true;
     FileGrid->setRowCount(0);
-    m_selectionOrder.clear();
+    m_selectionOrder->clear();
     QString password = m_settings.ftpPassword;
     if (m_settings.ftpPasswordUnreadable) {
         password = AskAgainForStoredPassword(QStringLiteral("Password"), this);
@@ -295,7 +292,7 @@ void TfmDownloadHttp::RequestFileList()
         db::Query q(m_manager.context().dbVYK, QStringLiteral("SELECT SYSMGT, MGTNAME FROM fundid"));
         q.open();
         for (q.first(); !q.eof(); q.next())
-            companies.insert(q.field(QStringLiteral("SYSMGT")).asString(), q.field(QStringLiteral("MGTNAME")).asString());
+            companies.insert(q.field(fundid::SYSMGT).asString(), q.field(fundid::MGTNAME).asString());
     } catch (const db::Error &e) {
         addLog(e.message());
     }
@@ -342,17 +339,8 @@ void TfmDownloadHttp::FilterFileList()
 
 QStringList TfmDownloadHttp::selectedNames() const
 {
-    QList<int> rows;
-    for (int row : m_selectionOrder)
-        if (FileGrid->selectionModel()->isRowSelected(row, {}))
-            rows << row;
-    QList<int> rest;
-    for (const QModelIndex &i : FileGrid->selectionModel()->selectedRows())
-        if (!rows.contains(i.row()))
-            rest << i.row();
-    std::sort(rest.begin(), rest.end());
     QStringList names;
-    for (int row : rows + rest)
+    for (int row : m_selectionOrder->rows())
         if (!FileGrid->isRowHidden(row))
             names << FileGrid->item(row, NameColumn)->text();
     return names;

@@ -101,7 +101,7 @@ private:
     VykSettings m_settings;
     std::unique_ptr<DownloadControl> m_control;
     ui::FormStorage *m_storage = nullptr;
-    QList<int> m_selectionOrder;
+    class SelectionOrder *m_selectionOrder = nullptr;
     bool m_busy = false;
     bool m_zipPasswordAsked = false;
 };

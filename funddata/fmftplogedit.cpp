@@ -6,6 +6,7 @@
 #include <QTableView>
 #include <QToolButton>
 
+#include "fieldnames/funddata.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
@@ -32,6 +33,7 @@ TfmFTPLogEdit::TfmFTPLogEdit(AppContext &ctx, QWidget *parent) : QDialog(parent)
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     layout->addWidget(DBGrid1, 1);
     CloseBtn = ui::addFootButtons(this, layout, {.captions = {QStringLiteral("Close")},
                                                  .alignment = ui::FootAlignment::Centre, .leading = {}})
@@ -42,12 +44,12 @@ TfmFTPLogEdit::TfmFTPLogEdit(AppContext &ctx, QWidget *parent) : QDialog(parent)
     m_table = new db::Table(ctx.dbVYK, QStringLiteral("FTPLOG"), this);
     m_model = new db::DataSetModel(m_table, this);
     m_model->setColumns({
-        {QStringLiteral("FileName"), QStringLiteral("File Name")},
-        {QStringLiteral("ReceiveDate"), QStringLiteral("Date Received")},
-        {QStringLiteral("ReceiveTime"), QStringLiteral("Time Received")},
-        {QStringLiteral("Unpacked"), QStringLiteral("Unpacked")},
-        {QStringLiteral("Replaced"), QStringLiteral("Replaced")},
-        {QStringLiteral("NumDownloads"), QStringLiteral("Download Count"),
+        {FTPLOG::FileName, QStringLiteral("File Name")},
+        {FTPLOG::ReceiveDate, QStringLiteral("Date Received")},
+        {FTPLOG::ReceiveTime, QStringLiteral("Time Received")},
+        {FTPLOG::Unpacked, QStringLiteral("Unpacked")},
+        {FTPLOG::Replaced, QStringLiteral("Replaced")},
+        {FTPLOG::NumDownloads, QStringLiteral("Download Count"),
          [](const QVariant &v) { return v.isNull() ? QString() : QString::number(v.toDouble(), 'f', 0); }},
     });
     connect(m_model, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });

@@ -8,6 +8,7 @@
 #include <QTableView>
 
 #include "funddata/fmvykmain.h"
+#include "fieldnames/funddata.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
@@ -31,6 +32,7 @@ TfmVykDataView::TfmVykDataView(TfmVykMain &manager, QWidget *parent) : QDialog(p
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->verticalHeader()->hide();
+    DBGrid1->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     splitter->addWidget(DBGrid1);
     auto *lines = new QWidget(splitter);
     auto *linesLayout = new QVBoxLayout(lines);
@@ -62,20 +64,18 @@ TfmVykDataView::TfmVykDataView(TfmVykMain &manager, QWidget *parent) : QDialog(p
     }
     m_model = new db::DataSetModel(&records, this);
     m_model->setColumns({
-        {QStringLiteral("SequenceNo"), QStringLiteral("Row #")},
-        {QStringLiteral("ImportDate"), QStringLiteral("Import Date")},
-        {QStringLiteral("ImportTime"), QStringLiteral("Import Time")},
-        {QStringLiteral("StatusID"), QStringLiteral("Status")},
+        {vykdata::SequenceNo, QStringLiteral("Row #")},
+        {vykdata::ImportDate, QStringLiteral("Import Date")},
+        {vykdata::ImportTime, QStringLiteral("Import Time")},
+        {vykdata::StatusID, QStringLiteral("Status")},
     });
     connect(m_model, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
     m_model->attachView(DBGrid1);
-    const char *fields[] = {"Rec1", "Rec2", "Rec3", "Rec4"};
-    int i = 0;
-    for (ui::DBEdit *edit : {Rec1, Rec2, Rec3, Rec4}) {
+    for (auto [edit, field] : {std::pair{Rec1, vykdata::Rec1}, std::pair{Rec2, vykdata::Rec2},
+                               std::pair{Rec3, vykdata::Rec3}, std::pair{Rec4, vykdata::Rec4}}) {
         edit->link()->setReadOnly(true);
         if (records.isActive())
-            edit->link()->bind(&records, QLatin1String(fields[i]));
-        ++i;
+            edit->link()->bind(&records, field);
     }
 }
 

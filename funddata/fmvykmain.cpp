@@ -27,6 +27,8 @@
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykabout.h"
 #include "funddata/fmvykdataview.h"
+#include "funddata/selectionorder.h"
+#include "fieldnames/funddata.h"
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
@@ -62,7 +64,7 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     fmVykMain = this;
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Quorvin Software - Vyk Download Manager"));
-    resize(900, 560);
+    resize(960, 580);
     ComponentLibrary = ctx.ProgramFolder() + QStringLiteral("/libvykhttpdl.so");
 
     auto *layout = new QVBoxLayout(this);
@@ -131,8 +133,7 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
         FileTypes->item(i)->setCheckState(m_storage->readBool(kFileTypeKey.arg(i + 1), true) ? Qt::Checked
                                                                                               : Qt::Unchecked);
     const int filterHeight = m_storage->readInteger(kFilterHeightKey, 0);
-    if (filterHeight > 0)
-        splitter->setSizes({filterHeight, height() - filterHeight});
+    splitter->setSizes({filterHeight > 0 ? filterHeight : 190, height()});
     connect(splitter, &QSplitter::splitterMoved, this,
             [this, splitter] { m_storage->writeInteger(kFilterHeightKey, splitter->sizes().value(0)); });
 
@@ -141,28 +142,27 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     m_ftplog = new db::Table(ctx.dbVYK, QStringLiteral("FTPLOG"), this);
     m_model = new db::DataSetModel(m_importLog, this);
     m_model->setColumns({
-        {QStringLiteral("ProcessDate"), QStringLiteral("Process Date")},
-        {QStringLiteral("FileType"), QStringLiteral("File Type"), [](const QVariant &v) { return FileTypeStr(v.isNull() ? -1 : v.toInt()); }},
-        {QStringLiteral("RecordType"), QStringLiteral("Data Type"), [](const QVariant &v) { return RecTypeStr(v.toInt()); }},
-        {QStringLiteral("FileName"), QStringLiteral("File Name")},
-        {QStringLiteral("MGTNAME"), QStringLiteral("Mgmt. Company")},
-        {QStringLiteral("DateLoaded"), QStringLiteral("Import Date")},
-        {QStringLiteral("TimeLoaded"), QStringLiteral("Import Time")},
-        {QStringLiteral("BadRecords"), QStringLiteral("# Errors")},
-        {QStringLiteral("ReqNo"), QStringLiteral("Request")},
+        {VYKTRAK::ProcessDate, QStringLiteral("Process Date")},
+        {QStringLiteral("FileTypeStr"), QStringLiteral("File Type"),
+         [](const QVariant &v) { return FileTypeStr(v.isNull() ? -1 : v.toInt()); }},
+        {QStringLiteral("RecType"), QStringLiteral("Data Type"), [](const QVariant &v) { return RecTypeStr(v.toInt()); }},
+        {VYKTRAK::FileName, QStringLiteral("File Name")},
+        {fundid::MGTNAME, QStringLiteral("Mgmt. Company")},
+        {VYKTRAK::DateLoaded, QStringLiteral("Import Date")},
+        {VYKTRAK::TimeLoaded, QStringLiteral("Import Time")},
+        {VYKTRAK::BadRecords, QStringLiteral("# Errors")},
+        {VYKTRAK::ReqNo, QStringLiteral("Request")},
     });
     m_model->attachView(DBGrid1);
     // The request number completes a row's key; the user has no use for it.
     DBGrid1->setColumnHidden(ReqNoColumn, true);
+    const int digit = fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (auto [column, chars] : {std::pair{ProcessDateColumn, 12}, std::pair{FileTypeColumn, 17}, std::pair{DataTypeColumn, 9},
+                                 std::pair{FileNameColumn, 10}, std::pair{CompanyColumn, 24}, std::pair{ImportDateColumn, 12},
+                                 std::pair{ImportTimeColumn, 11}, std::pair{ErrorsColumn, 8}})
+        DBGrid1->setColumnWidth(column, chars * digit + 12);
     connect(m_model, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this](const QItemSelection &selected, const QItemSelection &deselected) {
-                for (const QModelIndex &i : deselected.indexes())
-                    m_selectionOrder.removeAll(i.row());
-                for (const QModelIndex &i : selected.indexes())
-                    if (!m_selectionOrder.contains(i.row()))
-                        m_selectionOrder << i.row();
-            });
+    m_selectionOrder = new SelectionOrder(DBGrid1);
 
     connect(DownloadBtn, &QPushButton::clicked, this, &TfmVykMain::DownloadBtnClick);
     connect(DownloadFiles1, &QAction::triggered, this, &TfmVykMain::DownloadBtnClick);
@@ -360,7 +360,7 @@ void TfmVykMain::fillCompanies()
                                                 "ORDER BY MGTNAME"));
         q.open();
         for (q.first(); !q.eof(); q.next())
-            Company->addItem(q.field(QStringLiteral("MGTNAME")).asString());
+            Company->addItem(q.field(fundid::MGTNAME).asString());
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
     }
@@ -396,7 +396,7 @@ void TfmVykMain::BuildImportLogQuery()
     QVariantMap params;
     const QString sql = importLogSql(options, &params);
     DBGrid1->clearSelection();
-    m_selectionOrder.clear();
+    m_selectionOrder->clear();
     try {
         m_importLog->close();
         m_importLog->setSql(sql);
@@ -409,7 +409,7 @@ void TfmVykMain::BuildImportLogQuery()
     }
     // The grid follows the cursor to the first row, and selects it: a new view starts with none.
     DBGrid1->clearSelection();
-    m_selectionOrder.clear();
+    m_selectionOrder->clear();
 }
 
 QList<bool> TfmVykMain::checkedFileTypes() const
@@ -431,7 +431,7 @@ void TfmVykMain::applyFileTypeFilter()
         ui::showError(e.message(), this);
     }
     DBGrid1->clearSelection();
-    m_selectionOrder.clear();
+    m_selectionOrder->clear();
 }
 
 TrackedFileKey TfmVykMain::keyOfRow(int row) const
@@ -448,18 +448,7 @@ TrackedFileKey TfmVykMain::keyOfRow(int row) const
 
 QList<int> TfmVykMain::selectedRowsInSelectionOrder() const
 {
-    QList<int> rows;
-    const QModelIndexList selected = DBGrid1->selectionModel()->selectedRows();
-    for (int row : m_selectionOrder)
-        if (DBGrid1->selectionModel()->isRowSelected(row, {}))
-            rows << row;
-    // Rows selected in one sweep (Select All) come in the view's order.
-    QList<int> rest;
-    for (const QModelIndex &i : selected)
-        if (!rows.contains(i.row()))
-            rest << i.row();
-    std::sort(rest.begin(), rest.end());
-    return rows + rest;
+    return m_selectionOrder->rows();
 }
 
 QList<int> TfmVykMain::selectedRowsInViewOrder() const
@@ -494,17 +483,17 @@ void TfmVykMain::OpenStagedRecords(bool pendingOnly)
         return;
     }
     TrackedFileKey key;
-    key.fileName = m_importLog->field(QStringLiteral("FileName")).asString();
-    key.fileType = m_importLog->field(QStringLiteral("FileType")).asInteger();
-    key.reqNo = m_importLog->field(QStringLiteral("ReqNo")).asString();
+    key.fileName = m_importLog->field(VYKTRAK::FileName).asString();
+    key.fileType = m_importLog->field(VYKTRAK::FileType).asInteger();
+    key.reqNo = m_importLog->field(VYKTRAK::ReqNo).asString();
     m_vykData->setSql(QStringLiteral("SELECT * FROM vykdata WHERE FileName = :FileName AND FileType = :FileType "
                                      "AND ReqNo = :ReqNo%1 ORDER BY SequenceNo")
                           .arg(pendingOnly ? QStringLiteral(" AND (ImportDate IS NULL OR ImportDate = '') "
                                                             "AND (ImportTime IS NULL OR ImportTime = '')")
                                            : QString()));
-    m_vykData->setParams({{QStringLiteral("FileName"), key.fileName},
-                          {QStringLiteral("FileType"), key.fileType},
-                          {QStringLiteral("ReqNo"), key.reqNo}});
+    m_vykData->setParams({{VYKTRAK::FileName, key.fileName},
+                          {VYKTRAK::FileType, key.fileType},
+                          {VYKTRAK::ReqNo, key.reqNo}});
     m_vykData->open();
 }
 

@@ -155,7 +155,7 @@ private:
     db::Query *m_vykData = nullptr;
     db::Table *m_ftplog = nullptr;
     db::DataSetModel *m_model = nullptr;
-    QList<int> m_selectionOrder;
+    class SelectionOrder *m_selectionOrder = nullptr;
     bool m_tablesOpen = false;
 };
 

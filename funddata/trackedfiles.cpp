@@ -1,8 +1,11 @@
 #include "funddata/trackedfiles.h"
 
+#include <QDateTime>
+
 #include "funddata/funddatafile.h"
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
+#include "platform/os/clock.h"
 
 namespace funddata {
 
@@ -67,7 +70,7 @@ QString importLogSql(const ImportLogOptions &options, QVariantMap *params)
     return QStringLiteral("SELECT VYKTRAK.FileName, VYKTRAK.FileType, VYKTRAK.ReqNo, VYKTRAK.DateLoaded, "
                           "VYKTRAK.TimeLoaded, VYKTRAK.GoodRecords, VYKTRAK.BadRecords, VYKTRAK.SysMgmtCode, "
                           "VYKTRAK.ProcessDate, VYKTRAK.ProcessTime, VYKTRAK.RecordType, VYKTRAK.Header, "
-                          "FUNDID.MGTNAME "
+                          "FUNDID.MGTNAME, ('' || VYKTRAK.FileType) AS FileTypeStr, ('' || VYKTRAK.RecordType) AS RecType "
                           "FROM VYKTRAK LEFT OUTER JOIN FUNDID ON VYKTRAK.SysMgmtCode = FUNDID.SYSMGT "
                           "WHERE %1 ORDER BY %2, VYKTRAK.FileName, VYKTRAK.FileType, VYKTRAK.ReqNo")
         .arg(where.join(QStringLiteral(" AND ")), QLatin1String(kOrders[order].sql));
@@ -143,23 +146,28 @@ namespace {
 // The row's download count, adding the row when it is missing; `downloads` more for a download.
 double touchReceivedFile(db::Database &dbVYK, const QString &key, int downloads, bool unpacked)
 {
-    const QVariantMap p{{QStringLiteral("Key"), key.left(kReceivedFileKeyWidth)}};
+    const QDateTime now = os::now();
+    QVariantMap p{{QStringLiteral("Key"), key.left(kReceivedFileKeyWidth)}};
+    p.insert(QStringLiteral("Date"), now.date().toString(Qt::ISODate));
+    p.insert(QStringLiteral("Time"), now.time().toString(QStringLiteral("HH:mm:ss")));
     db::Transaction tx(dbVYK);
     const QVariant count = dbVYK.scalar(QStringLiteral("SELECT NumDownloads FROM FTPLOG WHERE FileName = :Key"), p);
     double result = 0;
     if (!count.isValid()) {
         QVariantMap row = p;
         row.insert(QStringLiteral("Count"), 1);
-        dbVYK.execute(QStringLiteral("INSERT INTO FTPLOG (FileName, Unpacked, Replaced, NumDownloads) "
-                                     "VALUES (:Key, 1, 0, :Count)"),
+        dbVYK.execute(QStringLiteral("INSERT INTO FTPLOG (FileName, ReceiveDate, ReceiveTime, Unpacked, Replaced, "
+                                     "NumDownloads) VALUES (:Key, :Date, :Time, 1, 0, :Count)"),
                       row);
         result = 1;
     } else {
         result = count.toDouble() + downloads;
         QVariantMap row = p;
         row.insert(QStringLiteral("Count"), result);
+        // A new download is a new receipt; unpacking what was received before is not.
         dbVYK.execute(QStringLiteral("UPDATE FTPLOG SET NumDownloads = :Count%1 WHERE FileName = :Key")
-                          .arg(unpacked ? QStringLiteral(", Unpacked = 1") : QString()),
+                          .arg(unpacked ? QStringLiteral(", Unpacked = 1")
+                                        : QStringLiteral(", ReceiveDate = :Date, ReceiveTime = :Time")),
                       row);
     }
     tx.commit();

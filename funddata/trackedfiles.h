@@ -30,8 +30,9 @@ struct ImportLogOptions
 // The entries of "Sort &By", in their order (the fifth keeps its trailing blank).
 QStringList ImportLogOrderCaptions();
 
-// The import-log query: one row per tracked file with a file name, with the fields of VYKTRAK and
-// MGTNAME of its company (null when FUNDID has none). Every value the user chose goes into
+// The import-log query: one row per tracked file with a file name, with the fields of VYKTRAK,
+// MGTNAME of its company (null when FUNDID has none), and the file type and record type again as
+// texts (FileTypeStr, RecType), which the grid shows by their names. Every value the user chose goes into
 // `params`, never into the text.
 QString importLogSql(const ImportLogOptions &options, QVariantMap *params);
 
@@ -65,7 +66,8 @@ void clearImportMarks(db::Database &dbVYK, const TrackedFileKey &key);
 // would not fit the column, and would never meet the identifier the other windows log.
 inline constexpr int kReceivedFileKeyWidth = 15;
 // Records a received archive in FTPLOG: one more download of a known key, else a new row with one
-// download, unpacked and not replaced. Returns the row's download count. Throws db::Error.
+// download, unpacked and not replaced; either way received now (date and time). Returns the row's
+// download count. Throws db::Error.
 double logReceivedFile(db::Database &dbVYK, const QString &key);
 // Marks the key's row unpacked, adding it (as logReceivedFile does) when it is missing. Throws db::Error.
 void markReceivedFileUnpacked(db::Database &dbVYK, const QString &key);

@@ -12,6 +12,7 @@
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmvykdataview.h"
 #include "funddata/trackedfiles.h"
+#include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
 #include "testsupport/support/modal.h"
 
@@ -183,13 +184,17 @@ TEST_F(VykMainTest, DeleteRemovesOnlyTheChosenFilesDataOnYes)
 
 TEST_F(VykMainTest, ReceivedFileLogCountsDownloadsOfOneKey)
 {
+    os::FixedClock clock(QDateTime(QDate(2024, 3, 1), QTime(9, 30, 5)));
     window->LogReceivedFile("A0042");
+    clock.set(QDateTime(QDate(2024, 3, 2), QTime(14, 0, 0)));
     window->LogReceivedFile("A0042");
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(count("SELECT count(*) FROM FTPLOG"), 1);
     EXPECT_EQ(count("SELECT NumDownloads FROM FTPLOG WHERE FileName = 'A0042'"), 2);
     EXPECT_EQ(count("SELECT Unpacked FROM FTPLOG WHERE FileName = 'A0042'"), 1);
     EXPECT_EQ(count("SELECT Replaced FROM FTPLOG WHERE FileName = 'A0042'"), 0);
+    EXPECT_EQ(dbVYK().scalar("SELECT ReceiveDate || ' ' || ReceiveTime FROM FTPLOG WHERE FileName = 'A0042'").toString(),
+              "2024-03-02 14:00:00");
 
     markReceivedFileUnpacked(dbVYK(), "B0001");
     EXPECT_EQ(count("SELECT NumDownloads FROM FTPLOG WHERE FileName = 'B0001'"), 1);
