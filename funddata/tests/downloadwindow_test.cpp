@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -16,6 +17,7 @@
 #include "platform/com/registry.h"
 #include "shell/core/storedpassword.h"
 #include "platform/secret/secret.h"
+#include "platform/ui/formstorage.h"
 #include "testsupport/funddata/funddatabuilder.h"
 #include "testsupport/fundservice/fundservice.h"
 #include "testsupport/fundservice/testcertificates.h"
@@ -313,6 +315,26 @@ TEST_F(DownloadWindowTest, FileTypeChecksAndShowAllFilterTheList)
     window->RetrieveBtn->click();
     EXPECT_TRUE(messages.lastText().startsWith("No files are selected!"));
     EXPECT_TRUE(service.requests().empty());
+}
+
+TEST_F(DownloadWindowTest, AsynchronousOptionLogsEachArrivalUnderItsFileIdentifier)
+{
+    offer("1112203.A0001.ZIP");
+    {
+        QWidget placeholder;
+        ui::FormStorage storage(&placeholder, "HttpsDownloadWindow");
+        storage.useRegistry(registry.get());
+        ASSERT_TRUE(storage.writeBool("UseAsyncDownload", true));
+    }
+    auto window = openWindow();
+    ASSERT_TRUE(window->UseAsyncDownload);
+    selectOnly(*window, {"1112203.A0001.ZIP"});
+    window->RetrieveBtn->click();
+    EXPECT_EQ(messages.lastText(), "Download Completed!");
+    ASSERT_TRUE(vyktest::waitUntil([&] { return count("SELECT count(*) FROM FTPLOG") > 0; }));
+    EXPECT_EQ(count("SELECT NumDownloads FROM FTPLOG WHERE FileName = 'A0001'"), 1);
+    EXPECT_TRUE(window->Log->toPlainText().contains("Finished Downloading1112203.A0001.ZIP downloaded"));
+    EXPECT_EQ(dir.read("zip/1112203.A0001.ZIP"), service.file(kClient, "1112203.A0001.ZIP"));
 }
 
 TEST_F(DownloadWindowTest, PasswordStoredElsewhereIsAskedForBeforeAnythingIsSent)
