@@ -6,13 +6,13 @@
 
 namespace {
 
-std::unique_ptr<db::Table> openStyleTable(db::Database &systemDb, const QString &table, const QString &styleName)
+std::unique_ptr<db::Table> openStyleTable(db::Database &systemDb, const QString &table, const QString &styleName, bool &found)
 {
     auto t = std::make_unique<db::Table>(systemDb, table);
     t->setIndexName(QStringLiteral("idxPrimaryKey"));
     t->setReadOnly(true);
     t->open();
-    t->findKey({styleName}); // not found: the cursor stays on the first style
+    found = t->findKey({styleName}); // not found: the cursor stays on the first style
     return t;
 }
 
@@ -24,7 +24,7 @@ float floatOf(db::Table &t, const QString &field)
 } // namespace
 
 TLabelStyle::TLabelStyle(db::Database &systemDb, const QString &styleName)
-    : m_table(openStyleTable(systemDb, QStringLiteral("LABELS"), styleName))
+    : m_table(openStyleTable(systemDb, QStringLiteral("LABELS"), styleName, Found))
 {
     db::Table &t = *m_table;
     if (t.isEmpty())
@@ -43,7 +43,7 @@ TLabelStyle::TLabelStyle(db::Database &systemDb, const QString &styleName)
 TLabelStyle::~TLabelStyle() = default;
 
 TEnvelopeStyle::TEnvelopeStyle(db::Database &systemDb, const QString &styleName)
-    : m_table(openStyleTable(systemDb, QStringLiteral("ENVELOPE"), styleName))
+    : m_table(openStyleTable(systemDb, QStringLiteral("ENVELOPE"), styleName, Found))
 {
     db::Table &t = *m_table;
     if (t.isEmpty())

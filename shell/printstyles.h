@@ -31,6 +31,7 @@ public:
 
     db::Table &table() const { return *m_table; }
 
+    bool Found = false;            // the name was in the table (else the values described above)
     qint16 LabelType = 0;          // schema::LabelType: 0 pin-fed, 1 laser, 2 inkjet
     qint32 NumberDown = 0;
     qint32 NumberAcross = 0;
@@ -55,6 +56,8 @@ public:
     TEnvelopeStyle &operator=(const TEnvelopeStyle &) = delete;
 
     db::Table &table() const { return *m_table; }
+
+    bool Found = false;            // the name was in the table (else the values described above)
 
     // The envelope's size, and the top-left corners of the return and the delivery address
     // measured from the envelope's top-left corner.
