@@ -73,7 +73,7 @@ class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plSortBy = 13 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -245,6 +245,11 @@ void TfmClient::buildMenus()
             SortBy1->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
     });
 
+    Labels1 = addCommand(ClientsMenu, QStringLiteral("&Labels..."), QKeySequence(QStringLiteral("Shift+F2")));
+    connect(Labels1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 0); });
+    Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
+    connect(Envelope1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 1); });
+
     SetAsDefaultClient1 = ClientsMenu->addAction(QStringLiteral("Set &As Default Client"));
     connect(SetAsDefaultClient1, &QAction::triggered, this, &TfmClient::SetAsDefaultClientClick);
 }
@@ -272,6 +277,12 @@ void TfmClient::buildToolPanel()
     SoundexSBtn = button(QStringLiteral("Sounds-like Search"));
     connect(SoundexSBtn, &QToolButton::clicked, PhoneticSearch1, &QAction::trigger);
     panel->put(SoundexSBtn, ToolButtonPanel::plSoundex);
+    LabelsSBtn = button(QStringLiteral("Labels"));
+    connect(LabelsSBtn, &QToolButton::clicked, Labels1, &QAction::trigger);
+    panel->put(LabelsSBtn, ToolButtonPanel::plLabels);
+    EnvelopesSBtn = button(QStringLiteral("Envelopes"));
+    connect(EnvelopesSBtn, &QToolButton::clicked, Envelope1, &QAction::trigger);
+    panel->put(EnvelopesSBtn, ToolButtonPanel::plEnvelopes);
     SortBySBtn = button(QStringLiteral("Sort By"));
     SortBySBtn->setMenu(SortByPopup);
     SortBySBtn->setPopupMode(QToolButton::InstantPopup);
@@ -799,6 +810,10 @@ void TfmClient::updateEditState()
     ProductsSBtn->setEnabled(ProductControlCenter1->isEnabled());
     ActivityMenu->setEnabled(hasRow);
     ViewActivitySBtn->setEnabled(hasRow);
+    for (QAction *a : {Labels1, Envelope1})
+        a->setEnabled(hasRow && OpenMemberList != nullptr);
+    LabelsSBtn->setEnabled(Labels1->isEnabled());
+    EnvelopesSBtn->setEnabled(Envelope1->isEnabled());
 
     // A client being made has no notes, dependents, activities or documents yet.
     for (int p = pgNotes; p <= pgImages; ++p)

@@ -6,6 +6,7 @@
 #include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
 #include "clients/fmreminder.h"
+#include "correspondence/correspondencewiring.h"
 #include "platform/os/paths.h"
 #include "funddata/fmvykmain.h"
 #include "products/productswiring.h"
@@ -57,6 +58,7 @@ QList<CommandWiring> ProgramWiring()
         WireProducts,
         WireActivityReminder,
         WireActivityCalendar,
+        WireCorrespondence,
         WireReports,
         WireSettingsWindows,
         WireFundData,

@@ -1,0 +1,13 @@
+#pragma once
+
+// Wires the correspondence windows to the commands that open them: the client screen's
+// "&Labels..." and "&Envelopes...". One of the program's command wirings (shell/program.h).
+
+class AppContext;
+class TfmClient;
+class TfmMain;
+
+void WireCorrespondence(TfmMain &main);
+
+// The labels (mode 0) or envelopes (mode 1) of the screen's current client's household, modal.
+void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode);
