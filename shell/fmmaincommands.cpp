@@ -179,7 +179,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::Brokers1, "&Brokers"),
     unbuilt(&M::Companies1, "Co&mpanies"),
     sep(),
-    unbuilt(&M::AgentNotes1, "&Notes"),
+    item(&M::AgentNotes1, "&Notes"),
     item(&M::ContactManager2, "Activity &Calendar"),
     item(&M::ActivityReminder1, "Activity &Reminder"),
     unbuilt(&M::QuickDial1, "&Quick Dial"),

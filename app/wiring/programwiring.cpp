@@ -3,6 +3,7 @@
 #include <QStandardPaths>
 
 #include "backup/fmdatabackup.h"
+#include "clients/fmagentnotes.h"
 #include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
 #include "clients/fmreminder.h"
@@ -59,6 +60,7 @@ QList<CommandWiring> ProgramWiring()
         WireActivityReminder,
         WireActivityCalendar,
         WireCorrespondence,
+        WireAgentNotes,
         WireReports,
         WireSettingsWindows,
         WireFundData,
