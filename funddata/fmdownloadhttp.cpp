@@ -429,6 +429,16 @@ void TfmDownloadHttp::RetrieveOrExtract(bool extract)
 
 void TfmDownloadHttp::ExtractSelectedFiles(const QStringList &names)
 {
+    // Without its folder the text would land wherever the program happens to stand.
+    if (m_settings.work.isEmpty() || !QFileInfo(m_settings.work).isDir()) {
+        const QString text = m_settings.work.isEmpty()
+            ? QStringLiteral("No import folder is set up: enter one under Setup, File Locations.")
+            : QStringLiteral("The import folder %1 does not exist.").arg(QDir::toNativeSeparators(m_settings.work));
+        addLog(text);
+        ui::showError(text, this);
+        Cancelled = true;
+        return;
+    }
     if (m_settings.zipPasswordUnreadable && !m_zipPasswordAsked) {
         m_zipPasswordAsked = true;
         m_settings.zipPassword = AskAgainForStoredPassword(QStringLiteral("ZIP Password"), this);

@@ -230,6 +230,14 @@ TEST_F(DownloadWindowTest, PartialLocalCopyIsResumedFromWhereItStopped)
     EXPECT_EQ(dir.read("zip/1112203.A0001.ZIP"), whole);
     ASSERT_FALSE(service.requests().empty());
     EXPECT_EQ(service.requests().back().queryValue("offset"), "200");
+
+    // Retrieved again once whole: asked from its end, nothing more arrives and nothing changes.
+    messages.clear();
+    window->FileGrid->selectAll();
+    window->RetrieveBtn->click();
+    EXPECT_EQ(messages.texts(), QStringList({"Download Completed!"}));
+    EXPECT_EQ(service.requests().back().queryValue("offset"), std::to_string(whole.size()));
+    EXPECT_EQ(dir.read("zip/1112203.A0001.ZIP"), whole);
 }
 
 TEST_F(DownloadWindowTest, ServiceErrorsAreShownWithTheComponentsLastError)
@@ -285,6 +293,28 @@ TEST_F(DownloadWindowTest, ArchiveMemberClimbingOutOfWorkIsRefusedAndNothingIsWr
     EXPECT_EQ(count("SELECT count(*) FROM FTPLOG WHERE FileName = 'A0009'"), 0);
     // The next archive was extracted all the same.
     EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'A0010'"), 1);
+}
+
+TEST_F(DownloadWindowTest, ExtractWithoutAnImportFolderUnpacksNothing)
+{
+    offer("1112203.A0001.ZIP");
+    dir.write("zip/1112203.A0001.ZIP", service.file(kClient, "1112203.A0001.ZIP"));
+    for (const QString &work : {QString(), dir.file("missing")}) {
+        SCOPED_TRACE(work.toStdString());
+        ctx.UserIni->writeString("VYK", "Work", work);
+        auto window = openWindow();
+        messages.clear();
+        window->ShowAllFiles->setChecked(true);
+        window->FileGrid->selectAll();
+        window->ExtractBtn->click();
+        ASSERT_EQ(messages.count(), 2);
+        EXPECT_EQ(messages.texts().first(), work.isEmpty()
+                                                ? "No import folder is set up: enter one under Setup, File Locations."
+                                                : "The import folder " + work + " does not exist.");
+        EXPECT_EQ(messages.lastText(), "Extract Cancelled!");
+        EXPECT_EQ(count("SELECT count(*) FROM vykdata"), 0);
+        EXPECT_FALSE(QFile::exists("1112203.A0001.TXT"));
+    }
 }
 
 TEST_F(DownloadWindowTest, FileTypeChecksAndShowAllFilterTheList)

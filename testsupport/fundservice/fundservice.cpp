@@ -419,6 +419,12 @@ struct FundService::State
             res.set_header("X-Error-Message", "Offset beyond the end of the file");
             return;
         }
+        // A copy that is already whole: an empty body, sent as one (the server library never
+        // ends an answer whose content provider has nothing to give).
+        if (offset == content->size()) {
+            res.set_content(std::string(), "application/octet-stream");
+            return;
+        }
         const std::optional<std::int64_t> cut = std::exchange(cutAfter, std::nullopt);
         const std::optional<std::int64_t> hold = std::exchange(holdAfter, std::nullopt);
         const int chunk = slowBytes > 0 ? slowBytes : 256 * 1024;
