@@ -73,7 +73,7 @@ class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -245,6 +245,8 @@ void TfmClient::buildMenus()
             SortBy1->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
     });
 
+    QuickWrite1 = addCommand(ClientsMenu, QStringLiteral("&Quick Write..."), QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(QuickWrite1, &QAction::triggered, this, [this] { OpenQuickWrite(m_ctx, *this); });
     Labels1 = addCommand(ClientsMenu, QStringLiteral("&Labels..."), QKeySequence(QStringLiteral("Shift+F2")));
     connect(Labels1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 0); });
     Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
@@ -277,6 +279,9 @@ void TfmClient::buildToolPanel()
     SoundexSBtn = button(QStringLiteral("Sounds-like Search"));
     connect(SoundexSBtn, &QToolButton::clicked, PhoneticSearch1, &QAction::trigger);
     panel->put(SoundexSBtn, ToolButtonPanel::plSoundex);
+    QuickWriteSBtn = button(QStringLiteral("Quick Write"));
+    connect(QuickWriteSBtn, &QToolButton::clicked, QuickWrite1, &QAction::trigger);
+    panel->put(QuickWriteSBtn, ToolButtonPanel::plQuickWrite);
     LabelsSBtn = button(QStringLiteral("Labels"));
     connect(LabelsSBtn, &QToolButton::clicked, Labels1, &QAction::trigger);
     panel->put(LabelsSBtn, ToolButtonPanel::plLabels);
@@ -813,6 +818,8 @@ void TfmClient::updateEditState()
     for (QAction *a : {Labels1, Envelope1})
         a->setEnabled(hasRow && OpenMemberList != nullptr);
     LabelsSBtn->setEnabled(Labels1->isEnabled());
+    QuickWrite1->setEnabled(hasRow && OpenQuickWrite != nullptr);
+    QuickWriteSBtn->setEnabled(QuickWrite1->isEnabled());
     EnvelopesSBtn->setEnabled(Envelope1->isEnabled());
 
     // A client being made has no notes, dependents, activities or documents yet.

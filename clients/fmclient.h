@@ -151,6 +151,7 @@ public:
     QAction *ProductControlCenter1 = nullptr, *Find1 = nullptr, *PhoneticSearch1 = nullptr,
             *SetAsDefaultClient1 = nullptr;
     QAction *Labels1 = nullptr, *Envelope1 = nullptr;   // the household's labels and envelopes
+    QAction *QuickWrite1 = nullptr;                     // letters to the household
     QMenu *SortBy1 = nullptr;         // the six orders of the menu
     QMenu *SortByPopup = nullptr;     // the same, on the tool panel's "Sort By" button
     QList<QAction *> SortMenuItems;   // by Tag
@@ -162,12 +163,14 @@ public:
     QList<QAction *> NewActivityItems;       // "&Call", "&Meeting", "&To-Do", "&Support" by Tag
     QAction *ActivityHistory1 = nullptr;     // "&History"
     QToolButton *ViewActivitySBtn = nullptr; // "View Activity" and its drop-down
-    QToolButton *LabelsSBtn = nullptr, *EnvelopesSBtn = nullptr;
+    QToolButton *LabelsSBtn = nullptr, *EnvelopesSBtn = nullptr, *QuickWriteSBtn = nullptr;
 
     // Opens the labels (mode 0) or envelopes (mode 1) window for the current client. The program's
     // wiring sets it: the correspondence windows build on this screen, so the screen cannot name
     // them. Unset, the two commands stay disabled.
     static inline std::function<void(AppContext &ctx, TfmClient &screen, int mode)> OpenMemberList;
+    // The same for the letters window ("&Quick Write...").
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenQuickWrite;
 
     QTabWidget *Notebook = nullptr;
     QWidget *PanelGeneral = nullptr;

@@ -2,11 +2,23 @@
 
 #include "clients/fmclient.h"
 #include "correspondence/fmmemberlist.h"
+#include "correspondence/fmquickwrite.h"
+#include "correspondence/fmwordp.h"
+#include "shell/fmmain.h"
 #include "fieldnames/clientdata.h"
 
-void WireCorrespondence(TfmMain &)
+void WireCorrespondence(TfmMain &main)
 {
     TfmClient::OpenMemberList = &ShowMemberList;
+    TfmClient::OpenQuickWrite = &ShowQuickWrite;
+    main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
+}
+
+void ShowQuickWrite(AppContext &ctx, TfmClient &screen)
+{
+    TfmQuickWrite dlg(ctx, &screen);
+    dlg.ClientID = screen.DBclient.field(CLIENT::ClientID).asInteger();
+    dlg.exec();
 }
 
 void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode)

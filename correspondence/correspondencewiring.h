@@ -1,7 +1,8 @@
 #pragma once
 
 // Wires the correspondence windows to the commands that open them: the client screen's
-// "&Labels..." and "&Envelopes...". One of the program's command wirings (shell/program.h).
+// "&Quick Write...", "&Labels..." and "&Envelopes...", and the main window's "&Word Processing".
+// One of the program's command wirings (shell/program.h).
 
 class AppContext;
 class TfmClient;
@@ -11,3 +12,5 @@ void WireCorrespondence(TfmMain &main);
 
 // The labels (mode 0) or envelopes (mode 1) of the screen's current client's household, modal.
 void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode);
+// Letters to the screen's current client's household, modal.
+void ShowQuickWrite(AppContext &ctx, TfmClient &screen);

@@ -132,7 +132,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
     sep(),
     unbuilt(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
-    unbuilt(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
+    item(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
     unbuilt(&M::Imaging1, "&Imaging", "Ctrl+I"),
     sep(),
     unbuilt(&M::FundIDs1, "Fund ID's"),

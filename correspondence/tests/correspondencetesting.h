@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include <QListWidget>
 #include <QRectF>
 #include <QString>
 #include <QVariantMap>
@@ -75,6 +76,27 @@ inline QRectF pdfTextRect(QPdfDocument &pdf, int page, const QString &text)
         return {};
     const QRectF r = pdf.getSelectionAtIndex(page, int(at), int(text.size())).boundingRectangle();
     return {r.x() / 72, r.y() / 72, r.width() / 72, r.height() / 72};
+}
+
+// The text of each page of a PDF file; empty when it cannot be read.
+inline QStringList pdfPageTexts(const QString &file)
+{
+    QPdfDocument pdf;
+    if (pdf.load(file) != QPdfDocument::Error::None)
+        return {};
+    QStringList pages;
+    for (int i = 0; i < pdf.pageCount(); ++i)
+        pages << pdf.getAllText(i).text();
+    return pages;
+}
+
+// Selects the items of `list` with these texts, and no other.
+inline void chooseItems(QListWidget *list, const QStringList &texts)
+{
+    list->clearSelection();
+    for (int i = 0; i < list->count(); ++i)
+        if (texts.contains(list->item(i)->text()))
+            list->item(i)->setSelected(true);
 }
 
 } // namespace corrtest

@@ -55,14 +55,7 @@ protected:
         return w;
     }
 
-    // Selects the items with these texts (and no other).
-    static void choose(TfmMemberList &w, const QStringList &texts)
-    {
-        w.MemberList->clearSelection();
-        for (int i = 0; i < w.MemberList->count(); ++i)
-            if (texts.contains(w.MemberList->item(i)->text()))
-                w.MemberList->item(i)->setSelected(true);
-    }
+    static void choose(TfmMemberList &w, const QStringList &texts) { corrtest::chooseItems(w.MemberList, texts); }
 
     QStringList queued(const QString &table)
     {
@@ -77,16 +70,7 @@ protected:
         return rows;
     }
 
-    QStringList pdfPages()
-    {
-        QPdfDocument pdf;
-        if (pdf.load(pdfFile) != QPdfDocument::Error::None)
-            return {};
-        QStringList pages;
-        for (int i = 0; i < pdf.pageCount(); ++i)
-            pages << pdf.getAllText(i).text();
-        return pages;
-    }
+    QStringList pdfPages() { return corrtest::pdfPageTexts(pdfFile); }
 
     void answerBatchDate(const QDate &date, QString *caption = nullptr, QString *clientName = nullptr)
     {

@@ -275,6 +275,54 @@ bool printDocument(const QTextDocument &doc, QPrinter &printer, const PrintOptio
     return true;
 }
 
+DocumentPrintJob::DocumentPrintJob(QPrinter &printer, const QString &title) : m_printer(printer)
+{
+    m_printer.setFullPage(true);
+    m_printer.setCopyCount(1);
+    if (!title.isEmpty())
+        m_printer.setDocName(title);
+}
+
+DocumentPrintJob::~DocumentPrintJob()
+{
+    end();
+}
+
+bool DocumentPrintJob::add(const QTextDocument &doc, int copies)
+{
+    std::unique_ptr<QTextDocument> copy = printCopy(doc);
+    const QPageLayout layout = pageLayoutOf(pageSetup(doc));
+    if (!m_painter) {
+        m_printer.setPageLayout(layout);
+        m_painter = std::make_unique<QPainter>();
+        if (!m_painter->begin(&m_printer)) {
+            m_painter.reset();
+            return false;
+        }
+    } else {
+        // Takes effect with the next page.
+        m_printer.setPageLayout(layout);
+    }
+    const int count = pageCount(*copy);
+    for (int c = 0; c < std::max(1, copies); ++c) {
+        for (int p = 0; p < count; ++p) {
+            if (m_pages > 0)
+                m_printer.newPage();
+            paintPage(*m_painter, *copy, p, m_printer.resolution());
+            ++m_pages;
+        }
+    }
+    return true;
+}
+
+void DocumentPrintJob::end()
+{
+    if (m_painter) {
+        m_painter->end();
+        m_painter.reset();
+    }
+}
+
 bool printToPdf(const QTextDocument &doc, const QString &path, const PrintOptions &options, QString *error)
 {
     std::unique_ptr<QTextDocument> copy = printCopy(doc);

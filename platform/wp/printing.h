@@ -56,6 +56,33 @@ bool printDocument(const QTextDocument &doc, QPrinter &printer, const PrintOptio
 // The same into a PDF file.
 bool printToPdf(const QTextDocument &doc, const QString &path, const PrintOptions &options = {}, QString *error = nullptr);
 
+// Several documents in one print job, one after the other, each from a new page and on its own
+// page setup: merged letters go out as one job, so that a PDF file holds them all and a shared
+// printer keeps them together.
+//
+//   wp::DocumentPrintJob job(printer, "Quick Write");
+//   for (...) job.add(*letter, copies);
+//   job.end();
+class DocumentPrintJob
+{
+public:
+    DocumentPrintJob(QPrinter &printer, const QString &title);
+    ~DocumentPrintJob();
+    DocumentPrintJob(const DocumentPrintJob &) = delete;
+    DocumentPrintJob &operator=(const DocumentPrintJob &) = delete;
+
+    // Prints `copies` of the document (at least one); false when the printer could not be started.
+    bool add(const QTextDocument &doc, int copies = 1);
+    // Ends the job (also done by the destructor).
+    void end();
+    int pagesPrinted() const { return m_pages; }
+
+private:
+    QPrinter &m_printer;
+    std::unique_ptr<QPainter> m_painter;
+    int m_pages = 0;
+};
+
 // Draws the boxes of bordered paragraphs of a laid-out document (in its layout's units).
 void drawParagraphBorders(QPainter &painter, const QTextDocument &doc, const QRectF &clip);
 
