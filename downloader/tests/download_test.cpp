@@ -349,7 +349,14 @@ TEST_F(DownloadTest, CancelAfterTheFirstReadKeepsWhatArrivedAndCountsAsDone)
         CDownload request(owner);
         ok = request.OpenLocalFile("A.ZIP") && request.DownloadFile();
     });
+    // The bytes sent have left the socket, and the client has looked at its cancel flag since,
+    // which it does once it has dealt with a read: only then is the cancel one "after the first
+    // read" (cancelling between the socket and the response's headers is a cancel before the body).
     ASSERT_TRUE(service.waitUntilTakenIn());
+    const int checks = owner.cancelChecks;
+    for (int i = 0; i < 10000 && owner.cancelChecks == checks; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(owner.cancelChecks, checks);
     owner.cancel = true;
     transfer.join();
     service.release();
