@@ -30,11 +30,18 @@
 #include "platform/ui/waitcursor.h"
 #include "products/core/detailtext.h"
 #include "products/core/productlistbuilder.h"
+#include "clients/fmclientlookup.h"
+#include "products/core/productcommands.h"
 #include "products/detailballoon.h"
+#include "products/fmassetsedit.h"
+#include "products/fmdepositmove.h"
+#include "products/fmproductfind.h"
+#include "products/producteditor.h"
 #include "products/productlistreport.h"
 #include "shell/core/appcontext.h"
 
 TfmProductE1 *fmProductE1 = nullptr;
+std::function<void(int clientId, int dependentId)> TfmProductE1::GoToClient;
 
 using products::ProductKind;
 using products::ProductOrder;
@@ -182,12 +189,34 @@ void TfmProductE1::buildButtonBar()
     CRDBtn = button("Chec&ks", "Checks Receipts/Disbursements");
     HelpBtn = button("&Help", nullptr);
     CloseBtn = button("&Close", nullptr);
-    // The commands that create, find, delete, move, track and take receipts come with their
-    // windows; until then their buttons say so and do nothing.
-    for (QPushButton *b : {NewBtn, FindBtn, DeleteBtn, MoveBtn, TrackBtn, CRDBtn}) {
+    // Tracking and receipts come with their windows; until then their buttons say so.
+    for (QPushButton *b : {TrackBtn, CRDBtn}) {
         b->setEnabled(false);
         b->setToolTip(b->toolTip() + QStringLiteral(" (not available yet)"));
     }
+    NewMenu = new QMenu(this);
+    const struct
+    {
+        const char *caption;
+        int kind;
+    } kinds[] = {{"&Policy", 1},      {"&Fixed Annuity", 2},   {"&Variable Annuity", 4},  {"Variable &Life", 5},
+                 {"&Stock/Fund", 3},  {"&Asset/Liability", 10}, {"Agen&t Appointment", 11}};
+    for (const auto &k : kinds) {
+        QAction *a = NewMenu->addAction(QString::fromLatin1(k.caption));
+        a->setData(k.kind);
+        connect(a, &QAction::triggered, this, [this, kind = k.kind] { NewProduct(ProductKind(kind)); });
+    }
+    QAction *receipt = NewMenu->addAction(QStringLiteral("Check Receipt/Disbursement"));
+    receipt->setEnabled(false);
+    receipt->setToolTip(QStringLiteral("Not available yet"));
+    NewBtn->setMenu(NewMenu);
+    FindMenu = new QMenu(this);
+    connect(FindMenu->addAction(QStringLiteral("By &Name")), &QAction::triggered, this, &TfmProductE1::FindByNameClick);
+    connect(FindMenu->addAction(QStringLiteral("By &Account Number")), &QAction::triggered, this,
+            &TfmProductE1::FindByAccountNumberClick);
+    FindBtn->setMenu(FindMenu);
+    connect(DeleteBtn, &QPushButton::clicked, this, &TfmProductE1::DeleteBtnClick);
+    connect(MoveBtn, &QPushButton::clicked, this, &TfmProductE1::MoveBtnClick);
     ButtonBar->setFixedHeight(NewBtn->sizeHint().height() + 8);
 
     connect(OpenBtn, &QPushButton::clicked, this, &TfmProductE1::OpenCurrentProduct);
@@ -212,8 +241,8 @@ void TfmProductE1::buildMiddle()
     EditSearch->setPlaceholderText(QStringLiteral("Search, Last First..."));
     GotoClientBtn = new QToolButton(persons);
     GotoClientBtn->setText(QStringLiteral("Go To Client"));
-    GotoClientBtn->setToolTip(QStringLiteral("Go To Client (not available yet)"));
-    GotoClientBtn->setEnabled(false);
+    GotoClientBtn->setToolTip(QStringLiteral("Go To Client"));
+    connect(GotoClientBtn, &QToolButton::clicked, this, &TfmProductE1::GotoClientBtnClick);
     searchRow->addWidget(EditSearch, 1);
     searchRow->addWidget(GotoClientBtn);
     personsLayout->addLayout(searchRow);
@@ -340,6 +369,7 @@ void TfmProductE1::openTables()
             ShowListedPerson();
     });
     connect(ClientList, &QTableView::clicked, this, [this] { ShowListedPerson(); });
+    connect(ClientList, &QTableView::doubleClicked, this, &TfmProductE1::GotoClientBtnClick);
 }
 
 void TfmProductE1::restoreLooks()
@@ -349,6 +379,13 @@ void TfmProductE1::restoreLooks()
     ProductLooks->addTitleWidget(StatusBar);
     SetFixedColumns = ProductLooks->menu()->addAction(QStringLiteral("&Set Fixed Columns"), this,
                                                       &TfmProductE1::SetFixedColumnsClick);
+    MoveDeposits1 = ProductLooks->menu()->addAction(QStringLiteral("&Move Deposits"), this,
+                                                    &TfmProductE1::MoveDepositsClick);
+    // Only a stock or fund has deposits to move.
+    connect(ProductLooks->menu(), &QMenu::aboutToShow, this, [this] {
+        const ProductRow *row = currentProduct();
+        MoveDeposits1->setVisible(row && row->kind() == ProductKind::Stock);
+    });
     ClientLooks = ui::attachGridLooks(ClientList, m_storage);
     ClientLooks->ChangeFont->setText(QStringLiteral("Change &Font "));
     RelationLooks = ui::attachGridLooks(DependentList, m_storage);
@@ -401,6 +438,9 @@ void TfmProductE1::showEvent(QShowEvent *event)
     for (int i = 0; i < 5; ++i)
         if (SortItems[i]->isChecked())
             setProductOrder(SortItemsTable[i].order);
+    // Until the user sized them, the columns fit what the first person's list holds.
+    if (m_storage->readString(QStringLiteral("ProductGrid.Columns")).isEmpty())
+        ProductGrid->resizeColumnsToContents();
     EditSearch->setFocus();
 }
 
@@ -682,9 +722,7 @@ void TfmProductE1::OpenCurrentProduct()
         db::Table &table = productTable(kind);
         if (table.findKey({row->ID, row->Dep, seq})) {
             SequenceNo = seq;
-            ui::showInformation(QStringLiteral("The %1 editor is not part of this version of the program yet.")
-                                    .arg(editorName(kind)),
-                                this);
+            EditProduct(kind, EditModeOpen);
         }
     } catch (const db::Error &e) {
         showError(e.message());
@@ -707,6 +745,157 @@ void TfmProductE1::ReportBtnClick()
     // The grid stands where it stood.
     if (position >= 0)
         setCurrentPosition(position);
+}
+
+bool TfmProductE1::EditProduct(ProductKind kind, int mode)
+{
+    std::unique_ptr<TProductEditor> editor;
+    if (kind == ProductKind::OtherAssets)
+        editor = std::make_unique<TfmAssetsEdit>(m_ctx, this);
+    else if (kind == ProductKind::AgentAppointment)
+        editor = std::make_unique<TfmAgentAppEdit>(m_ctx, this);
+    if (!editor) {
+        ui::showInformation(
+            QStringLiteral("The %1 editor is not part of this version of the program yet.").arg(editorName(kind)), this);
+        return false;
+    }
+    RunProductEditor(*this, *editor, kind, mode);
+    return true;
+}
+
+void TfmProductE1::NewProduct(ProductKind kind)
+{
+    if (!DBlclient.isActive() || ClientID == 0)
+        return;
+    // A kind without its editor gets no row that nobody could fill in.
+    if (kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment) {
+        EditProduct(kind, EditModeNew);
+        return;
+    }
+    try {
+        const int seq = products::AddProductRow(m_ctx.dbPELK, kind, ClientID, DependentID, os::today());
+        db::Table &table = productTable(kind);
+        table.refresh();
+        if (!table.findKey({ClientID, DependentID, seq}))
+            return;
+    } catch (const db::Error &e) {
+        showError(e.message());
+        return;
+    }
+    EditProduct(kind, EditModeNew);
+}
+
+void TfmProductE1::DeleteBtnClick()
+{
+    if (!ui::askYesNo(QStringLiteral("Delete Selected, Are You Sure?"), this))
+        return;
+    const ProductRow *row = currentProduct();
+    if (!row) {
+        ui::showError(QStringLiteral("Empty Product List"), this);
+        return;
+    }
+    try {
+        products::DeleteProduct(m_ctx.dbPELK, row->key());
+        productTable(row->kind()).refresh();
+    } catch (const db::Error &e) {
+        showError(e.message());
+    }
+    RebuildProductList();
+}
+
+void TfmProductE1::MoveBtnClick()
+{
+    const ProductRow *row = currentProduct();
+    if (!row) {
+        ui::showError(QStringLiteral("Empty Product List"), this);
+        return;
+    }
+    const products::ProductKey key = row->key();
+    const int relation = DependentList->currentRow();
+    TfmClientLookup lookup(m_ctx, this);
+    if (lookup.exec() != QDialog::Accepted)
+        return;
+    if (lookup.ClientID == key.ClientID && lookup.DependentID == key.DependentID) {
+        ui::showInformation(QStringLiteral("Same Target Client Selected"), this);
+        return;
+    }
+    if (!ui::askYesNo(QStringLiteral("Are You Sure?"), this))
+        return;
+    try {
+        ui::WaitCursor hourglass;
+        products::MoveProduct(m_ctx.dbPELK, key, lookup.ClientID, lookup.DependentID);
+        productTable(key.kind).refresh();
+    } catch (const db::Error &e) {
+        showError(e.message());
+    }
+    LoadProducts();
+    if (relation >= 0 && relation < DependentList->count())
+        DependentList->setCurrentRow(relation);
+}
+
+void TfmProductE1::FindByNameClick()
+{
+    TfmClientLookup lookup(m_ctx, this);
+    if (lookup.exec() != QDialog::Accepted)
+        return;
+    ClientID = lookup.ClientID;
+    DependentID = lookup.DependentID;
+    Tag = 0;
+    LoadProducts();
+}
+
+void TfmProductE1::FindByAccountNumberClick()
+{
+    const std::array<db::Table *, 6> tables = {&DBpolicy, &DBannuity, &DBstock, &DBvann, &DBvlife, &DBoasset};
+    int kind = 0;
+    bool taken = false;
+    {
+        try {
+            for (db::Table *t : tables)
+                t->setIndexName(QStringLiteral("ByNumber"));
+        } catch (const db::Error &e) {
+            showError(e.message());
+        }
+        TfmProductFind find(m_ctx, tables, this);
+        taken = find.exec() == QDialog::Accepted;
+        if (taken) {
+            ClientID = find.ClientID;
+            DependentID = find.DependentID;
+            SequenceNo = find.SequenceNo;
+            kind = TfmProductFind::kindOfCategory(find.CategoryList->currentIndex());
+        }
+    }
+    try {
+        for (db::Table *t : tables)
+            t->setIndexName(PrimaryKey);
+    } catch (const db::Error &e) {
+        showError(e.message());
+    }
+    Tag = 0;
+    LoadProducts();
+    ProductKind found;
+    if (taken && SequenceNo > 0 && products::productKindOf(kind, &found))
+        SelectProduct(SequenceNo, found);
+}
+
+void TfmProductE1::GotoClientBtnClick()
+{
+    if (!GoToClient || !DBlclient.isActive() || DBlclient.isEmpty())
+        return;
+    GoToClient(DBlclient.field(LCLIENT::ClientID).asInteger(), DBlclient.field(LCLIENT::DependentID).asInteger());
+}
+
+void TfmProductE1::MoveDepositsClick()
+{
+    const ProductRow *row = currentProduct();
+    if (!row || row->kind() != ProductKind::Stock)
+        return;
+    TfmDepositMove dialog(m_ctx, this);
+    dialog.Kind = row->Typ;
+    dialog.SourceClientID = row->ID;
+    dialog.SourceDependentID = row->Dep;
+    dialog.SourceSequenceNo = row->Seq;
+    dialog.exec();
 }
 
 const report::Document *TfmProductE1::lastReport() const

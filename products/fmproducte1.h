@@ -12,6 +12,7 @@
 // The window keeps its placement, the looks of its lists and its sort order under
 // "ProductE1Window".
 
+#include <functional>
 #include <memory>
 
 #include <QPointer>
@@ -93,6 +94,19 @@ public:
     void SelectProduct(int seq, products::ProductKind kind);
     // Opens the editor of the product under the cursor ("&Open").
     void OpenCurrentProduct();
+    // "&New": a product of `kind` for the current person, opened in its editor.
+    void NewProduct(products::ProductKind kind);
+    // Opens the editor of the kind on its table's current row; false when the kind has none yet.
+    bool EditProduct(products::ProductKind kind, int mode);
+    void DeleteBtnClick();
+    void MoveBtnClick();
+    void FindByNameClick();
+    void FindByAccountNumberClick();
+    void GotoClientBtnClick();
+    void MoveDepositsClick();
+    // Shows a person in the client screen (the program's wiring sets it: the client screen is
+    // reached through the main window).
+    static std::function<void(int clientId, int dependentId)> GoToClient;
     // "&Print": the product list report.
     void ReportBtnClick();
     // The product under the cursor; nullptr when the list is empty.
@@ -122,6 +136,8 @@ public:
     QWidget *StatusBar = nullptr;
     QLabel *StatusPanels[3] = {};
     QTableView *ProductGrid = nullptr;
+    QMenu *NewMenu = nullptr, *FindMenu = nullptr;
+    QAction *MoveDeposits1 = nullptr;
     QMenu *SortMenu = nullptr;
     QAction *SortItems[5] = {}; // input order, ID, type, account number, company
     QAction *SetFixedColumns = nullptr;

@@ -1,9 +1,12 @@
 #include "products/productswiring.h"
 
+#include <QCoreApplication>
 #include <QMdiArea>
+#include <QTabWidget>
 #include <QMdiSubWindow>
 
 #include "clients/fmclient.h"
+#include "platform/db/errors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "products/fmproducte1.h"
@@ -61,5 +64,32 @@ void WireProducts(TfmMain &main)
     TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
         ShowProductControlCenter(main, {clientId, dependentId});
     };
-    QObject::connect(&main, &QObject::destroyed, [] { TfmClient::ShowProducts = {}; });
+    // "Go To Client": the client screen, opened through the main window when it is not open, on
+    // the person (a dependent on the screen's dependents tab).
+    TfmProductE1::GoToClient = [&main](int clientId, int dependentId) {
+        if (!fmClient)
+            main.ClientsEditClick();
+        QCoreApplication::processEvents();
+        if (!fmClient)
+            return;
+        try {
+            fmClient->LocateClient(clientId);
+            if (dependentId > 0) {
+                fmClient->Notebook->setCurrentIndex(TfmClient::pgDependents);
+                fmClient->DBdepend.findKey({clientId, dependentId});
+            } else {
+                fmClient->Notebook->setCurrentIndex(TfmClient::pgGeneral);
+            }
+        } catch (const db::Error &e) {
+            ui::showError(e.message(), fmClient);
+        }
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(fmClient->parentWidget()))
+            main.MdiArea->setActiveSubWindow(sub);
+        fmClient->raise();
+        QCoreApplication::processEvents();
+    };
+    QObject::connect(&main, &QObject::destroyed, [] {
+        TfmClient::ShowProducts = {};
+        TfmProductE1::GoToClient = {};
+    });
 }

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
@@ -459,4 +460,23 @@ TEST_F(ProductCenterOpeners, TheClientScreensProductsCommandShowsItsClient)
     fmClient->DBclient.edit();
     EXPECT_FALSE(fmClient->ProductsSBtn->isEnabled());
     fmClient->DBclient.cancel();
+}
+
+TEST_F(ProductCenterOpeners, GoToClientShowsThePersonInTheClientScreen)
+{
+    main->Products1->trigger();
+    ASSERT_NE(fmProductE1, nullptr);
+    fmProductE1->EditSearch->setText("Zorn");
+    ASSERT_EQ(fmProductE1->ClientID, 5);
+    EXPECT_EQ(fmClient, nullptr);
+    fmProductE1->GotoClientBtn->click();
+    ASSERT_NE(fmClient, nullptr);
+    EXPECT_EQ(fmClient->DBclient.field("ClientID").asInteger(), 5);
+    EXPECT_EQ(fmClient->Notebook->currentIndex(), int(TfmClient::pgGeneral));
+    // The Control Center stays on its person.
+    EXPECT_EQ(fmProductE1->ClientID, 5);
+    // The client screen open already: positioned again.
+    fmProductE1->EditSearch->setText("Adams");
+    fmProductE1->GotoClientBtn->click();
+    EXPECT_EQ(fmClient->DBclient.field("ClientID").asInteger(), 3);
 }

@@ -1,0 +1,224 @@
+#include "products/fmassetsedit.h"
+
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "clients/containergrid.h"
+#include "clients/noteseditorframe.h"
+#include "clients/wpdefaults.h"
+#include "fieldnames/clientdata.h"
+#include "platform/db/errors.h"
+#include "platform/db/table.h"
+#include "platform/ui/datacontrols.h"
+#include "platform/ui/formpanel.h"
+#include "platform/ui/messages.h"
+#include "platform/wp/memobinding.h"
+#include "products/core/productcommands.h"
+#include "shell/core/appcontext.h"
+#include "shell/fmlookupeditfrombtn.h"
+#include "shell/zipcodefill.h"
+
+namespace {
+
+template <std::size_t N>
+void setCodes(ui::DBComboBox *combo, const std::array<schema::CodeText, N> &codes)
+{
+    combo->setItems(schema::textsOf(codes), schema::codesOf(codes));
+}
+
+QStringList paymentModes()
+{
+    QStringList out;
+    for (std::string_view m : schema::PaymentModes)
+        out << QString::fromLatin1(m.data(), qsizetype(m.size()));
+    return out;
+}
+
+} // namespace
+
+// ---- the shared frame -------------------------------------------------------------------------
+
+TNotesContainersEditor::TNotesContainersEditor(AppContext &ctx, const QString &caption, const QString &section,
+                                               const QString &notesTitle, const QString &containersTitle,
+                                               const QString &notesSection, QWidget *parent)
+    : TProductEditor(ctx, caption, section, parent), m_notesTitle(notesTitle), m_containersTitle(containersTitle)
+{
+    auto *layout = new QVBoxLayout(this);
+    Notebook = new QTabWidget(this);
+    Notebook->setObjectName(QStringLiteral("Notebook"));
+    layout->addWidget(Notebook, 1);
+    Notes = new NotesEditorFrame(this);
+    Notes->Section = notesSection;
+    Notes->UserIni = ctx.UserIni.get();
+    Notes->ProgramFolder = ctx.ProgramFolder();
+    if (ctx.UserIni)
+        Notes->DocumentFolder = ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    Containers = new TContainerGrid(ctx.dbPELK, this);
+    addFootRow(layout);
+    resize(720, 520);
+}
+
+void TNotesContainersEditor::bindMaster(db::Table &row)
+{
+    if (!PanelGeneral) {
+        PanelGeneral = new ui::FormPanel(&row, 2, this);
+        PanelGeneral->setObjectName(QStringLiteral("PanelGeneral"));
+        buildGeneral(*PanelGeneral);
+        Notebook->addTab(PanelGeneral, QStringLiteral("&1 General"));
+        Notebook->addTab(Notes, m_notesTitle);
+        Notebook->addTab(Containers, m_containersTitle);
+    }
+    Notes->bind(&row, OASSETS::Notes);
+    Containers->setOwner(&row, imageKind());
+}
+
+void TNotesContainersEditor::showEvent(QShowEvent *event)
+{
+    TProductEditor::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    // A product not stored yet has no documents to show.
+    Notebook->setTabEnabled(2, EditMode != EditModeNew);
+    Notebook->setCurrentIndex(0);
+    // Notes not written yet start with the user's word-processing defaults.
+    if (master() && Notes->Binding->isFieldNull())
+        ApplyWPDefaults(Notes->WPRichText, Notes->UserIni, Notes->Section);
+}
+
+// ---- other assets and liabilities -------------------------------------------------------------
+
+TfmAssetsEdit::TfmAssetsEdit(AppContext &ctx, QWidget *parent)
+    : TNotesContainersEditor(ctx, QStringLiteral("Other Assets/Liabilities Information"),
+                             QStringLiteral("OAssetEditWindow"), QStringLiteral("&2 Comments"),
+                             QStringLiteral("&3 Image Containers"), QStringLiteral("OtherAssetsNotes"), parent)
+{
+}
+
+void TfmAssetsEdit::buildGeneral(ui::FormPanel &p)
+{
+    int row = 0;
+    db_number = p.addEdit(row, 0, {QStringLiteral("Account &Number"), OASSETS::Number});
+    p.addEdit(row++, 1, {QStringLiteral("Asset/Liablity Type"), OASSETS::AssetType});
+    p.addDate(row, 0, QStringLiteral("Date Acquired"), OASSETS::DateAcquired);
+    p.addEdit(row++, 1, {QStringLiteral("O&wnership"), OASSETS::Ownership});
+    p.addEdit(row, 0, {QStringLiteral("&Beneficiary 1"), OASSETS::Bene1});
+    p.addEdit(row++, 1, {QStringLiteral("Beneficiary 2"), OASSETS::Bene2});
+    db_status = p.bound(new ui::DBComboBox(&p), OASSETS::Status);
+    setCodes(db_status, schema::PolicyStatuses);
+    p.put(row, 0, QStringLiteral("Status"), {db_status});
+    p.addEdit(row++, 1, {QStringLiteral("Bank Name"), OASSETS::BankName});
+    db_modal_amount = p.addEdit(row, 0, {QStringLiteral("Modal Amo&unt"), OASSETS::ModalAmount, 14});
+    db_mode = p.bound(new ui::DBComboBox(&p), OASSETS::Mode);
+    db_mode->setItems(paymentModes());
+    p.put(row++, 1, QStringLiteral("&Mode"), {db_mode});
+    db_annual_amount = p.addEdit(row, 0, {QStringLiteral("Annual Amount"), OASSETS::AnnualAmount, 14});
+    p.addEdit(row++, 1, {QStringLiteral("Current Value"), OASSETS::CurrentValue, 14});
+    p.addDate(row, 0, QStringLiteral("As of"), OASSETS::AsOf);
+    p.addEdit(row++, 1, {QStringLiteral("Loan Balance"), OASSETS::AmountOwed, 14});
+    p.addEdit(row, 0, {QStringLiteral("Term (mo's)"), OASSETS::TermLength, 6});
+    p.addEdit(row++, 1, {QStringLiteral("Interest Rate"), OASSETS::InterestRate, 10});
+    p.addDate(row++, 0, QStringLiteral("Maturity Date"), OASSETS::MaturityDate);
+    p.addEdit(row++, 0, {QStringLiteral("A/L Address"), OASSETS::Address}, ui::FormCell::spanning(2));
+    db_city = p.newEdit({{}, OASSETS::City});
+    db_state = p.newEdit({{}, OASSETS::State, 3, QStringLiteral(">AA;_")});
+    p.put(row, 0, QStringLiteral("City"), {db_city, p.newLabel(QStringLiteral("State")), db_state});
+    db_zipcode = p.newEdit({{}, OASSETS::ZipCode, 6, QStringLiteral("99999;_")});
+    p.put(row++, 1, QStringLiteral("Zipcode"),
+          {db_zipcode, p.newLabel(QStringLiteral("+4")), p.newEdit({{}, OASSETS::Plus4, 5, QStringLiteral("9999;_")})},
+          ui::FormCell::packed());
+    p.finish(row);
+    AttachZipCodeFill(db_zipcode, m_ctx.dbPELK, *p.dataSet(), OASSETS::City, OASSETS::State);
+    connect(db_modal_amount, &ui::DBEdit::exited, this, [this] { ModalAmountExit(); });
+    connect(db_mode, &ui::DBComboBox::edited, this, [this] { ModalAmountExit(); });
+}
+
+void TfmAssetsEdit::ModalAmountExit()
+{
+    db::Table *row = master();
+    if (!row || !row->isEditing())
+        return;
+    try {
+        const std::optional<db::Currency> annual = products::AnnualFromModal(
+            row->field(OASSETS::Mode).asString(), row->field(OASSETS::ModalAmount).asCurrency());
+        if (annual)
+            row->field(OASSETS::AnnualAmount).setCurrency(*annual);
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+    }
+}
+
+// ---- agent appointments -----------------------------------------------------------------------
+
+TfmAgentAppEdit::TfmAgentAppEdit(AppContext &ctx, QWidget *parent)
+    : TNotesContainersEditor(ctx, QStringLiteral("Agent Appointment Information"),
+                             QStringLiteral("AgentAppointmentEditWindow"), QStringLiteral("&2 Notes"),
+                             QStringLiteral("&3 Imaging"), QStringLiteral("AgentAppointmentNotes"), parent)
+{
+    m_company = new db::Table(ctx.dbPELK, QStringLiteral("COMPANY"), this);
+    m_ptype = new db::Table(ctx.dbPELK, QStringLiteral("PTYPE"), this);
+    try {
+        for (db::Table *t : {m_company, m_ptype}) {
+            t->setReadOnly(true);
+            t->setIndexName(QStringLiteral("idxPrimaryKey"));
+            t->open();
+        }
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+    }
+}
+
+TfmAgentAppEdit::~TfmAgentAppEdit() = default;
+
+void TfmAgentAppEdit::buildGeneral(ui::FormPanel &p)
+{
+    int row = 0;
+    db_number = p.addEdit(row++, 0, {QStringLiteral("License &Number"), AGENTAPP::Number, 20});
+    auto lookup = [&](ui::DBLookupComboBox *&combo, QPushButton *&button, db::Table *list, const QString &field,
+                      const QString &hint, int tag) {
+        combo = p.bound(new ui::DBLookupComboBox(&p), field);
+        combo->setLookup(list, COMPANY::Name, {COMPANY::Name}, QStringLiteral("<Unassigned>"));
+        button = new QPushButton(QStringLiteral("..."), &p);
+        button->setToolTip(hint);
+        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+        connect(button, &QPushButton::clicked, this, [this, tag] { CompanyEditBtnClick(tag); });
+    };
+    lookup(db_company, CompanyEditBtn, m_company, AGENTAPP::Company, QStringLiteral("Add/Edit/Delete Company Names"), 1);
+    p.put(row++, 0, QStringLiteral("Compan&y"), {db_company, CompanyEditBtn}, ui::FormCell::spanning(2));
+    lookup(db_producttype, ProductEditBtn, m_ptype, AGENTAPP::ProductType,
+           QStringLiteral("Add/Edit/Delete Contract Types"), 2);
+    p.put(row++, 0, QStringLiteral("Contract &Type"), {db_producttype, ProductEditBtn}, ui::FormCell::spanning(2));
+    db_state = p.addEdit(row, 0, {QStringLiteral("State"), AGENTAPP::LicenseState, 3, QStringLiteral(">AA;_")});
+    p.addDate(row++, 1, QStringLiteral("Contact Date"), AGENTAPP::ContactDate);
+    p.addDate(row, 0, QStringLiteral("X Date"), AGENTAPP::ReqDate);
+    p.addDate(row++, 1, QStringLiteral("&License Date"), AGENTAPP::LicenseDate);
+    p.addEdit(row, 0, {QStringLiteral("&Primary Beneficiary"), AGENTAPP::Bene1});
+    p.addEdit(row++, 1, {QStringLiteral("Alt. Beneficiary"), AGENTAPP::Bene2});
+    db_status = p.bound(new ui::DBComboBox(&p), AGENTAPP::Status);
+    setCodes(db_status, schema::ProductStatuses);
+    p.put(row++, 0, QStringLiteral("Status"), {db_status});
+    p.finish(row);
+}
+
+void TfmAgentAppEdit::CompanyEditBtnClick(int tag)
+{
+    TfmLookupEditFromBtn dlg(m_ctx, this);
+    dlg.setTag(tag);
+    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty();
+    try {
+        db::Table *list = tag == 1 ? m_company : m_ptype;
+        if (dlg.ItemsChanged) {
+            list->refresh();
+            (tag == 1 ? db_company : db_producttype)->reloadList();
+        }
+        db::Table *row = master();
+        if (!chosen || !row)
+            return;
+        if (!row->isEditing())
+            row->edit();
+        row->field(tag == 1 ? AGENTAPP::Company : AGENTAPP::ProductType).setString(dlg.SelectedItem());
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+    }
+}
