@@ -459,7 +459,8 @@ void TfmDownloadHttp::ExtractSelectedFiles(const QStringList &names)
             if (!isZipName(name) || !archive::isBareName(name))
                 throw archive::ArchiveError(archive::ErrorKind::UnsafeMember,
                                             QStringLiteral("%1 is not the name of a fund-data archive.").arg(name));
-            RemoveFileOnExit textFile(extractFundDataText(path, m_settings.work, m_settings.zipPassword));
+            const QString textPath = extractFundDataText(path, m_settings.work, m_settings.zipPassword);
+            RemoveFileOnExit textFile(textPath);
             const QString key = fileIdentifierOfArchive(name, ArchiveNameRule::DownloadWindow);
             try {
                 markReceivedFileUnpacked(dbVYK, key);
@@ -474,7 +475,6 @@ void TfmDownloadHttp::ExtractSelectedFiles(const QStringList &names)
                 options.showSequence = [this](int n) { StatusPanel0->setText(QString::number(n)); };
                 options.report = [this](const QString &text) { addLog(text); };
                 options.log = [this](const QString &text) { addLog(text); };
-                const QString textPath = QDir(m_settings.work).filePath(textFileNameOfArchive(name));
                 StageDownloadedFile(name, textPath, sink, options);
             } catch (const db::Error &e) {
                 addLog(e.message() + QStringLiteral("\rUnable to update Import Log\rFile: ") + name);

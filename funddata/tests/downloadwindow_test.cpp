@@ -295,6 +295,23 @@ TEST_F(DownloadWindowTest, ArchiveMemberClimbingOutOfWorkIsRefusedAndNothingIsWr
     EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'A0010'"), 1);
 }
 
+TEST_F(DownloadWindowTest, NamesAreMatchedWithoutRegardToLetterCase)
+{
+    const QString name = "1112203.A0011.zip";
+    service.addFile(kClient, name, archiveBytes(name, 2, "0000007", "1112203.A0011.txt"));
+    auto window = openWindow();
+    EXPECT_EQ(names(*window), QStringList({name}));
+    window->RetrieveBtn->click();
+    window->ShowAllFiles->setChecked(true);
+    window->FileGrid->selectAll();
+    messages.clear();
+    window->ExtractBtn->click();
+    EXPECT_EQ(messages.texts(), QStringList({"Extract Completed!"}));
+    EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'A0011'"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM FTPLOG WHERE FileName = 'A0011'"), 1);
+    EXPECT_TRUE(QDir(dir.file("work")).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(DownloadWindowTest, ExtractWithoutAnImportFolderUnpacksNothing)
 {
     offer("1112203.A0001.ZIP");
