@@ -52,6 +52,9 @@ void FormPanel::put(int row, int pair, QWidget *caption, std::initializer_list<Q
 {
     if (caption)
         m_grid->addWidget(caption, row, 2 * pair);
+    // A caption's "&" letter takes the focus to its control (and is not shown as an "&").
+    if (auto *label = qobject_cast<QLabel *>(caption); label && controls.size() > 0)
+        label->setBuddy(*controls.begin());
     const int column = 2 * pair + 1;
     const int columns = 2 * cell.span - 1;
     if (controls.size() == 1) {

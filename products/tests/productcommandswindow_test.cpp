@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -18,6 +19,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/formpanel.h"
 #include "products/fmassetsedit.h"
 #include "products/fmdepositmove.h"
 #include "products/fmproducte1.h"
@@ -256,4 +258,21 @@ TEST_F(ProductCommandsWindow, ContainersOfAProductShowItsOwnAndDeleteAsks)
     EXPECT_EQ(count("SELECT COUNT(*) FROM CIMAGE WHERE FileType = 2"), 1);
     EXPECT_EQ(ContainerTypeText(10), "Other Assets");
     EXPECT_EQ(ContainerTypeText(7), "ERROR!");
+}
+
+TEST_F(ProductCommandsWindow, CaptionLettersTakeTheFocusToTheirFields)
+{
+    TfmProductE1 &w = open(producttest::FixtureClient);
+    w.SelectProduct(1, ProductKind::OtherAssets);
+    bool checked = false;
+    testsupport::whenModal<TfmAssetsEdit>([&](TfmAssetsEdit *e) {
+        for (QLabel *label : e->PanelGeneral->findChildren<QLabel *>())
+            if (label->text() == "Account &Number") {
+                EXPECT_EQ(label->buddy(), e->db_number);
+                checked = true;
+            }
+        e->done(QDialog::Rejected);
+    });
+    w.OpenBtn->click();
+    EXPECT_TRUE(checked);
 }
