@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QDirIterator>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -35,6 +37,7 @@
 #include "backup/ubackpro.h"
 #include "platform/os/usb.h"
 #include "platform/ui/footbuttons.h"
+#include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 
@@ -368,10 +371,124 @@ TfmDataBackup::TfmDataBackup(const BackupSources &sources, QWidget *parent)
     ShowSourcePaths();
     MainPageChange(0);
     resize(720, 520);
+    // Kept in the registry, or in the user configuration file when the program runs from a USB
+    // drive: where is the program's to say (ui::setPlacementHome).
+    m_settings = ui::attachPlacement(this, QStringLiteral("DataBackupWindow"));
+    ReadStoredSettings();
     NextBtn->setFocus();
 }
 
 TfmDataBackup::~TfmDataBackup() = default;
+
+namespace {
+
+const char *const kSrcTick = "SrcList.Checked";
+
+void setGroupIndex(QButtonGroup *group, int index)
+{
+    if (QAbstractButton *b = group->button(index))
+        b->setChecked(true);
+}
+
+} // namespace
+
+void TfmDataBackup::ReadStoredSettings()
+{
+    if (!m_settings)
+        return;
+    const ui::FormStorage &s = *m_settings;
+    const int height = s.readInteger(QStringLiteral("SrcList.Height"), 0);
+    if (height > 0) {
+        QList<int> sizes = m_includeSplitter->sizes();
+        const int total = std::max(sizes.value(0) + sizes.value(1), height + 60);
+        m_includeSplitter->setSizes({height, total - height});
+    }
+    auto text = [&s](QLineEdit *edit, const char *key) {
+        edit->setText(s.readString(QString::fromLatin1(key), edit->text()));
+    };
+    text(BackupBaseNameEdit, "BackupBaseNameEdit.Text");
+    text(BackupCommentEdit, "BackupCommentEdit.Text");
+    text(RestoreLocationEdit, "RestoreLocationEdit.Text");
+    text(RestoreSetEdit, "RestoreSetEdit.Text");
+    text(segsize, "segsize.Text");
+    text(BackupLocationEdit, "BackupLocationEdit.Text");
+    auto tick = [&s](QCheckBox *box, const char *key) {
+        box->setChecked(s.readBool(QString::fromLatin1(key), box->isChecked()));
+    };
+    tick(BackupCreateLogCheck, "BackupCreateLogCheck.Checked");
+    tick(BackupEraseTargetCheck, "BackupEraseTargetCheck.Checked");
+    tick(BackupKeepArchiveFlagsCheck, "BackupKeepArchiveFlagsCheck.Checked");
+    tick(BackupOpenFilesCheck, "BackupOpenFilesCheck.Checked");
+    tick(BackupSkipLocksCheck, "BackupSkipLocksCheck.Checked");
+    tick(BackupUseEncryptionCheck, "BackupUseEncryptionCheck.Checked");
+    tick(BackupVerifyCheck, "BackupVerifyCheck.Checked");
+    tick(RestoreAttributesCheck, "RestoreAttributesCheck.Checked");
+    tick(RestoreSkipLocksCheck, "RestoreSkipLocksCheck.Checked");
+    tick(RestoreToOriginalCheck, "RestoreToOriginalCheck.Checked");
+    setGroupIndex(BackupCompressionGroup, s.readInteger(QStringLiteral("BackupCompressionGroup.ItemIndex"), BackupCompressionGroup->checkedId()));
+    setGroupIndex(BackupModeGroup, s.readInteger(QStringLiteral("BackupModeGroup.ItemIndex"), BackupModeGroup->checkedId()));
+    setGroupIndex(RestoreModeGroup, s.readInteger(QStringLiteral("RestoreModeGroup.ItemIndex"), RestoreModeGroup->checkedId()));
+    for (int i = 0; i < SrcList->count(); ++i) {
+        QListWidgetItem *item = SrcList->item(i);
+        const bool on = s.readBool(QString::fromLatin1(kSrcTick) + QString::number(i), item->checkState() == Qt::Checked);
+        item->setCheckState(on ? Qt::Checked : Qt::Unchecked);
+    }
+    UpdateWizardControls();
+}
+
+void TfmDataBackup::WriteStoredSettings()
+{
+    if (!m_settings)
+        return;
+    ui::FormStorage &s = *m_settings;
+    s.writeInteger(QStringLiteral("SrcList.Height"), SrcList->height());
+    auto text = [&s](QLineEdit *edit, const char *key) { s.writeString(QString::fromLatin1(key), edit->text()); };
+    text(BackupBaseNameEdit, "BackupBaseNameEdit.Text");
+    text(BackupCommentEdit, "BackupCommentEdit.Text");
+    text(RestoreLocationEdit, "RestoreLocationEdit.Text");
+    text(RestoreSetEdit, "RestoreSetEdit.Text");
+    text(segsize, "segsize.Text");
+    text(BackupLocationEdit, "BackupLocationEdit.Text");
+    auto tick = [&s](QCheckBox *box, const char *key) { s.writeBool(QString::fromLatin1(key), box->isChecked()); };
+    tick(BackupCreateLogCheck, "BackupCreateLogCheck.Checked");
+    tick(BackupEraseTargetCheck, "BackupEraseTargetCheck.Checked");
+    tick(BackupKeepArchiveFlagsCheck, "BackupKeepArchiveFlagsCheck.Checked");
+    tick(BackupOpenFilesCheck, "BackupOpenFilesCheck.Checked");
+    tick(BackupSkipLocksCheck, "BackupSkipLocksCheck.Checked");
+    tick(BackupUseEncryptionCheck, "BackupUseEncryptionCheck.Checked");
+    tick(BackupVerifyCheck, "BackupVerifyCheck.Checked");
+    tick(RestoreAttributesCheck, "RestoreAttributesCheck.Checked");
+    tick(RestoreSkipLocksCheck, "RestoreSkipLocksCheck.Checked");
+    tick(RestoreToOriginalCheck, "RestoreToOriginalCheck.Checked");
+    s.writeInteger(QStringLiteral("BackupCompressionGroup.ItemIndex"), BackupCompressionGroup->checkedId());
+    s.writeInteger(QStringLiteral("BackupModeGroup.ItemIndex"), BackupModeGroup->checkedId());
+    s.writeInteger(QStringLiteral("RestoreModeGroup.ItemIndex"), RestoreModeGroup->checkedId());
+    for (int i = 0; i < SrcList->count(); ++i)
+        s.writeBool(QString::fromLatin1(kSrcTick) + QString::number(i), SrcList->item(i)->checkState() == Qt::Checked);
+}
+
+void TfmDataBackup::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_placement || !m_settings)
+        return;
+    // The place is the frame's when the wizard sits in the main window's area.
+    QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
+    m_placement = ui::attachPlacement(frame, m_settings->section());
+    if (m_placement)
+        m_placement->activate();
+}
+
+void TfmDataBackup::closeEvent(QCloseEvent *event)
+{
+    if (!m_settingsWritten) {
+        m_settingsWritten = true;
+        WriteStoredSettings();
+        if (m_placement)
+            m_placement->savePlacement();
+    }
+    QWidget::closeEvent(event);
+}
 
 QString TfmDataBackup::caption() const
 {
@@ -414,7 +531,7 @@ QWidget *TfmDataBackup::buildBackupSheet()
     auto *include = new QWidget(BackupBook);
     auto *includeLayout = new QVBoxLayout(include);
     includeLayout->addWidget(new QLabel(QStringLiteral("File to Include in Backup:"), include));
-    auto *splitter = new QSplitter(Qt::Vertical, include);
+    auto *splitter = m_includeSplitter = new QSplitter(Qt::Vertical, include);
     SrcList = new QListWidget(splitter);
     SrcList->setToolTip(QStringLiteral("Checked = include in backup\nUnchecked = exclude from backup"));
     for (const char *item : {"Client Data", "Mass Mailing", "Documents", "User Configuration Files"}) {

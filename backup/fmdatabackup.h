@@ -26,6 +26,11 @@ class QTabWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QComboBox;
+class QSplitter;
+
+namespace ui {
+class FormStorage;
+}
 
 namespace backup {
 
@@ -138,6 +143,15 @@ public:
     // The wizard's caption as message boxes show it.
     QString caption() const;
 
+    // The choices kept between runs (section "DataBackupWindow"): read when the window is made,
+    // written when it closes. No password is kept.
+    void ReadStoredSettings();
+    void WriteStoredSettings();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QWidget *buildBackupSheet();
     QWidget *buildRestoreSheet();
@@ -153,6 +167,10 @@ private:
 
     BackupSources m_sources;
     bool m_marking = false;
+    QSplitter *m_includeSplitter = nullptr;
+    ui::FormStorage *m_settings = nullptr;   // the chosen values
+    ui::FormStorage *m_placement = nullptr;  // the frame's place, once shown
+    bool m_settingsWritten = false;
 };
 
 } // namespace backup

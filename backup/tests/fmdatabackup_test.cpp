@@ -19,6 +19,8 @@
 #include "backup/fmdatabackup.h"
 #include "backup/statusform.h"
 #include "backup/tests/enginefixture.h"
+#include "platform/config/inifile.h"
+#include "platform/ui/formstorage.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -213,6 +215,52 @@ TEST_F(WizardTest, FileSetSavedFromTheSheetOpensAgainWithItsChoices)
     EXPECT_TRUE(other.BackupSkipLocksCheck->isChecked());
     EXPECT_TRUE(other.BackupPasswordEdit->isEnabled());
     EXPECT_EQ(other.BackupPasswordEdit->text(), QStringLiteral("a-good-password"));
+}
+
+TEST_F(WizardTest, ChoicesComeBackInTheNextWizardButNoPassword)
+{
+    config::IniFile ini(path(QStringLiteral("PELKW.INI")));
+    ui::setPlacementHome([&ini](ui::FormStorage &storage) { storage.useIniFile(&ini); });
+    struct Reset
+    {
+        ~Reset() { ui::setPlacementHome({}); }
+    } reset;
+    {
+        auto *first = new TfmDataBackup(sources);
+        first->SrcList->item(2)->setCheckState(Qt::Unchecked);
+        first->BackupLocationEdit->setText(QStringLiteral("/media/stick/backups"));
+        first->BackupBaseNameEdit->setText(QStringLiteral("Friday"));
+        first->segsize->setText(QStringLiteral("1400"));
+        first->BackupModeGroup->button(2)->click();
+        first->BackupCompressionGroup->button(2)->click();
+        first->BackupUseEncryptionCheck->setChecked(true);
+        first->BackupPasswordEdit->setText(QStringLiteral("secret-words"));
+        first->BackupVerifyCheck->setChecked(false);
+        first->RestoreToOriginalCheck->setChecked(true);
+        first->RestoreModeGroup->button(1)->click();
+        first->RestoreSetEdit->setText(QStringLiteral("/media/stick/backups/Friday.001"));
+        first->close();   // frees itself
+    }
+    EXPECT_FALSE(QString::fromUtf8(read(QStringLiteral("PELKW.INI"))).contains(QStringLiteral("secret-words")));
+    EXPECT_EQ(ini.readString(QStringLiteral("DataBackupWindow"), QStringLiteral("BackupBaseNameEdit.Text")), QStringLiteral("Friday"));
+
+    TfmDataBackup again(sources);
+    EXPECT_EQ(again.SrcList->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_EQ(again.SrcList->item(3)->checkState(), Qt::Checked);
+    EXPECT_EQ(again.BackupLocationEdit->text(), QStringLiteral("/media/stick/backups"));
+    EXPECT_EQ(again.BackupBaseNameEdit->text(), QStringLiteral("Friday"));
+    EXPECT_EQ(again.segsize->text(), QStringLiteral("1400"));
+    EXPECT_EQ(again.BackupModeGroup->checkedId(), 2);
+    EXPECT_EQ(again.BackupCompressionGroup->checkedId(), 2);
+    // Encryption is kept on, with its password edit open for a password typed anew.
+    EXPECT_TRUE(again.BackupUseEncryptionCheck->isChecked());
+    EXPECT_TRUE(again.BackupPasswordEdit->isEnabled());
+    EXPECT_TRUE(again.BackupPasswordEdit->text().isEmpty());
+    EXPECT_FALSE(again.BackupVerifyCheck->isChecked());
+    EXPECT_TRUE(again.RestoreToOriginalCheck->isChecked());
+    EXPECT_FALSE(again.RestoreLocationEdit->isEnabled());
+    EXPECT_EQ(again.RestoreModeGroup->checkedId(), 1);
+    EXPECT_EQ(again.RestoreSetEdit->text(), QStringLiteral("/media/stick/backups/Friday.001"));
 }
 
 TEST_F(WizardTest, BackupRestoreAndVerifyFromTheWizardWithTheRestoreTree)
