@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -265,7 +267,7 @@ QString ZipReader::extractByBareName(const QString &bareName, const QString &fol
 // ---------------------------------------------------------------------------------------------
 // Writing
 
-ZipWriter::ZipWriter(const QString &archivePath) : m_path(archivePath) {}
+ZipWriter::ZipWriter(const QString &archivePath, Mode mode) : m_path(archivePath), m_mode(mode) {}
 
 ZipWriter::~ZipWriter()
 {
@@ -299,9 +301,28 @@ void ZipWriter::ensureOpen()
     if (m_zip)
         return;
     int code = 0;
-    m_zip = zip_open(QFile::encodeName(m_path).constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
+    const int flags = m_mode == Mode::Update ? ZIP_CREATE : ZIP_CREATE | ZIP_TRUNCATE;
+    m_zip = zip_open(QFile::encodeName(m_path).constData(), flags, &code);
     if (!m_zip)
         throw ArchiveError(kindOfLibraryCode(code), libraryText(code), code);
+}
+
+void ZipWriter::setComment(const QString &comment)
+{
+    m_comment = comment.toUtf8();
+    m_hasComment = true;
+}
+
+std::optional<QDateTime> ZipWriter::entryModified(const QString &entryName)
+{
+    ensureOpen();
+    zip_stat_t st;
+    zip_stat_init(&st);
+    if (zip_stat(m_zip, entryName.toUtf8().constData(), ZIP_FL_ENC_UTF_8, &st) != 0)
+        return std::nullopt;
+    if (!(st.valid & ZIP_STAT_MTIME))
+        return QDateTime();
+    return QDateTime::fromSecsSinceEpoch(qint64(st.mtime));
 }
 
 qint64 ZipWriter::addSource(const QString &entryName, zip_source_t *source)
@@ -395,12 +416,21 @@ void ZipWriter::addSymlink(const QString &entryName, const QString &target)
 
 void ZipWriter::close()
 {
-    if (!m_zip) {
-        // An archive without entries: libzip writes nothing for it, so write the bare end record.
+    if (!m_zip && (m_hasComment || m_mode == Mode::Update))
+        ensureOpen();
+    if (m_zip && m_hasComment
+        && zip_set_archive_comment(m_zip, m_comment.constData(), zip_uint16_t(std::min<qsizetype>(m_comment.size(), 65535))) != 0)
+        throwArchiveError(QString());
+    // An archive without entries: libzip writes nothing for it (and removes a file it opened),
+    // so write the bare end record.
+    auto writeEmpty = [this] {
         QSaveFile out(m_path);
         static const char emptyZip[22] = {'P', 'K', 5, 6};
         if (!out.open(QIODevice::WriteOnly) || out.write(emptyZip, sizeof emptyZip) != sizeof emptyZip || !out.commit())
             throw ArchiveError(ErrorKind::WriteFailed, out.errorString());
+    };
+    if (!m_zip) {
+        writeEmpty();
         return;
     }
     if (m_progress) {
@@ -427,6 +457,8 @@ void ZipWriter::close()
     }
     m_zip = nullptr;
     m_buffers.clear();
+    if (!QFileInfo::exists(m_path))
+        writeEmpty();
 }
 
 } // namespace archive

@@ -10,6 +10,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include <QByteArray>
@@ -115,8 +116,13 @@ enum class Compression { Store, Deflate };
 class ZipWriter
 {
 public:
-    // Creates `archivePath`, replacing a file of that name when close() succeeds.
-    explicit ZipWriter(const QString &archivePath);
+    enum class Mode {
+        Replace, // a new archive, replacing a file of that name when close() succeeds
+        Update,  // adds to the archive at that path when there is one (a new one otherwise)
+    };
+    // Creates `archivePath`, replacing a file of that name when close() succeeds (Update: adds to
+    // the archive already there).
+    explicit ZipWriter(const QString &archivePath, Mode mode = Mode::Replace);
     ~ZipWriter();
     ZipWriter(const ZipWriter &) = delete;
     ZipWriter &operator=(const ZipWriter &) = delete;
@@ -125,6 +131,12 @@ public:
     // readers that know nothing better.
     void setPassword(const QByteArray &password, Encryption method = Encryption::Aes256);
     void setCompression(Compression method, int level = 0);
+
+    // The archive's comment, written by close().
+    void setComment(const QString &comment);
+    // The modification time of the entry stored under `entryName` (exact name); nullopt when the
+    // archive holds no such entry. Opens the archive (throws ArchiveError).
+    std::optional<QDateTime> entryModified(const QString &entryName);
 
     // Entry names are stored as given ("/" between folders).
     void addData(const QString &entryName, const QByteArray &data, const QDateTime &modified = {});
@@ -145,8 +157,11 @@ private:
     [[noreturn]] void throwArchiveError(const QString &context);
 
     QString m_path;
+    Mode m_mode = Mode::Replace;
     zip_t *m_zip = nullptr;
     QByteArray m_password;
+    QByteArray m_comment;
+    bool m_hasComment = false;
     Encryption m_encryption = Encryption::None;
     Compression m_compression = Compression::Deflate;
     int m_level = 0;
