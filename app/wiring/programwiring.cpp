@@ -3,6 +3,10 @@
 #include <QStandardPaths>
 
 #include "backup/fmdatabackup.h"
+#include "backup/fmflashdriverestore.h"
+#include "backup/fmflashdrivesetup.h"
+#include "backup/fmzipbackup.h"
+#include "backup/frmwizfirst.h"
 #include "clients/fmagentnotes.h"
 #include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
@@ -13,6 +17,7 @@
 #include "products/productswiring.h"
 #include "reports/reportswiring.h"
 #include "shell/admintools.h"
+#include "shell/fmagentsetup.h"
 #include "shell/fmmain.h"
 #include "shell/settingswindows.h"
 #include "shell/sharedwindows.h"
@@ -46,6 +51,41 @@ void WireBackup(TfmMain &main)
                     db->setConnected(false);
         };
         return new backup::TfmDataBackup(sources, &main);
+    });
+    main.setCommand(main.ZIPBackupTool1, [&main](int) {
+        backup::TfmZipBackup dialog({main.UserIni.get(), main.StartupIni.get(), main.ProgramFolder()}, &main);
+        dialog.exec();
+    });
+    main.setCommand(main.FTPToQuorvin1, [&main](int) {
+        backup::TfrmWizFirst wizard(main.ProgramFolder(), &main);
+        wizard.exec();
+    });
+
+    // The Agent Setup window's two flash-drive buttons.
+    auto portable = [&main] {
+        backup::PortableCopyContext context;
+        context.userIni = main.UserIni.get();
+        context.programFolder = main.ProgramFolder();
+        context.setConnected = [&main](bool connected) {
+            for (DatabaseConnection *db : {&main.dbSYS, &main.dbPELK, &main.dbShared, &main.dbMM, &main.dbVYK})
+                if (!connected)
+                    db->setConnected(false);
+                else if (!db->databaseFileName().isEmpty())
+                    db->setConnected(true);
+        };
+        return context;
+    };
+    TfmAgentSetup::ShowFlashDriveSetup = [portable](QWidget *owner) {
+        backup::TfmFlashDriveSetup window(portable(), owner);
+        window.exec();
+    };
+    TfmAgentSetup::ShowFlashDriveRestore = [portable](QWidget *owner) {
+        backup::TfmFlashDriveRestore window(portable(), owner);
+        window.exec();
+    };
+    QObject::connect(&main, &QObject::destroyed, [] {
+        TfmAgentSetup::ShowFlashDriveSetup = {};
+        TfmAgentSetup::ShowFlashDriveRestore = {};
     });
 }
 

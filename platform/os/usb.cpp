@@ -46,11 +46,8 @@ bool isUsbDrive(const QString &path)
     return isUsbDrive(path, {}, QStringLiteral("/sys"));
 }
 
-bool isUsbDrive(const QString &path, const QString &mountInfoFile, const QString &sysRoot)
+static bool mountOnUsb(const MountEntry *mount, const QString &sysRoot)
 {
-    const std::optional<MountEntry> mount = mountEntryOf(path, mountInfoFile);
-    if (!mount)
-        return false;
     const QString byNumber = joinPath(sysRoot, QStringLiteral("dev/block/%1:%2").arg(mount->major).arg(mount->minor));
     if (QFileInfo::exists(byNumber))
         return blockDeviceOnUsb(byNumber, 0);
@@ -62,6 +59,26 @@ bool isUsbDrive(const QString &path, const QString &mountInfoFile, const QString
         return blockDeviceOnUsb(joinPath(sysRoot, QStringLiteral("class/block/") + name), 0);
     }
     return false;
+}
+
+bool isUsbDrive(const QString &path, const QString &mountInfoFile, const QString &sysRoot)
+{
+    const std::optional<MountEntry> mount = mountEntryOf(path, mountInfoFile);
+    return mount && mountOnUsb(&*mount, sysRoot);
+}
+
+QStringList usbMountPoints()
+{
+    return usbMountPoints({}, QStringLiteral("/sys"));
+}
+
+QStringList usbMountPoints(const QString &mountInfoFile, const QString &sysRoot)
+{
+    QStringList points;
+    for (const MountEntry &mount : readMounts(mountInfoFile))
+        if (!points.contains(mount.mountPoint) && mountOnUsb(&mount, sysRoot))
+            points << mount.mountPoint;
+    return points;
 }
 
 } // namespace os

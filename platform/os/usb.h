@@ -4,6 +4,7 @@
 // whether that device hangs on a USB bus in /sys.
 
 #include <QString>
+#include <QStringList>
 
 namespace os {
 
@@ -13,5 +14,10 @@ bool isUsbDrive(const QString &path);
 
 // The same against another mount table and another /sys tree (tests).
 bool isUsbDrive(const QString &path, const QString &mountInfoFile, const QString &sysRoot);
+
+// The mount points of the file systems on USB devices (the drives a portable copy can go on),
+// in mount-table order, each once.
+QStringList usbMountPoints();
+QStringList usbMountPoints(const QString &mountInfoFile, const QString &sysRoot);
 
 } // namespace os

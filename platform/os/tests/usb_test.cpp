@@ -57,6 +57,12 @@ public:
 
 } // namespace
 
+TEST(UsbDrive, ListsTheMountPointsOfUsbFileSystems)
+{
+    FakeMachine m;
+    EXPECT_EQ(os::usbMountPoints(m.mountInfo, m.sys), QStringList({m.dir.file("stick"), m.dir.file("vault"), m.dir.file("btr")}));
+}
+
 TEST(UsbDrive, TellsUsbMountsFromOthers)
 {
     FakeMachine m;
