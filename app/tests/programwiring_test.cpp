@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 
 #include "app/wiring/programwiring.h"
+#include "backup/fmflashdrivesetup.h"
+#include "backup/fmzipbackup.h"
+#include "backup/frmwizfirst.h"
 #include "funddata/accesspassword.h"
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykmain.h"
 #include "funddata/passworddlg.h"
 #include "platform/config/inifile.h"
+#include "shell/fmagentsetup.h"
 #include "shell/fmmain.h"
 #include "shell/schema/systemdatabase.h"
 #include "testsupport/shell/shelltestsupport.h"
@@ -102,4 +106,27 @@ TEST_F(ProgramMenu, VykTidepostItemOpensNothingWhenTheAccessCheckIsCancelled)
     EXPECT_EQ(funddata::fmVykMain, nullptr);
     EXPECT_TRUE(main->MdiArea->subWindowList().isEmpty());
     EXPECT_TRUE(main->VykDownload1->isEnabled());
+}
+
+TEST_F(ProgramMenu, BackupToolsOpenFromTheirItemsAndTheAgentSetupButtons)
+{
+    int shown = 0;
+    testsupport::whenModal<backup::TfmZipBackup>([&shown](backup::TfmZipBackup *d) {
+        ++shown;
+        d->CloseBtn->click();
+    });
+    main->ZIPBackupTool1->trigger();
+    testsupport::whenModal<backup::TfrmWizFirst>([&shown](backup::TfrmWizFirst *d) {
+        ++shown;
+        d->cmdCancel->click();
+    });
+    main->FTPToQuorvin1->trigger();
+    ASSERT_TRUE(TfmAgentSetup::ShowFlashDriveSetup);
+    ASSERT_TRUE(TfmAgentSetup::ShowFlashDriveRestore);
+    testsupport::whenModal<backup::TfmFlashDriveSetup>([&shown](backup::TfmFlashDriveSetup *d) {
+        ++shown;
+        d->btnCancel->click();
+    });
+    TfmAgentSetup::ShowFlashDriveSetup(main.get());
+    EXPECT_EQ(shown, 3);
 }
