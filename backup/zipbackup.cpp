@@ -192,7 +192,11 @@ QStringList ZipBackupStandardMasks(const ZipBackupFolders &f, const QList<bool> 
 ZipBackupResult RunZipBackup(const ZipBackupOptions &options, const ZipBackupProgress &progress)
 {
     ZipBackupResult result;
+    if (!options.logFile.isEmpty())
+        QDir().mkpath(QFileInfo(options.logFile).absolutePath());
     Log log(options.logFile);
+    // The backup folder may not be there yet (a new installation, a stick just plugged in).
+    QDir().mkpath(QFileInfo(options.archive).absolutePath());
     log.line(QStringLiteral("ZIP backup to %1").arg(options.archive));
     joinParts(options.archive);
 
