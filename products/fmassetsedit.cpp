@@ -10,8 +10,10 @@
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
+#include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formpanel.h"
+#include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/wp/memobinding.h"
 #include "products/core/productcommands.h"
@@ -57,6 +59,7 @@ TNotesContainersEditor::TNotesContainersEditor(AppContext &ctx, const QString &c
     Containers = new TContainerGrid(ctx.dbPELK, this);
     addFootRow(layout);
     resize(720, 520);
+    m_storage->activate();
 }
 
 void TNotesContainersEditor::bindMaster(db::Table &row)
@@ -199,6 +202,9 @@ void TfmAgentAppEdit::buildGeneral(ui::FormPanel &p)
     setCodes(db_status, schema::ProductStatuses);
     p.put(row++, 0, QStringLiteral("Status"), {db_status});
     p.finish(row);
+    // A double-click on the page changes its scaling, kept as "PanelGeneral.Tag".
+    Scaling = ui::attachControlScaling(this, m_storage, {&p}, ui::ScalingScope::ClickedPanel,
+                                       ui::ScalingMessages::plain());
 }
 
 void TfmAgentAppEdit::CompanyEditBtnClick(int tag)

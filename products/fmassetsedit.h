@@ -13,6 +13,7 @@ class QTabWidget;
 class TContainerGrid;
 
 namespace ui {
+class ControlScaling;
 class DBComboBox;
 class DBEdit;
 class DBLookupComboBox;
@@ -76,6 +77,7 @@ public:
     ui::DBLookupComboBox *db_company = nullptr, *db_producttype = nullptr;
     ui::DBComboBox *db_status = nullptr;
     QPushButton *CompanyEditBtn = nullptr, *ProductEditBtn = nullptr;
+    ui::ControlScaling *Scaling = nullptr;
 
     // The lookup-list editor of companies (1) or contract types (2); its chosen entry goes into
     // the row.

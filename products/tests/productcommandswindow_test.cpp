@@ -18,6 +18,7 @@
 #include "clients/fmclientlookup.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
+#include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formpanel.h"
 #include "products/fmassetsedit.h"
@@ -275,4 +276,27 @@ TEST_F(ProductCommandsWindow, CaptionLettersTakeTheFocusToTheirFields)
     });
     w.OpenBtn->click();
     EXPECT_TRUE(checked);
+}
+
+TEST_F(ProductCommandsWindow, TheAppointmentPageScalesByADoubleClickNextTime)
+{
+    TfmProductE1 &w = open(producttest::FixtureClient);
+    w.SelectProduct(1, ProductKind::AgentAppointment);
+    messages.answerNextInput(QString("10"));
+    testsupport::whenModal<TfmAgentAppEdit>([&](TfmAgentAppEdit *e) {
+        ASSERT_NE(e->Scaling, nullptr);
+        e->Scaling->panelDoubleClicked(e->PanelGeneral);
+        EXPECT_EQ(e->Scaling->value(e->PanelGeneral), 10);
+        e->done(QDialog::Rejected);
+    });
+    messages.answerNext(ui::MsgButton::Yes);
+    w.OpenBtn->click();
+    EXPECT_TRUE(messages.texts().contains("You must close this window for new scaling to take effect"))
+        << messages.texts().join('|').toStdString();
+    // Opened again: the page is scaled by 110 %.
+    testsupport::whenModal<TfmAgentAppEdit>([&](TfmAgentAppEdit *e) {
+        EXPECT_DOUBLE_EQ(e->Scaling->appliedFactor(e->PanelGeneral), 1.1);
+        e->done(QDialog::Rejected);
+    });
+    w.OpenBtn->click();
 }
