@@ -12,6 +12,7 @@
 #include <QFontDialog>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -23,6 +24,8 @@
 #include <QVBoxLayout>
 
 #include "clients/activitygrid.h"
+#include "clients/dialerform.h"
+#include "clients/dialing.h"
 #include "clients/fmactivityedit.h"
 #include "clients/fmactivitynotes.h"
 #include "clients/fmactivitysearch.h"
@@ -171,8 +174,7 @@ TfmCalendar::TfmCalendar(AppContext &ctx, QWidget *parent)
 
     GridMenu = new QMenu(this);
     Dial1 = GridMenu->addAction(QStringLiteral("&Dial"));
-    Dial1->setEnabled(false);
-    Dial1->setToolTip(QStringLiteral("No dialler is set up"));
+    connect(Dial1, &QAction::triggered, this, &TfmCalendar::DialClick);
     QMenu *fonts = GridMenu->addMenu(QStringLiteral("Change &Font"));
     connect(fonts->addAction(QStringLiteral("&Activity List")), &QAction::triggered, this, [this] {
         bool ok = false;
@@ -729,6 +731,20 @@ void TfmCalendar::GridDoubleClick()
     if (!GoToClient || currentUniqueId() < 0)
         return;
     GoToClient(qActivity.field(ACTIVITY::ClientID).asInteger(), qActivity.field(ACTIVITY::DependentID).asInteger());
+}
+
+void TfmCalendar::DialClick()
+{
+    if (currentUniqueId() < 0)
+        return;
+    QString phone = Model->index(Model->currentRow(), Model->columnOfField(LCLIENT::PreferredPhone)).data().toString();
+    if (phone.startsWith(QStringLiteral("H:")) || phone.startsWith(QStringLiteral("O:")))
+        phone = phone.mid(2);
+    runWithTimerPaused([&] {
+        TDialerForm dialer(m_ctx, this);
+        dialer.EditNumber->setText(BuildDialString(phone.trimmed(), m_ctx.UserIni.get()));
+        dialer.exec();
+    });
 }
 
 void TfmCalendar::ChangeRefreshIntervalClick()

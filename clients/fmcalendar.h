@@ -101,6 +101,8 @@ public:
     void SearchClick();
     void PrintClick();
     void ChangeRefreshIntervalClick();
+    // "&Dial": the quick dialler on the row's telephone.
+    void DialClick();
     void GridDoubleClick();
     // The UniqueID of the list's current row; -1 when the list is empty.
     qint64 currentUniqueId();

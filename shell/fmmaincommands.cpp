@@ -182,7 +182,7 @@ const MenuRow MenuRows[] = {
     item(&M::AgentNotes1, "&Notes"),
     item(&M::ContactManager2, "Activity &Calendar"),
     item(&M::ActivityReminder1, "Activity &Reminder"),
-    unbuilt(&M::QuickDial1, "&Quick Dial"),
+    item(&M::QuickDial1, "&Quick Dial"),
 
     menu(&M::Reports1, "&Reports"),
     unbuilt(&M::ReportCenter1, "&Report Center", "Ctrl+Alt+R"),
@@ -228,7 +228,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::DatabaseValidator1, "Database Validator", nullptr, 0, Hidden),
 
     menu(&M::Setup1, "Setup"),
-    unbuilt(&M::AutodialSetup1, "&Autodial Setup"),
+    item(&M::AutodialSetup1, "&Autodial Setup"),
     item(&M::EMailSettings1, "E-&Mail Settings"),
     item(&M::FaxSetup1, "&Fax Setup"),
     item(&M::StartupSettings1, "&Startup Settings"),

@@ -10,6 +10,8 @@
 #include "clients/fmagentnotes.h"
 #include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
+#include "clients/fmdialersetup.h"
+#include "clients/fmquickdial.h"
 #include "clients/fmreminder.h"
 #include "correspondence/correspondencewiring.h"
 #include "platform/os/paths.h"
@@ -101,6 +103,8 @@ QList<CommandWiring> ProgramWiring()
         WireActivityCalendar,
         WireCorrespondence,
         WireAgentNotes,
+        WireDialerSetup,
+        WireQuickDial,
         WireReports,
         WireSettingsWindows,
         WireFundData,
