@@ -219,7 +219,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::SQLQueryTool1, "&Query Tool"),
     sep(),
     item(&M::FTPToQuorvin1, "Zip Compress Database To Quorvin FTP"),
-    item(&M::ZIPBackupTool1, "&ZIP Backup Tool", nullptr, 0, Hidden),
+    item(&M::ZIPBackupTool1, "&ZIP Backup Tool"),
     sep(),
     item(&M::ChangeDatabase1, "&Change Configuration File"),
     item(&M::CreateLinearClienTAbsTable1, "&Update Linear Client Table"),
