@@ -73,7 +73,7 @@ class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -216,6 +216,8 @@ void TfmClient::buildMenus()
     connect(Find1, &QAction::triggered, this, &TfmClient::FindClick);
     PhoneticSearch1 = addCommand(ClientsMenu, QStringLiteral("Phonetic &Search..."), QKeySequence(QStringLiteral("Ctrl+S")));
     connect(PhoneticSearch1, &QAction::triggered, this, &TfmClient::PhoneticSearchClick);
+    DialPreferredPhone1 = addCommand(ClientsMenu, QStringLiteral("&Dial Preferred Phone..."), QKeySequence(QStringLiteral("Ctrl+D")));
+    connect(DialPreferredPhone1, &QAction::triggered, this, &TfmClient::DialPreferredPhoneClick);
 
     SortBy1 = ClientsMenu->addMenu(QStringLiteral("Sort &By"));
     SortByPopup = new QMenu(this);
@@ -294,6 +296,9 @@ void TfmClient::buildToolPanel()
     panel->put(SortBySBtn, ToolButtonPanel::plSortBy);
     ViewActivitySBtn = button(QStringLiteral("View Activity"));
     panel->put(ViewActivitySBtn, ToolButtonPanel::plViewActivity);
+    DialSBtn = button(QStringLiteral("Dial Preferred Phone"));
+    connect(DialSBtn, &QToolButton::clicked, DialPreferredPhone1, &QAction::trigger);
+    panel->put(DialSBtn, ToolButtonPanel::plDial);
 }
 
 void TfmClient::buildGeneralPanel()
@@ -815,6 +820,8 @@ void TfmClient::updateEditState()
     ProductsSBtn->setEnabled(ProductControlCenter1->isEnabled());
     ActivityMenu->setEnabled(hasRow);
     ViewActivitySBtn->setEnabled(hasRow);
+    DialPreferredPhone1->setEnabled(hasRow);
+    DialSBtn->setEnabled(hasRow);
     for (QAction *a : {Labels1, Envelope1})
         a->setEnabled(hasRow && OpenMemberList != nullptr);
     LabelsSBtn->setEnabled(Labels1->isEnabled());

@@ -144,6 +144,8 @@ public:
     // person's activity list (fmclientactivitycommands.cpp).
     void NewActivityClick(int type);
     void ActivityHistoryClick();
+    // "&Dial Preferred Phone...": the quick dialler on the person's preferred telephone.
+    void DialPreferredPhoneClick();
 
     // ---- controls -----------------------------------------------------------------------------
     QMenuBar *MenuBar = nullptr;
@@ -163,6 +165,8 @@ public:
     QList<QAction *> NewActivityItems;       // "&Call", "&Meeting", "&To-Do", "&Support" by Tag
     QAction *ActivityHistory1 = nullptr;     // "&History"
     QToolButton *ViewActivitySBtn = nullptr; // "View Activity" and its drop-down
+    QAction *DialPreferredPhone1 = nullptr;  // "&Dial Preferred Phone..."
+    QToolButton *DialSBtn = nullptr;         // "Dial Preferred Phone"
     QToolButton *LabelsSBtn = nullptr, *EnvelopesSBtn = nullptr, *QuickWriteSBtn = nullptr;
 
     // Opens the labels (mode 0) or envelopes (mode 1) window for the current client. The program's

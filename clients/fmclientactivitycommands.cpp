@@ -1,14 +1,17 @@
 // The client screen's activity commands: the "Activit&y" menu and the "View Activity" tool
-// button with its drop-down.
+// button with its drop-down; and the dialler on the person's preferred telephone.
 
 #include <QAction>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 #include "clients/activitygrid.h"
+#include "clients/dialerform.h"
+#include "clients/dialing.h"
 #include "clients/fmactivityedit.h"
 #include "clients/fmclient.h"
 #include "clients/fmclientactivity.h"
@@ -101,4 +104,22 @@ void TfmClient::ActivityHistoryClick()
     list.ClientID = DBclient.field(CLIENT::ClientID).asInteger();
     list.DependentID = dependent;
     list.exec();
+}
+
+void TfmClient::DialPreferredPhoneClick()
+{
+    if (!clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
+        return;
+    TDialerForm dialer(m_ctx, this);
+    QString phone;
+    if (Notebook->currentIndex() == pgDependents) {
+        // The chosen dependent's; without dependents the number box starts empty.
+        if (activityDependentID() > 0)
+            phone = DBdepend.field(DEPEND::PreferredPhone).asString();
+    } else {
+        phone = DBclient.field(CLIENT::PreferredPhone).asString();
+    }
+    if (!phone.isEmpty())
+        dialer.EditNumber->setText(BuildDialString(phone, m_ctx.UserIni.get()));
+    dialer.exec();
 }

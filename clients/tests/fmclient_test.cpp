@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "clients/activitygrid.h"
+#include "clients/dialerform.h"
 #include "clients/fmactivityedit.h"
 #include "clients/fmclient.h"
 #include "clients/fmclientactivity.h"
@@ -1239,4 +1241,19 @@ TEST_F(ClientScreen, ActivityMenuAddsAnActivityAndOpensTheClientsList)
     EXPECT_FALSE(screen.ActivityMenu->isEnabled());
     EXPECT_FALSE(screen.ViewActivitySBtn->isEnabled());
     screen.DBclient.cancel();
+}
+
+TEST_F(ClientScreen, DialPreferredPhoneOffersTheDialStringOfTheClientsTelephone)
+{
+    addClient(6, "Carr", "Jo", {{"PreferredPhone", "212-555-1234"}});
+    main->UserIni->writeString("Dialer Settings", "COM1 Device", m.dir.file("no-modem"));
+    TfmClient &screen = open();
+    ASSERT_NE(screen.DialPreferredPhone1, nullptr);
+    EXPECT_EQ(screen.DialPreferredPhone1->shortcut(), QKeySequence("Ctrl+D"));
+    testsupport::whenModal<TDialerForm>([](TDialerForm *d) {
+        EXPECT_EQ(d->EditNumber->text(), "1-212-555-1234"); // no area code set: long distance
+        d->CancelBtn->click();
+    });
+    screen.DialSBtn->click();
+    EXPECT_EQ(messages.lastText(), "Unable to open COM Port");
 }
