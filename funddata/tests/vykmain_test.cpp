@@ -172,14 +172,15 @@ TEST_F(VykMainTest, DeleteRemovesOnlyTheChosenFilesDataOnYes)
         EXPECT_EQ(messages.lastText(), "Delete Selected!\r\rAre You Sure?");
         EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0001'"), 2);
     }
-    selectRows(window->DBGrid1, {0});
+    // Two rows apart: reading their keys must not move the selection off the second.
+    selectRows(window->DBGrid1, {0, 2});
     messages.answerNext(ui::MsgButton::Yes);
     window->DeleteBtn->click();
     EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0001'"), 0);
-    EXPECT_EQ(count("SELECT count(*) FROM VYKTRAK WHERE FileName = 'F0001'"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM VYKTRAK WHERE FileName IN ('F0001', 'F0004')"), 0);
     EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0002'"), 1);
     EXPECT_EQ(count("SELECT count(*) FROM FTPLOG WHERE FileName = 'F0001'"), 1);
-    EXPECT_EQ(files(), QStringList({"F0002", "F0004", "F0005"}));
+    EXPECT_EQ(files(), QStringList({"F0002", "F0005"}));
 }
 
 TEST_F(VykMainTest, ReceivedFileLogCountsDownloadsOfOneKey)
