@@ -177,7 +177,7 @@ TfmActivityEdit::TfmActivityEdit(AppContext &ctx, QWidget *parent) : QDialog(par
             FillSchedule();
     });
 
-    ctx.attachFormStorage(this, QStringLiteral("ActivityEditWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("ActivityEditWindow"))->activate();
 }
 
 TfmActivityEdit::~TfmActivityEdit() = default;

@@ -57,7 +57,7 @@ TfmActivityNotes::TfmActivityNotes(AppContext &ctx, QWidget *parent) : QDialog(p
     //    window is activated and when this one closes.
     ActNotesSBTimer = BorrowTimer(this, LentTimer::ActNotesSB, [this] { Notes->tick(); });
     // 5. Placement and view settings.
-    Placement = ctx.attachFormStorage(this, QStringLiteral("ActivityNotesWindow"));
+    Placement = ui::attachPlacement(this, QStringLiteral("ActivityNotesWindow"));
     Placement->activate();
     Notes->restoreView(Placement);
 

@@ -30,7 +30,7 @@ TfmActivitySearch::TfmActivitySearch(AppContext &ctx, QWidget *parent) : QDialog
     connect(Grid, &QTableView::doubleClicked, this, &TfmActivitySearch::GoToClick);
 
     Model = new ActivityGridModel(&qSearch, ACTIVITY::Status, QStringLiteral("HasNotes"), this);
-    ctx.attachFormStorage(this, QStringLiteral("ActivitySearchWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("ActivitySearchWindow"))->activate();
 }
 
 TfmActivitySearch::~TfmActivitySearch() = default;

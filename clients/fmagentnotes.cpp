@@ -99,7 +99,7 @@ TfmAgentNotes::TfmAgentNotes(AppContext &ctx, QWidget *parent)
     Notes->showCaretPlace();
     Notes->tick();
     AgentNotesSBTimer = BorrowTimer(this, LentTimer::AgentNotesSB, [this] { Notes->tick(); });
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("AgentNotesWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("AgentNotesWindow"));
     m_storage->activate();
     Notes->restoreView(m_storage);
     updateEnabling();

@@ -199,7 +199,7 @@ TfmCalendar::TfmCalendar(AppContext &ctx, QWidget *parent)
     connect(Grid, &QWidget::customContextMenuRequested, this, [this](const QPoint &p) { GridMenu->popup(Grid->viewport()->mapToGlobal(p)); });
 
     // The stored choices; a first start shows every incomplete activity of every type and priority.
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ContactManagerWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ContactManagerWindow"));
     m_storage->activate();
     CurrentRangeIndex = qBound(0, m_storage->readInteger(QStringLiteral("CurrentRangeIndex"), crAll), CalendarRangeCount - 1);
     for (int i = 0; i < CalendarRangeCount; ++i)

@@ -609,7 +609,7 @@ void TfmClient::showEvent(QShowEvent *event)
     m_shown = true;
     // The placement is the frame's when the window sits in the main window's area.
     QWidget *frame = qobject_cast<QMdiSubWindow *>(parentWidget()) ? parentWidget() : this;
-    m_storage = m_ctx.attachFormStorage(frame, QString::fromLatin1(StorageSection));
+    m_storage = ui::attachPlacement(frame, QString::fromLatin1(StorageSection));
     m_storage->activate();
     if (auto *sub = qobject_cast<QMdiSubWindow *>(frame))
         connect(sub, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {

@@ -149,7 +149,7 @@ TfmClientActivity::TfmClientActivity(AppContext &ctx, QWidget *parent)
     PrintSettings.previewMaximized = true;
     PrintSettings.parent = this;
 
-    ctx.attachFormStorage(this, QStringLiteral("ClientActivityWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("ClientActivityWindow"))->activate();
 }
 
 TfmClientActivity::~TfmClientActivity() = default;

@@ -53,12 +53,14 @@ const GridColumn Columns[] = {
     {CLIENT::CustomerNo, "Customer #"}, {CLIENT::TaxId, "Tax ID"},     {CLIENT::SearchName, "SearchName"},
 };
 
-// "*" keeps the place for the first column that does not lead.
+// Keeps the place for the first column that does not lead.
+const QString KeepPlace = QStringLiteral("*");
+
 QStringList leadingFields(TfmClientList::Order order, bool dependents)
 {
     switch (order) {
     case TfmClientList::ByClientID:
-        return dependents ? QStringList{CLIENT::ClientID, "*", CLIENT::DependentID, CLIENT::SSN, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company}
+        return dependents ? QStringList{CLIENT::ClientID, KeepPlace, CLIENT::DependentID, CLIENT::SSN, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company}
                           : QStringList{CLIENT::ClientID, CLIENT::SSN, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::Company};
     case TfmClientList::ByCustomerNo:
         return dependents ? QStringList{CLIENT::CustomerNo, CLIENT::LastName, CLIENT::FirstName, CLIENT::MI, CLIENT::SSN, CLIENT::Company}
@@ -85,10 +87,10 @@ QList<db::DataSetModel::Column> gridColumns(TfmClientList::Order order, bool dep
     QStringList fields;
     const QStringList leading = leadingFields(order, dependents);
     for (const QString &f : leading)
-        if (f != QLatin1String("*"))
+        if (f != KeepPlace)
             rest.removeOne(f);
     for (const QString &f : leading)
-        fields << (f == QLatin1String("*") ? rest.takeFirst() : f);
+        fields << (f == KeepPlace ? rest.takeFirst() : f);
     fields += rest;
     QList<db::DataSetModel::Column> out;
     for (const QString &f : fields)
@@ -161,7 +163,7 @@ TfmClientList::TfmClientList(AppContext &ctx, QWidget *parent) : QWidget(parent)
     foot->addWidget(CloseBtn, 1);
     layout->addLayout(foot);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ClientListWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ClientListWindow"));
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
     // This list's menu words its items without accelerators.

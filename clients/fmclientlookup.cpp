@@ -127,7 +127,7 @@ TfmClientLookup::TfmClientLookup(AppContext &ctx, QWidget *parent) : QDialog(par
 
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ContactLocatorWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ContactLocatorWindow"));
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
     setSortIndex(m_storage->readInteger(SortKey, 0));

@@ -89,7 +89,7 @@ TfmQuickDial::TfmQuickDial(AppContext &ctx, QWidget *parent)
     });
     if (DBqdial.isActive() && !DBqdial.isEmpty())
         cNumber->setText(DBqdial.field(QDIAL::Number).asString());
-    ctx.attachFormStorage(this, QStringLiteral("QuickDialWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("QuickDialWindow"))->activate();
 }
 
 TfmQuickDial::~TfmQuickDial() = default;

@@ -88,7 +88,7 @@ TfmReminder::TfmReminder(AppContext &ctx, ReminderAnnouncement announcement, QWi
     ActivityReminderTimer->setInterval(LentTimerInterval(LentTimer::ActivityReminder));
     connect(ActivityReminderTimer, &QTimer::timeout, this, &TfmReminder::RefreshReminders);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ActivityReminderWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ActivityReminderWindow"));
     m_storage->activate();
     SpinEdit1->setValue(m_storage->readInteger(MinutesKey, DefaultMinutes));
     DisableCheck->setChecked(m_storage->readBool(DisableKey, false));

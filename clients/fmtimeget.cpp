@@ -16,7 +16,7 @@ namespace {
 constexpr int VisibleColumns = 4;
 }
 
-TfmTimeGet::TfmTimeGet(AppContext &ctx, QWidget *parent) : QDialog(parent)
+TfmTimeGet::TfmTimeGet(AppContext &, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("fmTimeGet"));
     resize(440, 420);
@@ -39,7 +39,7 @@ TfmTimeGet::TfmTimeGet(AppContext &ctx, QWidget *parent) : QDialog(parent)
     connect(OKBtn, &QPushButton::clicked, this, &TfmTimeGet::OKBtnClick);
     connect(ListBoxTime, &QListWidget::itemDoubleClicked, this, &TfmTimeGet::OKBtnClick);
 
-    ctx.attachFormStorage(this, QStringLiteral("TimeRangeSelectionWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("TimeRangeSelectionWindow"))->activate();
 }
 
 void TfmTimeGet::showEvent(QShowEvent *event)

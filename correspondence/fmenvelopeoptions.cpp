@@ -169,7 +169,7 @@ TfmEnvelopeOptions::TfmEnvelopeOptions(AppContext &ctx, QWidget *parent) : QDial
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &TfmEnvelopeOptions::OKBtnClick);
 
-    m_storage = ctx.attachFormStorage(this, StorageSection);
+    m_storage = ui::attachPlacement(this, StorageSection);
     m_storage->activate();
     restoreChoices();
     setFeedMethod(m_feedMethod);

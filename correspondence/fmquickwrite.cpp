@@ -143,7 +143,7 @@ TfmQuickWrite::TfmQuickWrite(AppContext &ctx, QWidget *parent)
         return m_source ? MergeFieldTextOf(*m_source, msPersonRow, field.number, field.name) : QString();
     });
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ClientQuickWriteWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ClientQuickWriteWindow"));
     m_storage->activate();
     Display->setZoom(m_storage->readInteger(QStringLiteral("Zoom"), 100));
 }

@@ -86,7 +86,7 @@ TfmQWEdit::TfmQWEdit(AppContext &ctx, QWidget *parent)
     Notes->showCaretPlace();
     Notes->tick();
     QWTimer1 = BorrowTimer(this, LentTimer::QWTimer1, [this] { Notes->tick(); });
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("QuickWriteWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("QuickWriteWindow"));
     m_storage->activate();
     Notes->restoreView(m_storage);
 

@@ -80,7 +80,7 @@ TfmWordp::TfmWordp(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ct
         Notes->tick();
         showPagePanel();
     });
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("WordProcessorWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("WordProcessorWindow"));
     m_storage->activate();
     Notes->restoreView(m_storage);
     if (!m_storage->readBool(QStringLiteral("ZoomKept"), false))

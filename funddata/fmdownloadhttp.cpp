@@ -106,7 +106,7 @@ TfmDownloadHttp::TfmDownloadHttp(TfmVykMain &manager, QWidget *parent) : QDialog
     AppContext &ctx = manager.context();
     setWindowTitle(QStringLiteral("Downloading"));
     resize(860, 520);
-    m_storage = ctx.attachFormStorage(this, kPlacement);
+    m_storage = ui::attachPlacement(this, kPlacement);
 
     auto *layout = new QVBoxLayout(this);
     Splitter = new QSplitter(Qt::Horizontal, this);

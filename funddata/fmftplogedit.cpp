@@ -39,7 +39,7 @@ TfmFTPLogEdit::TfmFTPLogEdit(AppContext &ctx, QWidget *parent) : QDialog(parent)
                                                  .alignment = ui::FootAlignment::Centre, .leading = {}})
                    .first();
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
-    ctx.attachFormStorage(this, QStringLiteral("FTPLogViewWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("FTPLogViewWindow"))->activate();
 
     m_table = new db::Table(ctx.dbVYK, QStringLiteral("FTPLOG"), this);
     m_model = new db::DataSetModel(m_table, this);

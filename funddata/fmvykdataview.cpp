@@ -54,7 +54,7 @@ TfmVykDataView::TfmVykDataView(TfmVykMain &manager, QWidget *parent) : QDialog(p
                                                  .alignment = ui::FootAlignment::Centre, .leading = {}})
                    .first();
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
-    manager.context().attachFormStorage(this, QStringLiteral("DetailDataViewWindow"))->activate();
+    ui::attachPlacement(this, QStringLiteral("DetailDataViewWindow"))->activate();
 
     db::Query &records = manager.qVykData();
     try {

@@ -107,7 +107,7 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     CloseBtn = foot[6];
     DownloadBtn->setToolTip(QStringLiteral("Retrieve Files From Tidepost"));
 
-    m_storage = ctx.attachFormStorage(this, kPlacement);
+    m_storage = ui::attachPlacement(this, kPlacement);
     m_storage->activate();
     GridLooks = ui::attachGridLooks(DBGrid1, m_storage);
     GridLooks->ChangeFont->setText(QStringLiteral("Change Font"));

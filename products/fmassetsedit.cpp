@@ -19,7 +19,7 @@
 #include "products/core/productcommands.h"
 #include "shell/core/appcontext.h"
 #include "shell/fmlookupeditfrombtn.h"
-#include "shell/zipcodefill.h"
+#include "shell/core/zipcodefill.h"
 
 namespace {
 

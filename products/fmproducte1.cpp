@@ -153,7 +153,7 @@ TfmProductE1::TfmProductE1(AppContext &ctx, QWidget *parent)
     buildProductGrid();
     layout->addWidget(MainSplitter, 1);
 
-    m_storage = ctx.attachFormStorage(this, QString::fromLatin1(StorageSection));
+    m_storage = ui::attachPlacement(this, QString::fromLatin1(StorageSection));
     openTables();
     restoreLooks();
     m_storage->activate();

@@ -31,7 +31,7 @@ int TfmProductFind::kindOfCategory(int index)
     return index >= 0 && index < 6 ? Kinds[index] : 0;
 }
 
-TfmProductFind::TfmProductFind(AppContext &ctx, const std::array<db::Table *, 6> &tables, QWidget *parent)
+TfmProductFind::TfmProductFind(AppContext &, const std::array<db::Table *, 6> &tables, QWidget *parent)
     : QDialog(parent), m_tables(tables)
 {
     setWindowTitle(QStringLiteral("Find Product"));
@@ -57,7 +57,7 @@ TfmProductFind::TfmProductFind(AppContext &ctx, const std::array<db::Table *, 6>
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     resize(720, 460);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ProductFindWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ProductFindWindow"));
     m_storage->activate();
     // Variable annuities until the user chose otherwise.
     CategoryList->setCurrentIndex(qBound(0, m_storage->readInteger(CategoryKey, 3), 5));

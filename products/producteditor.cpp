@@ -17,7 +17,7 @@ TProductEditor::TProductEditor(AppContext &ctx, const QString &caption, const QS
     : QDialog(parent), m_ctx(ctx)
 {
     setWindowTitle(caption);
-    m_storage = ctx.attachFormStorage(this, storageSection);
+    m_storage = ui::attachPlacement(this, storageSection);
 }
 
 TProductEditor::~TProductEditor() = default;

@@ -256,7 +256,7 @@ TfmRptEdit::TfmRptEdit(AppContext &ctx, QWidget *parent)
     SaveReportBtn->hide();
     EditReportBtn->hide();
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ReportSetupWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ReportSetupWindow"));
     m_storage->activate();
 }
 

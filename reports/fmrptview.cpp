@@ -20,6 +20,7 @@
 #include "platform/report/fonts.h"
 #include "platform/report/picture.h"
 #include "platform/ui/messages.h"
+#include "shell/core/appcontext.h"
 
 TfmRptView *fmRptView = nullptr;
 
@@ -57,8 +58,7 @@ private:
     TfmRptView *m_view;
 };
 
-TfmRptView::TfmRptView(QWidget *parent, db::Database *systemDb)
-    : QDialog(parent), m_db(systemDb ? systemDb : db::Database::byName(QStringLiteral("dbSYS")))
+TfmRptView::TfmRptView(AppContext &ctx, QWidget *parent) : QDialog(parent), m_db(&ctx.dbSYS)
 {
     setWindowTitle(QStringLiteral("Report View"));
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);

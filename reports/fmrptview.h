@@ -3,7 +3,7 @@
 // TfmRptView ("Report View"): the lines of a report in a grid laid out by a stored report
 // definition, to be looked at on screen before they are printed.
 //
-//   TfmRptView view(this);
+//   TfmRptView view(ctx, this);                         // its System connection
 //   view.ReportTitle->setText(title);
 //   view.LoadReportLayout("CRPC");
 //   view.ResultList->setRowCount(2 + lines.size());    // rows 0 and 1 are the headings
@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QStringList>
 
+class AppContext;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -28,8 +29,8 @@ class TfmRptView : public QDialog
 {
     Q_OBJECT
 public:
-    // `systemDb`: the System database; nullptr: the connection named "dbSYS".
-    explicit TfmRptView(QWidget *parent = nullptr, db::Database *systemDb = nullptr);
+    // The report definitions are read from the context's System connection.
+    explicit TfmRptView(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmRptView() override;
 
     QFrame *HeaderPanel = nullptr;

@@ -11,20 +11,19 @@
 #include "platform/report/printjob.h"
 #include "platform/report/report.h"
 
-TReportDef::TReportDef(QObject *owner, const QString &reportId, const QString &databaseAlias, report::PrintJob &printer)
+TReportDef::TReportDef(QObject *owner, const QString &reportId, db::Database &systemDb, report::PrintJob &printer)
     : m_printer(printer)
 {
     CreatedAt = os::now();
     ReportID = reportId;
 
-    db::Database *database = db::Database::byName(databaseAlias);
-    if (!database || !database->isOpen())
-        throw db::Error(QStringLiteral("Database %1 is not open").arg(databaseAlias));
+    if (!systemDb.isOpen())
+        throw db::Error(QStringLiteral("The System database is not open"));
     DpiX = int(printer.dpiX());
     DpiY = int(printer.dpiY());
 
-    m_heading = new db::Table(*database, QStringLiteral("REPORT"), owner);
-    m_columns = new db::Table(*database, QStringLiteral("REPORT1"), owner);
+    m_heading = new db::Table(systemDb, QStringLiteral("REPORT"), owner);
+    m_columns = new db::Table(systemDb, QStringLiteral("REPORT1"), owner);
     m_heading->setReadOnly(true);
     m_heading->setIndexName(QStringLiteral("idxPrimaryKey"));
     m_heading->open();

@@ -6,7 +6,7 @@
 // for the data. Positions are printer pixels, as the definition's arithmetic is.
 //
 //   report::PrintJob printer(options);               // where the pages go
-//   TReportDef def(this, "CRPC", "dbSYS", printer);  // orientation and job title reach the printer
+//   TReportDef def(this, "CRPC", ctx.dbSYS, printer); // orientation and job title reach the printer
 //   def.Title1 = agencyName; def.Title2 = ...;
 //   printer.begin();
 //   def.PrintHeader();
@@ -24,6 +24,7 @@
 class QObject;
 
 namespace db {
+class Database;
 class Table;
 }
 namespace report {
@@ -34,12 +35,12 @@ class Report;
 class TReportDef
 {
 public:
-    // Opens the definition's REPORT row and its REPORT1 rows read-only on the connection named
-    // `databaseAlias` (the callers pass "dbSYS"), with `owner` as the owner of the two table
-    // components, and sets the printer up for it: orientation, job title and title font.
+    // Opens the definition's REPORT row and its REPORT1 rows read-only on `systemDb` (the
+    // context's System connection), with `owner` as the owner of the two table components, and
+    // sets the printer up for it: orientation, job title and title font.
     // Database errors reach the caller; so does an id that REPORT does not hold (db::Error
     // "Invalid report id"), rather than a page laid out from nothing.
-    TReportDef(QObject *owner, const QString &reportId, const QString &databaseAlias, report::PrintJob &printer);
+    TReportDef(QObject *owner, const QString &reportId, db::Database &systemDb, report::PrintJob &printer);
     // Closes and frees both tables and clears the printer's job title.
     ~TReportDef();
 

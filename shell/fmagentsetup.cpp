@@ -27,8 +27,8 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "shell/core/appcontext.h"
 #include "shell/fmencryptionprogress.h"
-#include "shell/fmmain.h"
 #include "shell/fmnextclientid.h"
 #include "shell/fmuseredit.h"
 #include "shell/schema/connections.h"
@@ -81,7 +81,7 @@ QString createFolderQuestion(const char *what)
 
 } // namespace
 
-TfmAgentSetup::TfmAgentSetup(TfmMain &main, QWidget *parent) : QDialog(parent ? parent : &main), m_main(main)
+TfmAgentSetup::TfmAgentSetup(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Agent Setup"));
     Locations = locationList();
@@ -115,7 +115,7 @@ TfmAgentSetup::TfmAgentSetup(TfmMain &main, QWidget *parent) : QDialog(parent ? 
 
     // From a USB drive the dialog only shows: the installation belongs to the machine the copy
     // was made on.
-    if (m_main.FlashDriveMode) {
+    if (m_ctx.FlashDriveMode) {
         for (ui::DBEdit *e : {AgentName, AgentCompany, AgentAddress, AgentCity, AgentState, AgentZipCode, AgentPlusFour})
             e->setEnabled(false);
         for (const Location &l : std::as_const(Locations)) {
@@ -238,7 +238,7 @@ void TfmAgentSetup::openTables(bool showErrors)
 {
     closeTables();
     try {
-        DBagent = new db::Table(m_main.dbSYS, QStringLiteral("AGENT"));
+        DBagent = new db::Table(m_ctx.dbSYS, QStringLiteral("AGENT"));
         DBagent->open();
         DBagent->first();
         // Without an agency record the dialog starts one, which "&Save" stores.
@@ -251,10 +251,10 @@ void TfmAgentSetup::openTables(bool showErrors)
             {AgentState, AGENT::State}, {AgentZipCode, AGENT::ZipCode}, {AgentPlusFour, AGENT::PlusFour}};
         for (const auto &[edit, field] : fields) {
             edit->link()->bind(DBagent, field);
-            edit->link()->setReadOnly(m_main.FlashDriveMode);
+            edit->link()->setReadOnly(m_ctx.FlashDriveMode);
         }
 
-        DBsystema = new db::Table(m_main.dbSYS, QStringLiteral("SYSTEMA"));
+        DBsystema = new db::Table(m_ctx.dbSYS, QStringLiteral("SYSTEMA"));
         DBsystema->setIndexName(QStringLiteral("idxPrimaryKey"));
         DBsystema->open();
         // The password column is never shown, not even as its hash.
@@ -298,14 +298,14 @@ int TfmAgentSetup::exec()
 
 QString TfmAgentSetup::localPath(const QString &stored) const
 {
-    return stored.trimmed().isEmpty() ? QString() : os::toLocalPath(stored.trimmed(), m_main.ProgramFolder());
+    return stored.trimmed().isEmpty() ? QString() : os::toLocalPath(stored.trimmed(), m_ctx.ProgramFolder());
 }
 
 QString TfmAgentSetup::storedLocation(LocationIndex i) const
 {
     if (i == UserFolder)
-        return m_main.UserFolderSetting();
-    const config::IniFile *ini = m_main.UserIni.get();
+        return m_ctx.UserFolderSetting();
+    const config::IniFile *ini = m_ctx.UserIni.get();
     if (!ini)
         return {};
     const QString stored = ini->readString(Locations[i].section, Locations[i].key);
@@ -392,7 +392,7 @@ bool TfmAgentSetup::writeLocations()
     config::IniFile *failed = nullptr;
     for (int i = 0; i < Locations.size(); ++i) {
         const Location &l = Locations[i];
-        config::IniFile *ini = i == UserFolder ? m_main.StartupIni.get() : m_main.UserIni.get();
+        config::IniFile *ini = i == UserFolder ? m_ctx.StartupIni.get() : m_ctx.UserIni.get();
         const QString typed = l.edit->text().trimmed();
         if (!ini || typed == l.shown)
             continue;
@@ -413,18 +413,18 @@ bool TfmAgentSetup::writeLocations()
 void TfmAgentSetup::reconnectDataDatabases()
 {
     ui::WaitCursor hourglass;
-    config::IniFile *ini = m_main.UserIni.get();
-    for (DatabaseConnection *c : {&m_main.dbPELK, &m_main.dbMM, &m_main.dbVYK, &m_main.dbShared}) {
+    config::IniFile *ini = m_ctx.UserIni.get();
+    for (DatabaseConnection *c : {&m_ctx.dbPELK, &m_ctx.dbMM, &m_ctx.dbVYK, &m_ctx.dbShared}) {
         try {
             c->setConnected(false);
             const schema::ConnectionDef &def = c->definition();
             QString stored = ini ? ini->readString(def.iniSection, def.iniKey) : QString();
-            if (stored.trimmed().isEmpty() && c == &m_main.dbShared)
+            if (stored.trimmed().isEmpty() && c == &m_ctx.dbShared)
                 stored = schema::sharedDatabaseFallbackPath(ini ? ini->readString(kDatabases, QStringLiteral("Data"))
                                                                 : QString());
             const QString file = localPath(stored);
             c->setDatabaseFileName(file);
-            c->setPassword(m_main.EncryptionKey);
+            c->setPassword(m_ctx.EncryptionKey);
             if (file.isEmpty())
                 continue;
             // A new file is made by the next start, which gives the fund-data file its tables.
@@ -494,7 +494,7 @@ void TfmAgentSetup::editUser(bool adding)
         ui::showError(e.message(), this);
         return;
     }
-    TfmUserEdit dlg(m_main, *DBsystema, adding, this);
+    TfmUserEdit dlg(*DBsystema, adding, this);
     if (dlg.exec() != Accepted && DBsystema->isEditing()) {
         try {
             DBsystema->cancel();
@@ -568,7 +568,7 @@ void TfmAgentSetup::RestoreFlashDriveBtnClick()
 
 void TfmAgentSetup::ButtonPanelDblClick()
 {
-    TfmNextClientID dlg(m_main.dbPELK, this);
+    TfmNextClientID dlg(m_ctx.dbPELK, this);
     dlg.exec();
 }
 
@@ -576,14 +576,14 @@ void TfmAgentSetup::ButtonPanelDblClick()
 
 void TfmAgentSetup::UpdateEncryptButton()
 {
-    EncryptBtn->setText(m_main.EncryptionKey.isEmpty() ? QStringLiteral("Encrypt Databases")
+    EncryptBtn->setText(m_ctx.EncryptionKey.isEmpty() ? QStringLiteral("Encrypt Databases")
                                                        : QStringLiteral("Change Encryption Key"));
 }
 
 void TfmAgentSetup::EncryptBtnClick()
 {
     const QString first =
-        m_main.EncryptionKey.isEmpty()
+        m_ctx.EncryptionKey.isEmpty()
             ? QStringLiteral("Database Encryption can take a very long time to process") + kBreak
                   + QStringLiteral("and you cannot interrupt once it has begun.") + kBreak + kBreak
                   + QStringLiteral("Are you sure?")
@@ -602,12 +602,12 @@ void TfmAgentSetup::EncryptBtnClick()
 
 bool TfmAgentSetup::AskNewEncryptionKey()
 {
-    if (!m_main.EncryptionKey.isEmpty()) {
+    if (!m_ctx.EncryptionKey.isEmpty()) {
         QString typed;
         if (!ui::inputQuery(QStringLiteral("Authorization Required"), QStringLiteral("Enter the current encryption key:"),
                             typed, this, true))
             return false;
-        if (typed != m_main.EncryptionKey) {
+        if (typed != m_ctx.EncryptionKey) {
             ui::showError(QStringLiteral("You entered an invalid encryption key.  Process Aborted."), this);
             return false;
         }
@@ -639,19 +639,19 @@ bool TfmAgentSetup::AskNewEncryptionKey()
                 continue;
             }
         }
-        m_main.EncryptionKey = key;
+        m_ctx.EncryptionKey = key;
         return true;
     }
 }
 
 QList<DatabaseConnection *> TfmAgentSetup::keyedConnections() const
 {
-    return {&m_main.dbPELK, &m_main.dbShared, &m_main.dbMM, &m_main.dbVYK};
+    return {&m_ctx.dbPELK, &m_ctx.dbShared, &m_ctx.dbMM, &m_ctx.dbVYK};
 }
 
 void TfmAgentSetup::setButtonsEnabled(bool enabled)
 {
-    const bool readOnly = m_main.FlashDriveMode;
+    const bool readOnly = m_ctx.FlashDriveMode;
     for (QPushButton *b : {EncryptBtn, SetupFlashDriveBtn, RestoreFlashDriveBtn})
         b->setEnabled(enabled && !readOnly);
     SaveBtn->setEnabled(enabled);
@@ -660,7 +660,7 @@ void TfmAgentSetup::setButtonsEnabled(bool enabled)
 
 void TfmAgentSetup::storeKey(const QString &key)
 {
-    db::Table keys(m_main.dbSYS, QStringLiteral("SYSTEMAE"));
+    db::Table keys(m_ctx.dbSYS, QStringLiteral("SYSTEMAE"));
     keys.open();
     keys.first();
     if (keys.isEmpty())
@@ -669,19 +669,18 @@ void TfmAgentSetup::storeKey(const QString &key)
         keys.edit();
     keys.field(SYSTEMAE::Key1).setString(key);
     keys.post();
-    if (m_main.DBsystemae && m_main.DBsystemae->isActive())
-        m_main.DBsystemae->refresh();
+    m_ctx.SystemKeysChanged();
 }
 
 void TfmAgentSetup::ChangeEncryptionKey()
 {
     setButtonsEnabled(false);
-    const QString previous = m_main.EncryptionKey;
+    const QString previous = m_ctx.EncryptionKey;
     if (!AskNewEncryptionKey()) {
         setButtonsEnabled(true);
         return;
     }
-    const QString newKey = m_main.EncryptionKey;
+    const QString newKey = m_ctx.EncryptionKey;
 
     TfmEncryptionProgress progress(this);
     progress.start(newKey.isEmpty() ? QStringLiteral("Removing Encryption, please wait...")
@@ -715,13 +714,13 @@ void TfmAgentSetup::ChangeEncryptionKey()
             ui::showError(result.errors.join(kBreak), this);
         ui::showError(QStringLiteral("Encryption failed"), this);
     }
-    m_main.EncryptionKey = result.newKeyStored ? newKey : previous;
+    m_ctx.EncryptionKey = result.newKeyStored ? newKey : previous;
 
     for (int i = 0; i < connections.size(); ++i) {
         DatabaseConnection *c = connections[i];
         try {
-            FinishInterruptedKeyChange(files[i].fileName, m_main.EncryptionKey, files[i].pageSize);
-            c->setPassword(m_main.EncryptionKey);
+            FinishInterruptedKeyChange(files[i].fileName, m_ctx.EncryptionKey, files[i].pageSize);
+            c->setPassword(m_ctx.EncryptionKey);
             if (!c->databaseFileName().isEmpty())
                 c->setConnected(true);
         } catch (const db::Error &e) {

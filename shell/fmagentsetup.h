@@ -11,7 +11,7 @@
 // stores the agency record and the file locations and connects the four data databases again
 // under their new file names.
 //
-// The key change runs on the main window's connections, disconnected for its length; the guard
+// The key change runs on the context's connections, disconnected for its length; the guard
 // of the Agent menu's command makes sure no other window uses them meanwhile.
 
 #include <functional>
@@ -29,7 +29,7 @@ class QPushButton;
 class QTabWidget;
 class QTableView;
 class QToolButton;
-class TfmMain;
+class AppContext;
 class DatabaseConnection;
 
 namespace db {
@@ -44,7 +44,7 @@ class TfmAgentSetup : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfmAgentSetup(TfmMain &main, QWidget *parent = nullptr);
+    explicit TfmAgentSetup(AppContext &ctx, QWidget *parent = nullptr);
     ~TfmAgentSetup() override;
 
     // The portable-copy dialogs of the backup subsystem, shown modally with this dialog as their
@@ -163,6 +163,6 @@ private:
     QList<DatabaseConnection *> keyedConnections() const;
     void storeKey(const QString &key);
 
-    TfmMain &m_main;
+    AppContext &m_ctx;
     bool m_open = false;
 };

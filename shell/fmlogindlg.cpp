@@ -67,7 +67,7 @@ TfmLoginDlg::TfmLoginDlg(AppContext &ctx, QWidget *parent) : QDialog(parent), m_
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("OK"), QStringLiteral("Cancel"));
     connect(OKBtn, &QPushButton::clicked, this, [this] { OKBtnClick(); });
 
-    m_storage = m_ctx.attachFormStorage(this, QStringLiteral("Authentication"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("Authentication"));
 }
 
 void TfmLoginDlg::showEvent(QShowEvent *event)

@@ -61,7 +61,7 @@ TfmLookupEditFromBtn::TfmLookupEditFromBtn(AppContext &ctx, QWidget *parent)
     PrintSettings.showSetupDialog = true;
     PrintSettings.parent = this;
 
-    m_storage = m_ctx.attachFormStorage(this, QStringLiteral("LookupFilesWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("LookupFilesWindow"));
     m_storage->activate();
 }
 

@@ -22,6 +22,7 @@
 #include "platform/ui/messages.h"
 #include "shell/fminitializationstartup.h"
 #include "shell/program.h"
+#include "shell/settingsfile.h"
 #include "shell/schema/codedvalues.h"
 #include "shell/schema/connections.h"
 #include "shell/core/utils.h"
@@ -56,33 +57,11 @@ bool IsUsbDrive(const QString &path)
     return os::isUsbDrive(path);
 }
 
-bool WriteNewUserIni(const QString &path)
-{
-    static const char *const sections[] = {"Databases", "Directories",     "Dialer Settings", "Reports",  "Labels",
-                                           "Envelopes", "WordProcessing", "Conversion",      "Local Prefixes", "Defaults"};
-    QByteArray bytes;
-    for (const char *s : sections)
-        bytes += QByteArray("[") + s + "]\r\n\r\n";
-    // On a new machine the default folder does not exist yet.
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    // NewOnly: a file that appeared in the meantime is someone's configuration, not ours to replace.
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        return false;
-    const bool ok = f.write(bytes) == bytes.size() && f.flush();
-    f.close();
-    if (!ok)
-        f.remove();
-    return ok;
-}
-
 TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent)
     : QMainWindow(parent), AppContext(env.programFolder), m_env(env)
 {
     setRegistry(env.registry);
     fmMain = this;
-    ui::setPlacementHome([this](ui::FormStorage &storage) { keepPlacement(storage); });
     setWindowTitle(QString::fromLatin1(ProductName));
 
     auto *central = new QWidget(this);
@@ -146,7 +125,7 @@ TfmMain::TfmMain(const StartupEnvironment &env, QWidget *parent)
     // replaces it.
     if (const QScreen *screen = QGuiApplication::primaryScreen())
         resize(DefaultMainWindowSize(screen->availableGeometry().size(), ToolPanel->preferredWidth()));
-    Placement = attachFormStorage(this, QStringLiteral("MainWindow"));
+    Placement = ui::attachPlacement(this, QStringLiteral("MainWindow"));
     Placement->activate();
     // A height stored before the buttons had icons would cut them off.
     const int panelHeight = Placement->readInteger(QString::fromLatin1(TToolPanel::HeightKey), ToolPanel->height());
@@ -172,10 +151,8 @@ TfmMain::~TfmMain()
     SystemInitializationTimer->stop();
     if (m_driveRootChanged)
         os::setDriveLetterRoot(m_previousDriveRoot);
-    if (fmMain == this) {
+    if (fmMain == this)
         fmMain = nullptr;
-        ui::setPlacementHome({});
-    }
 }
 
 void TfmMain::clearContext()
@@ -196,12 +173,10 @@ void TfmMain::openStartupIni()
         os::toLocalPath(os::joinPath(m_programFolder, QStringLiteral("STARTUP.INI"))));
 }
 
-QString TfmMain::UserFolderSetting() const
+void TfmMain::SystemKeysChanged()
 {
-    if (!StartupIni)
-        return {};
-    return StartupIni->readString(QStringLiteral("Directories"), QStringLiteral("User"),
-                                  FlashDriveMode ? m_programFolder : QStringLiteral("C:\\QUORVIN7"));
+    if (DBsystemae && DBsystemae->isActive())
+        DBsystemae->refresh();
 }
 
 QString TfmMain::findUserIniPath()

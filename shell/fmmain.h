@@ -22,12 +22,12 @@
 //   // a modeless tool window that exists at most once (its item and button are disabled while it
 //   // is open, and enabled again when it is gone):
 //   main.setToolWindowCommand(main.ClientsEdit, [&main](int) {
-//       fmClient = new TfmClient(&main);     // the window clears fmClient when it is destroyed
+//       fmClient = new TfmClient(main);   // the window clears fmClient when it is destroyed
 //       return fmClient;
 //   });
 //   // a dialog, created, shown modally and freed by its handler (Tag: the item's Tag):
 //   main.setCommand(main.EditCompanyNames1, [&main](int tag) {
-//       TfmLookupEditFromBtn dlg(&main);
+//       TfmLookupEditFromBtn dlg(main, &main);
 //       dlg.setTag(tag);
 //       dlg.exec();
 //   });
@@ -162,6 +162,8 @@ public:
     std::unique_ptr<db::Table> DBsystemae;
     // AGENT.Name of the agency record; empty while it is not open.
     QString DBagentName() const override;
+    // Reads the key row again.
+    void SystemKeysChanged() override;
 
     QMdiArea *MdiArea = nullptr;
     // The main window's placement storage (section "MainWindow").
@@ -295,9 +297,6 @@ public:
     bool ChildWindowsOpen();
 
     // ---- services -------------------------------------------------------------------------
-    // STARTUP.INI [Directories] User as the start-up reads it: "C:\QUORVIN7" when the key is
-    // missing, the program folder from a USB drive. Placeholders are left in.
-    QString UserFolderSetting() const;
     // The status bar's panels from the left (0 to 2).
     QLabel *StatusPanel(int index) const;
     // A window opened by another window: a child window, outside the single-instance rule.
@@ -455,7 +454,3 @@ extern TfmMain *fmMain;
 
 // Whether the drive that holds `path` (its mount) lies on the USB bus.
 bool IsUsbDrive(const QString &path);
-
-// Writes a new user configuration file at `path`: the ten sections, each a header line followed
-// by one empty line. Makes the folder when it is missing. True when the file was written.
-bool WriteNewUserIni(const QString &path);

@@ -138,7 +138,7 @@ TfmTableView::TfmTableView(AppContext &ctx, QWidget *parent)
 
     // The placement belongs to the frame the main window puts the viewer in (placeFrame); this
     // storage keeps the file.
-    m_storage = m_ctx.attachFormStorage(this, QString::fromLatin1(kSection));
+    m_storage = ui::attachPlacement(this, QString::fromLatin1(kSection));
     QString stored = m_storage->readString(kFileKey);
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
         stored = configuredDataFile();
@@ -334,7 +334,7 @@ void TfmTableView::placeFrame()
         place.moveTopLeft(QPoint(std::max(place.left(), 0), std::max(place.top(), 0)));
         frame->setGeometry(place);
     }
-    m_placement = m_ctx.attachFormStorage(frame, QString::fromLatin1(kSection));
+    m_placement = ui::attachPlacement(frame, QString::fromLatin1(kSection));
     m_placement->activate();
 }
 

@@ -15,7 +15,6 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
-#include "shell/core/appcontext.h"
 #include "shell/settingsfile.h"
 #include "shell/userpasswords.h"
 
@@ -24,7 +23,7 @@ namespace {
 constexpr int kPasswordLength = 20;
 }
 
-TfmUserEdit::TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidget *parent)
+TfmUserEdit::TfmUserEdit(db::Table &systema, bool adding, QWidget *parent)
     : QDialog(parent), m_systema(systema), m_adding(adding)
 {
     setWindowTitle(QStringLiteral("User ") + (adding ? QStringLiteral("Add") : QStringLiteral("Edit")));
@@ -58,7 +57,7 @@ TfmUserEdit::TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidg
     std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout);
     connect(OKBtn, &QPushButton::clicked, this, &TfmUserEdit::OKBtnClick);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("UserManagerUserEditWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("UserManagerUserEditWindow"));
     m_storage->activate();
 }
 

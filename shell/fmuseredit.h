@@ -19,14 +19,12 @@ class DBEdit;
 class FormStorage;
 }
 
-class AppContext;
-
 class TfmUserEdit : public QDialog
 {
     Q_OBJECT
 public:
     // `systema`: open on SYSTEMA, its row in insert (`adding`) or edit.
-    TfmUserEdit(AppContext &ctx, db::Table &systema, bool adding, QWidget *parent = nullptr);
+    TfmUserEdit(db::Table &systema, bool adding, QWidget *parent = nullptr);
 
     ui::DBEdit *UserLogin = nullptr;
     ui::DBEdit *UserName = nullptr;

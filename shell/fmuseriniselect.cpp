@@ -13,8 +13,8 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/core/appcontext.h"
-#include "shell/fmmain.h"   // WriteNewUserIni
 #include "shell/fmuserconfigedit.h"
+#include "shell/settingsfile.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TfmUserIniSelect::TfmUserIniSelect(AppContext &ctx, QWidget *parent)
     connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(NewBtn, &QPushButton::clicked, this, &TfmUserIniSelect::NewBtnClick);
     resize(420, 280);
-    auto *storage = m_ctx.attachFormStorage(this, QStringLiteral("UserSetupSelectWindow"));
+    auto *storage = ui::attachPlacement(this, QStringLiteral("UserSetupSelectWindow"));
     storage->restorePlacement();
     connect(this, &QDialog::finished, storage, &ui::FormStorage::savePlacement);
     fillList();

@@ -145,7 +145,7 @@ TfmZipEdit::TfmZipEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), Prog
     escape->setContext(Qt::WidgetWithChildrenShortcut);
     connect(escape, &QShortcut::activated, this, &QWidget::close);
 
-    m_storage = ctx.attachFormStorage(this, QStringLiteral("ZipCodeEditorWindow"));
+    m_storage = ui::attachPlacement(this, QStringLiteral("ZipCodeEditorWindow"));
     m_storage->activate();
     const QByteArray header = QByteArray::fromBase64(m_storage->readString(kHeaderKey).toLatin1());
     if (!header.isEmpty())

@@ -45,7 +45,7 @@ void WireSettingsWindows(TfmMain &main)
     });
     // The main window closes its agency record around this command and reads it again after.
     main.setCommand(main.AgentSetup2, [m](int) {
-        TfmAgentSetup dlg(*m);
+        TfmAgentSetup dlg(*m, m);
         dlg.exec();
     });
 }

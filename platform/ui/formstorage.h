@@ -5,9 +5,8 @@
 // or in a configuration file (its section <section>) when the program runs from a USB drive,
 // where the registry must not be touched.
 //
-//   auto *storage = new ui::FormStorage(this, "MainWindow");
-//   storage->useIniFile(fmMain->UserIni.get());   // or useRegistry(...)
-//   storage->activate();                          // restores now, saves when the window closes
+//   if (auto *storage = ui::attachPlacement(this, "ClientListWindow"))   // where the program keeps them
+//       storage->activate();                      // restores now, saves when the window closes
 
 #include <functional>
 
@@ -63,8 +62,8 @@ private:
 };
 
 // Where the program keeps placements (the registry, or its configuration file when it runs from a
-// USB drive) is the application's to say, once; the screen kit's windows then find their storage
-// through attachPlacement without knowing the application.
+// USB drive) is the application's to say, once (its context does, while it lives); every window
+// then finds its storage through attachPlacement, the one way, without knowing the application.
 using PlacementHome = std::function<void(FormStorage &)>;
 void setPlacementHome(PlacementHome home);
 // A storage for `form` under `section` kept where the home says, not yet activated; nullptr while

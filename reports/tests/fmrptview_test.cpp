@@ -17,7 +17,7 @@ TEST(ReportView, GridShowsTheLinesAsTheDefinitionAlignsThem)
     reportstest::SystemDb sys;
     sys.addTestDefinition();
     testsupport::ScriptedMessages msgs;
-    TfmRptView view(nullptr, sys.db);
+    TfmRptView view(sys.ctx);
     view.ReportTitle->setText(QStringLiteral("Commission - Issue - All - Bob"));
     ASSERT_TRUE(view.LoadReportLayout(QStringLiteral("TEST")));
     EXPECT_EQ(msgs.count(), 0);
@@ -75,7 +75,7 @@ TEST(ReportView, RowsOutsideTheGridAreReported)
     reportstest::SystemDb sys;
     sys.addTestDefinition();
     testsupport::ScriptedMessages msgs;
-    TfmRptView view(nullptr, sys.db);
+    TfmRptView view(sys.ctx);
     ASSERT_TRUE(view.LoadReportLayout(QStringLiteral("TEST")));
     view.ResultList->setRowCount(3);
     view.AddRow({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("e")}, 2);
@@ -96,10 +96,10 @@ TEST(ReportView, UnknownDefinitionOrMissingTablesCloseTheWindowWithTheirMessage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         reportstest::SystemDb sys;
-        db::Database empty;
-        empty.create(sys.dir.file(QStringLiteral("empty.abs")), 4096);
+        AppContext empty(sys.dir.path());
+        empty.dbSYS.create(sys.dir.file(QStringLiteral("empty.abs")), 4096);
         testsupport::ScriptedMessages msgs;
-        TfmRptView view(nullptr, c.withTables ? sys.db : &empty);
+        TfmRptView view(c.withTables ? sys.ctx : empty);
         EXPECT_FALSE(view.LoadReportLayout(QString::fromLatin1(c.id)));
         if (c.withTables) {
             EXPECT_EQ(msgs.texts(), c.messages);

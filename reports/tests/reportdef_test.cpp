@@ -37,7 +37,7 @@ TEST(ReportDef, CellsFollowTheirColumnsAlignmentAndUnknownLettersPrintNothing)
     sys.addTestDefinition();
     PrintJob printer(memoryAt600());
     {
-        TReportDef def(nullptr, QStringLiteral("TEST"), QStringLiteral("dbSYS"), printer);
+        TReportDef def(nullptr, QStringLiteral("TEST"), *sys.db, printer);
         def.Title1 = QStringLiteral("Quorvin Agency");
         def.Title2 = QStringLiteral("Commission - Issue - All - Bob");
         printer.begin();
@@ -104,7 +104,7 @@ TEST(ReportDef, FullPageStartsANewOneWithTheWholeHeaderAndHeadings)
         reportstest::SystemDb sys;
         sys.addTestDefinition();
         PrintJob printer(memoryAt600());
-        TReportDef def(nullptr, QStringLiteral("TEST"), QStringLiteral("dbSYS"), printer);
+        TReportDef def(nullptr, QStringLiteral("TEST"), *sys.db, printer);
         def.Title3 = c.title3;
         printer.begin();
         def.PrintHeader();
@@ -149,7 +149,7 @@ TEST(ReportDef, LandscapeDefinitionReachesThePrinterBeforeTheDocumentStarts)
     o.orientation = QPageLayout::Portrait;
     PrintJob printer(o);
     {
-        TReportDef def(nullptr, QStringLiteral("CRPC"), QStringLiteral("dbSYS"), printer);
+        TReportDef def(nullptr, QStringLiteral("CRPC"), *sys.db, printer);
         EXPECT_EQ(printer.options().orientation, QPageLayout::Landscape);
         EXPECT_EQ(printer.options().title, QStringLiteral("QUORVIN : CRPC : Policy Commission Report"));
         // The page capacity is that of the landscape page.
@@ -170,7 +170,7 @@ TEST(ReportDef, ShippedDefinitionsFitTheirPage)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.id);
         PrintJob printer(memoryAt600());
-        TReportDef def(nullptr, QString::fromLatin1(c.id), QStringLiteral("dbSYS"), printer);
+        TReportDef def(nullptr, QString::fromLatin1(c.id), *sys.db, printer);
         Report &r = printer.begin();
         def.PrintHeader();
         db::Query q(*sys.db);
@@ -189,10 +189,11 @@ TEST(ReportDef, UnknownIdIsAnErrorNotAnEmptyPage)
     reportstest::SystemDb sys;
     PrintJob printer(memoryAt600());
     try {
-        TReportDef def(nullptr, QStringLiteral("NONE"), QStringLiteral("dbSYS"), printer);
+        TReportDef def(nullptr, QStringLiteral("NONE"), *sys.db, printer);
         FAIL() << "no error";
     } catch (const db::Error &e) {
         EXPECT_EQ(e.message(), QStringLiteral("Invalid report id"));
     }
-    EXPECT_THROW(TReportDef(nullptr, QStringLiteral("CRPC"), QStringLiteral("dbNOPE"), printer), db::Error);
+    db::Database closed;
+    EXPECT_THROW(TReportDef(nullptr, QStringLiteral("CRPC"), closed, printer), db::Error);
 }

@@ -1,5 +1,7 @@
 #include "shell/core/appcontext.h"
 
+#include <vector>
+
 #include <QDir>
 #include <QWidget>
 
@@ -9,6 +11,19 @@
 #include "platform/ui/messages.h"
 #include "shell/core/utils.h"
 #include "shell/schema/codedvalues.h"
+
+namespace {
+
+// Every window keeps its placement through ui::attachPlacement, whether it knows the context or
+// is a kit window that cannot; the home is the context made last (the program has one, the main
+// window; a test may make its own beside it).
+std::vector<AppContext *> &livingContexts()
+{
+    static std::vector<AppContext *> contexts;
+    return contexts;
+}
+
+} // namespace
 
 AppContext::AppContext(const QString &programFolder)
     : IraTypeChars(schema::IraTypeChars()),
@@ -20,13 +35,28 @@ AppContext::AppContext(const QString &programFolder)
       ImageTypeStrings(schema::ImageTypeStrings()),
       m_programFolder(os::withoutTrailingSeparator(programFolder.isEmpty() ? os::programFolder() : programFolder))
 {
+    livingContexts().push_back(this);
+    ui::setPlacementHome([](ui::FormStorage &storage) { livingContexts().back()->keepPlacement(storage); });
 }
 
-AppContext::~AppContext() = default;
+AppContext::~AppContext()
+{
+    std::erase(livingContexts(), this);
+    if (livingContexts().empty())
+        ui::setPlacementHome({});
+}
 
 QString AppContext::IraTypeText(const QString &code) const
 {
     return ::IraTypeText(code, IraTypeChars, IraTypeStrings);
+}
+
+QString AppContext::UserFolderSetting() const
+{
+    if (!StartupIni)
+        return {};
+    return StartupIni->readString(QStringLiteral("Directories"), QStringLiteral("User"),
+                                  FlashDriveMode ? m_programFolder : QStringLiteral("C:\\QUORVIN7"));
 }
 
 config::Registry &AppContext::registry()
@@ -36,13 +66,6 @@ config::Registry &AppContext::registry()
     if (!m_ownRegistry)
         m_ownRegistry = std::make_unique<config::Registry>(config::Registry::defaultStoreFile());
     return *m_ownRegistry;
-}
-
-ui::FormStorage *AppContext::attachFormStorage(QWidget *form, const QString &section)
-{
-    auto *storage = new ui::FormStorage(form, section);
-    keepPlacement(*storage);
-    return storage;
 }
 
 void AppContext::keepPlacement(ui::FormStorage &storage)

@@ -6,7 +6,20 @@
 // folders, where windows keep their placement). The main window is one (it fills it at start-up);
 // a test or a tool makes one of its own.
 //
-// A new record window receives the context and opens its tables on its connections:
+// A new window is built from the screen kit (platform/ui/screenkit.h), receives the context and
+// opens its tables on the context's connections.
+//
+// A table editor is a setup of the kit's TableEditorDialog (see screenkit.h), made on the
+// connection it edits and wired to its menu item as a dialog (`m`: the main window, which is the
+// context):
+//
+//   main.setCommand(main.TransactionTypes1, [m](int) {
+//       TfmTxTypeEdit dlg(m->dbPELK, m);
+//       dlg.exec();
+//   });
+//
+// A record window takes the context, lays its fields out in a form panel by their generated
+// names, and keeps its placement where the program keeps placements:
 //
 //   class TfmBroker : public QWidget
 //   {
@@ -14,16 +27,23 @@
 //       explicit TfmBroker(AppContext &ctx, QWidget *parent = nullptr)
 //           : QWidget(parent), m_ctx(ctx), DBbroker(ctx.dbSYS, QStringLiteral("BROKERS"))
 //       {
-//           m_ctx.attachFormStorage(this, QStringLiteral("BrokerWindow"));   // its placement
-//           ...
+//           DBbroker.setIndexName(QStringLiteral("idxPrimaryKey"));
+//           DBbroker.open();
+//           auto *form = new ui::FormPanel(&DBbroker);
+//           form->finish(form->addColumn(0, 0, {{QStringLiteral("Number"), BROKERS::Number, 20},
+//                                               {QStringLiteral("Name"), BROKERS::Name}}));
+//           auto *layout = new QVBoxLayout(this);
+//           layout->addWidget(form);
+//           if (auto *placement = ui::attachPlacement(this, QStringLiteral("BrokerWindow")))
+//               placement->activate();
 //       }
 //   private:
 //       AppContext &m_ctx;
 //       db::Table DBbroker;
 //   };
 //
-//   // wired to its menu item (the main window is the context):
-//   main.setToolWindowCommand(main.Brokers1, [&main](int) { return new TfmBroker(main); });
+//   // wired to its menu item: a tool window that exists at most once
+//   main.setToolWindowCommand(main.Brokers1, [m](int) -> QWidget * { return new TfmBroker(*m, m); });
 //
 //   // in a test, without a main window:
 //   AppContext ctx(folder);
@@ -96,13 +116,16 @@ public:
 
     // The folder of STARTUP.INI and the program, without final separator.
     const QString &ProgramFolder() const { return m_programFolder; }
+    // STARTUP.INI [Directories] User as the start-up reads it: "C:\QUORVIN7" when the key is
+    // missing, the program folder from a USB drive. Placeholders are left in.
+    QString UserFolderSetting() const;
     // The user's registry (the user's registry store unless one was given). Never used while
     // FlashDriveMode is set.
     config::Registry &registry();
     void setRegistry(config::Registry *registry) { m_registry = registry; }
-    // Keeps `form`'s placement under `section`: in the registry, or in UserIni in USB-drive mode.
-    ui::FormStorage *attachFormStorage(QWidget *form, const QString &section);
-    // Points `storage` at that place.
+    // Points `storage` at the place of placements: the registry, or UserIni in USB-drive mode.
+    // Windows do not call it: a context is the placement home of ui::attachPlacement while it
+    // lives (the one made last, when there are several).
     void keepPlacement(ui::FormStorage &storage);
 
     // ---- windows ------------------------------------------------------------------------------
@@ -111,6 +134,9 @@ public:
     virtual void ShowChildWindow(QWidget *window);
     // The agency's name (the AGENT record of the System database); empty while none is read.
     virtual QString DBagentName() const { return {}; }
+    // The key row of the System database (SYSTEMAE) was written: whoever keeps it open reads it
+    // again.
+    virtual void SystemKeysChanged() {}
     // The Help command: the help file cannot be shown on this system.
     void ShowHelpContents(QWidget *parent) const;
 

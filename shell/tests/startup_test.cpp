@@ -24,6 +24,7 @@
 #include "shell/fmmain.h"
 #include "shell/frmprintstatus.h"
 #include "shell/program.h"
+#include "shell/settingsfile.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 #include "testsupport/shell/shelltestsupport.h"
