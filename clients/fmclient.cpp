@@ -41,7 +41,7 @@
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/core/utils.h"
-#include "shell/zipcodefill.h"
+#include "shell/core/zipcodefill.h"
 
 TfmClient *fmClient = nullptr;
 std::function<void(int clientId, int dependentId)> TfmClient::ShowProducts;
@@ -527,8 +527,8 @@ void TfmClient::bindControls()
     connect(chkEnableGroup, &ui::DBCheckBox::edited, this, &TfmClient::groupTicked);
     connect(eFirstName, &ui::DBEdit::exited, this, [this](bool) { firstNameExited(); });
 
-    AttachZipCodeFill(eZipCode, m_ctx.dbPELK, DBclient, QStringLiteral("City"), QStringLiteral("State"));
-    AttachZipCodeFill(eAzipCode, m_ctx.dbPELK, DBclient, QStringLiteral("Acity"), QStringLiteral("Astate"));
+    AttachZipCodeFill(eZipCode, m_ctx.dbPELK, DBclient, CLIENT::City, CLIENT::State);
+    AttachZipCodeFill(eAzipCode, m_ctx.dbPELK, DBclient, CLIENT::Acity, CLIENT::Astate);
 }
 
 void TfmClient::installTableEvents()

@@ -7,7 +7,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
 #include "platform/ui/messages.h"
-#include "shell/linearclientmap.h"
+#include "shell/core/linearclientmap.h"
 
 void MirrorLinearClient(db::DataSet &source, int mode)
 {

@@ -7,7 +7,7 @@
 #include "platform/db/fieldtype.h"
 #include "platform/db/query.h"
 #include "platform/db/transaction.h"
-#include "shell/linearclientmap.h"
+#include "shell/core/linearclientmap.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/os/paths.h"
 #include "funddata/fmvykmain.h"
 #include "products/productswiring.h"
-#include "reports/reportswiring.h"
+#include "app/wiring/reportswiring.h"
 #include "shell/admintools.h"
 #include "shell/fmagentsetup.h"
 #include "shell/fmmain.h"

@@ -33,7 +33,7 @@
 #include "platform/db/database.h"
 #include "platform/db/transaction.h"
 #include "shell/fmtablecreate.h"
-#include "shell/linearclientmap.h"
+#include "shell/core/linearclientmap.h"
 #include "shell/linearclientrebuild.h"
 
 namespace {

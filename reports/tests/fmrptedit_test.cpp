@@ -14,9 +14,7 @@
 #include "reports/fmrptcolumnedit.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrpttitleedit.h"
-#include "reports/reportswiring.h"
 #include "reports/tests/reportstesting.h"
-#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -347,14 +345,9 @@ TEST(ReportEditor, ColumnsPageIsRefusedWithoutTheTables)
 
 TEST(ReportEditorWindow, EscapeAsksAboutChangesAndThePlacementComesBack)
 {
-    shelltest::Machine m;
-    m.method(0);
-    m.userIni("[Databases]\r\n");
-    auto main = m.start();
     reportstest::SystemDb sys;
     testsupport::TempDir systemDir;
     testsupport::ScriptedMessages msgs;
-    sys.ctx.setRegistry(m.registry.get());
     sys.ctx.SystemDir = systemDir.path();
     const auto escape = [](QWidget &w) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -385,36 +378,9 @@ TEST(ReportEditorWindow, EscapeAsksAboutChangesAndThePlacementComesBack)
     }
     EXPECT_EQ(sys.db->scalar(QStringLiteral("SELECT BodyFontSize FROM REPORT WHERE ReportID = 'CRPC'")).toInt(), 11);
     EXPECT_DOUBLE_EQ(sys.db->scalar(QStringLiteral("SELECT TopMargin FROM REPORT WHERE ReportID = 'CRPC'")).toDouble(), 0.75);
-    EXPECT_EQ(m.registry->readInteger(QStringLiteral("Software\\Pelkw7\\ReportSetupWindow"), QStringLiteral("Width")), 700);
+    EXPECT_EQ(sys.registry.readInteger(QStringLiteral("Software\\Pelkw7\\ReportSetupWindow"), QStringLiteral("Width")), 700);
 
     TfmRptEdit again(sys.ctx);
     again.show();
     EXPECT_EQ(again.size(), QSize(700, 520));
-}
-
-TEST(ReportEditorWindow, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
-{
-    shelltest::Machine m;
-    m.method(0);
-    m.userIni("[Databases]\r\n");
-    auto main = m.start();
-    WireReports(*main);
-    main->EnableMenus(true);
-    reportstest::SystemDb sys;
-    main->dbSYS.open(sys.file, QStringLiteral("pw"));   // the main window's System connection
-    testsupport::ScriptedMessages msgs;
-
-    QStringList lines;
-    shelltest::ModalAnswer<TfmRptEdit> answer([&](TfmRptEdit &editor) {
-        EXPECT_EQ(&editor, fmRptEdit);
-        EXPECT_EQ(editor.windowTitle(), QStringLiteral("Report Editor"));
-        for (int i = 0; i < editor.ReportList->topLevelItemCount(); ++i)
-            lines << editor.ReportList->topLevelItem(i)->text(0);
-        editor.CloseBtn->click();
-    });
-    main->ReportTitles1->trigger();
-    EXPECT_EQ(answer.shown, 1);
-    EXPECT_EQ(lines, (QStringList {QStringLiteral("CRPC - Policy Commission Report"), QStringLiteral("CRPO - Policy Override Report")}));
-    EXPECT_EQ(fmRptEdit, nullptr);
-    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }

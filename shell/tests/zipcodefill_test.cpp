@@ -9,7 +9,7 @@
 #include "platform/db/database.h"
 #include "platform/db/table.h"
 #include "shell/fmtablecreate.h"
-#include "shell/zipcodefill.h"
+#include "shell/core/zipcodefill.h"
 #include "testsupport/support/tempdir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/linearclientmap.h"
+#include "shell/core/linearclientmap.h"
 
 #include "shell/schema/catalogue.h"
 

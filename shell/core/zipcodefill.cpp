@@ -1,4 +1,4 @@
-#include "shell/zipcodefill.h"
+#include "shell/core/zipcodefill.h"
 
 #include <QEvent>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "reports/reportswiring.h"
+#include "app/wiring/reportswiring.h"
 
 #include "reports/fmrptedit.h"
 #include "shell/fmmain.h"
