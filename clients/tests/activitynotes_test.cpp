@@ -34,7 +34,7 @@
 #include "platform/wp/mergefield.h"
 #include "platform/wp/printing.h"
 #include "platform/wp/storage.h"
-#include "shell/fmmain.h"
+#include "shell/core/appcontext.h"
 #include "shell/core/lenttimers.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -59,22 +59,15 @@ protected:
     void SetUp() override
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        // A main window with its user configuration, as the program has it.
+        // A context of its own with its user configuration, as the program has it; no main window.
         QDir().mkpath(dir.file("program"));
-        QDir().mkpath(dir.file("home"));
-        os::setDriveLetterRoot(dir.file("home"));
         registry = std::make_unique<config::Registry>(dir.file("registry.ini"));
-        registry->writeInteger(InitializeKey(), DeploymentMethodValue, 0);
-        dir.write("home/QUORVIN7/PELKW.INI", "[Directories]\r\nDocument=" + dir.file("docs").toUtf8() + "\r\n");
+        dir.write("PELKW.INI", "[Directories]\r\nDocument=" + dir.file("docs").toUtf8() + "\r\n");
         QDir().mkpath(dir.file("docs"));
-        StartupEnvironment env;
-        env.programFolder = dir.file("program");
-        env.registry = registry.get();
-        env.isUsbDrive = [](const QString &) { return false; };
-        env.logonUserName = [] { return QString("agent"); };
-        mainWindow = std::make_unique<TfmMain>(env);
-        ASSERT_NE(fmMain, nullptr);
-        ASSERT_NE(fmMain->UserIni, nullptr);
+        ctx = std::make_unique<AppContext>(dir.file("program"));
+        ctx->setRegistry(registry.get());
+        ctx->UserIni = std::make_unique<config::IniFile>(dir.file("PELKW.INI"));
+        ctx->UserIniPath = dir.file("PELKW.INI");
 
         db.create(dir.file("pelk.abs"), 4096);
         db.createTable(*schema::findTable(schema::DatabaseId::ClientData, "ACTIVITY"));
@@ -94,13 +87,12 @@ protected:
     {
         wp::setPrinterChooser({});
         QLocale::setDefault(QLocale::c());
-        os::setDriveLetterRoot({});
     }
 
     std::unique_ptr<TfmActivityNotes> openNotes(int uniqueId, bool readOnly = false)
     {
         EXPECT_TRUE(activity->locate("UniqueID", uniqueId));
-        auto fm = std::make_unique<TfmActivityNotes>(*mainWindow);
+        auto fm = std::make_unique<TfmActivityNotes>(*ctx);
         fm->DSactivitynotes = activity.get();
         fm->Tag = 1;
         if (readOnly)
@@ -127,7 +119,7 @@ protected:
     testsupport::TempDir dir;
     testsupport::ScriptedMessages messages;
     std::unique_ptr<config::Registry> registry;
-    std::unique_ptr<TfmMain> mainWindow;
+    std::unique_ptr<AppContext> ctx;
     db::Database db;
     std::unique_ptr<db::Table> activity;
     os::FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9))};
@@ -136,9 +128,9 @@ protected:
 
 TEST_F(ActivityNotesTest, NotesWithoutTextStartInEditWithTheActivityDefaults)
 {
-    fmMain->UserIni->writeString("ActivityNotes", "FontName", "Courier New");
-    fmMain->UserIni->writeString("ActivityNotes", "FontSize", "12");
-    fmMain->UserIni->writeString("ActivityNotes", "LeftMargin", "0.5");
+    ctx->UserIni->writeString("ActivityNotes", "FontName", "Courier New");
+    ctx->UserIni->writeString("ActivityNotes", "FontSize", "12");
+    ctx->UserIni->writeString("ActivityNotes", "LeftMargin", "0.5");
     auto fm = openNotes(1);
     EXPECT_EQ(fm->windowTitle(), "Activity Notes");
     EXPECT_EQ(activity->state(), db::DataSet::State::Edit);
@@ -428,7 +420,7 @@ TEST_F(ActivityNotesTest, DefaultsCommandOpensTheActivitySection)
         dlg->BitBtnOk->click();
     });
     fm->Notes->DefaultsItem->trigger();
-    EXPECT_EQ(fmMain->UserIni->readString("ActivityNotes", "FontSize"), "14");
+    EXPECT_EQ(ctx->UserIni->readString("ActivityNotes", "FontSize"), "14");
     fm->close();
 }
 

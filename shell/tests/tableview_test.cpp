@@ -61,7 +61,7 @@ protected:
 
 TEST_F(TableViewTest, OpensFilesItDidNotCreateWhateverTheirKeyOrPageSize)
 {
-    fmMain->EncryptionKey = "data key";
+    ctx.EncryptionKey = "data key";
     struct Case
     {
         const char *name;
@@ -72,7 +72,7 @@ TEST_F(TableViewTest, OpensFilesItDidNotCreateWhateverTheirKeyOrPageSize)
         {"keyed4k.abs", 4096, "data key"},
         {"keyed32k.abs", 32768, "data key"},
     };
-    TfmTableView fm(*mainWindow);
+    TfmTableView fm(ctx);
     EXPECT_EQ(fm.windowTitle(), "Table Viewer");
     fm.show();
     for (const Case &c : cases) {
@@ -105,7 +105,7 @@ TEST_F(TableViewTest, OpensFilesItDidNotCreateWhateverTheirKeyOrPageSize)
 TEST_F(TableViewTest, FileUnderAnUnknownKeyIsRefusedAndTheWindowStaysWithoutATable)
 {
     const QString file = makeForeignFile("other.abs", 4096, "somebody else's key");
-    TfmTableView fm(*mainWindow);
+    TfmTableView fm(ctx);
     fm.show();
     ASSERT_TRUE(fm.DBtable->isActive()); // the configured client-data file
     fm.ChooseFile(file);
@@ -119,7 +119,7 @@ TEST_F(TableViewTest, ClientTablesOpenInPrimaryOrderAndSearchTakesTheKeyType)
 {
     dbPELK.execute("INSERT INTO CLIENT (ClientID, DependentID, LastName) VALUES (300, 0, 'Young'), (100, 0, 'Adams'), "
                    "(200, 0, 'Moore')");
-    TfmTableView fm(*mainWindow);
+    TfmTableView fm(ctx);
     fm.show();
     EXPECT_EQ(fm.DatabaseEdit->text(), QDir::toNativeSeparators(dir.file("pelk.abs")));
     QStringList tables = dbPELK.tableNames();
@@ -156,7 +156,7 @@ TEST_F(TableViewTest, RowInEditIsSavedBeforeAnotherTableOrFileOpensOrKeepsItsTab
 {
     const QString other = makeForeignFile("other.db", 4096, "");
     dbPELK.execute("INSERT INTO ZIPCODE (ZipCode, City, State) VALUES ('10001', 'New York', 'NY')");
-    TfmTableView fm(*mainWindow);
+    TfmTableView fm(ctx);
     fm.show();
     fm.TableCombo->setCurrentText("ZIPCODE");
     ASSERT_TRUE(fm.DBtable->isActive());
@@ -195,7 +195,7 @@ TEST_F(TableViewTest, LastFileChosenIsOpenedNextTimeAndAMissingOneFallsBackToThe
 {
     const QString file = makeForeignFile("chosen.abs", 8192, "");
     {
-        TfmTableView fm(*mainWindow);
+        TfmTableView fm(ctx);
         fm.show();
         testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
             EXPECT_EQ(dlg->windowTitle(), "Open Database ");
@@ -210,11 +210,11 @@ TEST_F(TableViewTest, LastFileChosenIsOpenedNextTimeAndAMissingOneFallsBackToThe
         EXPECT_FALSE(fm.dbTblViewer.isOpen());
     }
     {
-        TfmTableView fm(*mainWindow);
+        TfmTableView fm(ctx);
         EXPECT_EQ(fm.dbTblViewer.fileName(), file);
     }
     QFile::remove(file);
-    TfmTableView fm(*mainWindow);
+    TfmTableView fm(ctx);
     EXPECT_EQ(fm.dbTblViewer.fileName(), dir.file("pelk.abs"));
 }
 
