@@ -319,6 +319,30 @@ QLineEdit *browseRow(QWidget *parent, QVBoxLayout *into, const QString &label, Q
     return edit;
 }
 
+// The page that names a backup set and its password: restore and verify ask the same.
+QWidget *backupSetPage(QWidget *owner, QWidget *parent, const QString &caption, QLineEdit **setEdit,
+                       QLineEdit **passwordEdit)
+{
+    auto *page = new QWidget(parent);
+    auto *layout = new QVBoxLayout(page);
+    QPushButton *browse = nullptr;
+    QLineEdit *edit = browseRow(page, layout, caption, &browse);
+    QObject::connect(browse, &QPushButton::clicked, owner, [owner, edit] {
+        const QString answer = SelectPath(SelectKind::BackupSet, edit->text(), owner);
+        if (!answer.isEmpty())
+            edit->setText(answer);
+    });
+    layout->addWidget(note(QStringLiteral("The backup set is always contained on the first disk of the backup and has a .001 extension."), page));
+    layout->addWidget(new QLabel(QStringLiteral("Encryption Password:"), page));
+    auto *password = new QLineEdit(page);
+    password->setEchoMode(QLineEdit::Password);
+    layout->addWidget(password);
+    layout->addStretch();
+    *setEdit = edit;
+    *passwordEdit = password;
+    return page;
+}
+
 bool hasBadNameCharacter(const QString &name)
 {
     for (const QChar c : name)
@@ -639,22 +663,8 @@ QWidget *TfmDataBackup::buildRestoreSheet()
     RestoreBook = new QStackedWidget(sheet);
     layout->addWidget(RestoreBook, 1);
 
-    auto *from = new QWidget(RestoreBook);
-    auto *fromLayout = new QVBoxLayout(from);
-    QPushButton *browse = nullptr;
-    RestoreSetEdit = browseRow(from, fromLayout, QStringLiteral("Select backup set to restore from:"), &browse);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString answer = SelectPath(SelectKind::BackupSet, RestoreSetEdit->text(), this);
-        if (!answer.isEmpty())
-            RestoreSetEdit->setText(answer);
-    });
-    fromLayout->addWidget(note(QStringLiteral("The backup set is always contained on the first disk of the backup and has a .001 extension."), from));
-    fromLayout->addWidget(new QLabel(QStringLiteral("Encryption Password:"), from));
-    RestorePasswordEdit = new QLineEdit(from);
-    RestorePasswordEdit->setEchoMode(QLineEdit::Password);
-    fromLayout->addWidget(RestorePasswordEdit);
-    fromLayout->addStretch();
-    RestoreBook->addWidget(from);
+    RestoreBook->addWidget(backupSetPage(this, RestoreBook, QStringLiteral("Select backup set to restore from:"),
+                                         &RestoreSetEdit, &RestorePasswordEdit));
 
     auto *what = new QWidget(RestoreBook);
     auto *whatLayout = new QVBoxLayout(what);
@@ -725,22 +735,8 @@ QWidget *TfmDataBackup::buildVerifySheet()
     VerifyBook = new QStackedWidget(sheet);
     layout->addWidget(VerifyBook, 1);
 
-    auto *what = new QWidget(VerifyBook);
-    auto *whatLayout = new QVBoxLayout(what);
-    QPushButton *browse = nullptr;
-    VerifySetEdit = browseRow(what, whatLayout, QStringLiteral("Select backup set to verify:"), &browse);
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString answer = SelectPath(SelectKind::BackupSet, VerifySetEdit->text(), this);
-        if (!answer.isEmpty())
-            VerifySetEdit->setText(answer);
-    });
-    whatLayout->addWidget(note(QStringLiteral("The backup set is always contained on the first disk of the backup and has a .001 extension."), what));
-    whatLayout->addWidget(new QLabel(QStringLiteral("Encryption Password:"), what));
-    VerifyPasswordEdit = new QLineEdit(what);
-    VerifyPasswordEdit->setEchoMode(QLineEdit::Password);
-    whatLayout->addWidget(VerifyPasswordEdit);
-    whatLayout->addStretch();
-    VerifyBook->addWidget(what);
+    VerifyBook->addWidget(backupSetPage(this, VerifyBook, QStringLiteral("Select backup set to verify:"),
+                                        &VerifySetEdit, &VerifyPasswordEdit));
 
     auto *how = new QWidget(VerifyBook);
     auto *howLayout = new QVBoxLayout(how);
