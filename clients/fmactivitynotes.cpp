@@ -32,15 +32,25 @@ QString errorText(const std::exception &e)
 
 } // namespace
 
-TfmActivityNotes::TfmActivityNotes(AppContext &ctx, QWidget *parent) : QDialog(parent)
+TfmActivityNotes::TfmActivityNotes(AppContext &ctx, QWidget *parent)
+    : TfmActivityNotes(ctx,
+                       {QStringLiteral("fmActivityNotes"), QStringLiteral("Activity Notes"), QStringLiteral("ActivityNotes"),
+                        QStringLiteral("ActivityNotesWindow"), true,
+                        QStringLiteral("Clear Selected\rSelecting Yes will purge the contents of the current document\r\r "
+                                       "Are you sure?")},
+                       parent)
 {
-    setObjectName(QStringLiteral("fmActivityNotes"));
-    setWindowTitle(QStringLiteral("Activity Notes"));
+}
+
+TfmActivityNotes::TfmActivityNotes(AppContext &ctx, const Style &style, QWidget *parent) : QDialog(parent), m_style(style)
+{
+    setObjectName(m_style.objectName);
+    setWindowTitle(m_style.title);
     resize(720, 520);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     Notes = new NotesEditorFrame(this);
-    Notes->Section = QStringLiteral("ActivityNotes");
+    Notes->Section = m_style.section;
     Notes->UserIni = ctx.UserIni.get();
     Notes->MergePrintMode = NotesEditorFrame::MergePrint::NotAvailable;
     layout->addWidget(Notes);
@@ -57,7 +67,7 @@ TfmActivityNotes::TfmActivityNotes(AppContext &ctx, QWidget *parent) : QDialog(p
     //    window is activated and when this one closes.
     ActNotesSBTimer = BorrowTimer(this, LentTimer::ActNotesSB, [this] { Notes->tick(); });
     // 5. Placement and view settings.
-    Placement = ui::attachPlacement(this, QStringLiteral("ActivityNotesWindow"));
+    Placement = ui::attachPlacement(this, m_style.placement);
     Placement->activate();
     Notes->restoreView(Placement);
 
@@ -133,7 +143,10 @@ void TfmActivityNotes::saveChanges()
 {
     if (m_readOnly || !DSactivitynotes || !DSactivitynotes->isEditing())
         return;
-    if (ui::commitDataControls(this, DSactivitynotes) && rowWork([this] { DSactivitynotes->post(); }))
+    if (!ui::commitDataControls(this, DSactivitynotes) || !rowWork([this] { DSactivitynotes->post(); }))
+        return;
+    m_saved = true;
+    if (m_style.saveCloses)
         closeWith(mrOk);
 }
 
@@ -141,15 +154,15 @@ void TfmActivityNotes::cancelChanges()
 {
     if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing())
         rowWork([this] { DSactivitynotes->cancel(); });
-    closeWith(mrCancel);
+    if (m_style.saveCloses)
+        closeWith(mrCancel);
 }
 
 void TfmActivityNotes::clearAll()
 {
     if (m_readOnly || !DSactivitynotes)
         return;
-    if (!ui::askYesNo(QStringLiteral("Clear Selected\rSelecting Yes will purge the contents of the current document\r\r Are you sure?"),
-                      this))
+    if (!ui::askYesNo(m_style.clearQuestion, this))
         return;
     const bool cleared = rowWork([this] {
         if (!DSactivitynotes->isEditing())
@@ -167,8 +180,19 @@ void TfmActivityNotes::closeEvent(QCloseEvent *e)
         QDialog::closeEvent(e);
         return;
     }
-    int result = mrCancel;
-    if (!m_readOnly && DSactivitynotes && DSactivitynotes->isEditing()) {
+    int result = m_saved && !m_style.saveCloses ? mrOk : mrCancel;
+    const bool pending = !m_readOnly && DSactivitynotes && DSactivitynotes->isEditing();
+    if (pending && !m_style.saveCloses) {
+        if (ui::askYesNo(QStringLiteral("Save Changes?"), this)) {
+            if (!ui::commitDataControls(this, DSactivitynotes) || !rowWork([this] { DSactivitynotes->post(); })) {
+                e->ignore();
+                return;
+            }
+            result = mrOk;
+        } else {
+            rowWork([this] { DSactivitynotes->cancel(); });
+        }
+    } else if (pending) {
         switch (ui::askYesNoCancel(QStringLiteral("Save Changes?"), this)) {
         case ui::MsgButton::Yes:
             if (!ui::commitDataControls(this, DSactivitynotes) || !rowWork([this] { DSactivitynotes->post(); })) {

@@ -23,6 +23,9 @@ namespace ui {
 class FormStorage;
 }
 
+// Other notes windows of one row's memo column are the same window with a style of their own
+// (their section, placement and captions, and whether "Save Changes" closes the window).
+
 // Results of a modal window, numbered as the openers compare them.
 enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
 
@@ -51,6 +54,22 @@ public:
     void clearAll();
 
 protected:
+    // How a member of the notes window family differs from the activity notes.
+    struct Style
+    {
+        QString objectName;
+        QString title;
+        QString section;     // word-processing defaults
+        QString placement;   // form storage section
+        // "Save Changes" and "Cancel Changes" close the window (OK, Cancel); otherwise they post
+        // or cancel and the window stays, and the closing prompt asks Yes or No only: Yes posts
+        // and gives OK, No cancels and gives Cancel. A window that stays open after a save gives
+        // OK when it closes, so that its opener shows what was saved.
+        bool saveCloses = true;
+        QString clearQuestion;
+    };
+    TfmActivityNotes(AppContext &ctx, const Style &style, QWidget *parent);
+
     void showEvent(QShowEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void done(int result) override;
@@ -60,7 +79,9 @@ private:
     // Runs a step on the row; a failure is shown and gives false.
     bool rowWork(const std::function<void()> &work);
     void closeWith(int result);
+    Style m_style;
     bool m_readOnly = false;
+    bool m_saved = false; // posted while open (a window that stays open after a save)
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -36,6 +36,7 @@
 #include "products/fmassetsedit.h"
 #include "products/fmdepositmove.h"
 #include "products/fmproductfind.h"
+#include "products/fmproducttracking.h"
 #include "products/producteditor.h"
 #include "products/productlistreport.h"
 #include "shell/core/appcontext.h"
@@ -189,11 +190,9 @@ void TfmProductE1::buildButtonBar()
     CRDBtn = button("Chec&ks", "Checks Receipts/Disbursements");
     HelpBtn = button("&Help", nullptr);
     CloseBtn = button("&Close", nullptr);
-    // Tracking and receipts come with their windows; until then their buttons say so.
-    for (QPushButton *b : {TrackBtn, CRDBtn}) {
-        b->setEnabled(false);
-        b->setToolTip(b->toolTip() + QStringLiteral(" (not available yet)"));
-    }
+    // Receipts come with their window; until then its button says so.
+    CRDBtn->setEnabled(false);
+    CRDBtn->setToolTip(CRDBtn->toolTip() + QStringLiteral(" (not available yet)"));
     NewMenu = new QMenu(this);
     const struct
     {
@@ -221,6 +220,7 @@ void TfmProductE1::buildButtonBar()
 
     connect(OpenBtn, &QPushButton::clicked, this, &TfmProductE1::OpenCurrentProduct);
     connect(ReportBtn, &QPushButton::clicked, this, &TfmProductE1::ReportBtnClick);
+    connect(TrackBtn, &QPushButton::clicked, this, &TfmProductE1::TrackBtnClick);
     connect(HelpBtn, &QPushButton::clicked, this, [this] { m_ctx.ShowHelpContents(this); });
     connect(CloseBtn, &QPushButton::clicked, this, &QWidget::close);
 }
@@ -745,6 +745,19 @@ void TfmProductE1::ReportBtnClick()
     // The grid stands where it stood.
     if (position >= 0)
         setCurrentPosition(position);
+}
+
+void TfmProductE1::TrackBtnClick()
+{
+    const ProductRow *row = currentProduct();
+    if (!row) {
+        ui::showError(QStringLiteral("Empty Product List"), this);
+        return;
+    }
+    const QString searchName = DBlclient.isActive() && !DBlclient.isEmpty() ? DBlclient.field(LCLIENT::SearchName).asString()
+                                                                           : QString();
+    TfmProductTracking tracking(m_ctx, {row->ID, row->Dep, row->Seq, row->Typ, {}}, searchName, row->Number, this);
+    tracking.exec();
 }
 
 bool TfmProductE1::EditProduct(ProductKind kind, int mode)

@@ -104,6 +104,8 @@ public:
     void FindByAccountNumberClick();
     void GotoClientBtnClick();
     void MoveDepositsClick();
+    // "&Track": the tracking items of the product under the cursor.
+    void TrackBtnClick();
     // Shows a person in the client screen (the program's wiring sets it: the client screen is
     // reached through the main window).
     static std::function<void(int clientId, int dependentId)> GoToClient;
