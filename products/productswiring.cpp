@@ -9,6 +9,7 @@
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "products/fmcusipedit.h"
 #include "products/fmproducte1.h"
 #include "shell/fmmain.h"
 #include "shell/schema/codedvalues.h"
@@ -60,6 +61,10 @@ void WireProducts(TfmMain &main)
         auto *window = new TfmProductE1(main);
         window->LoadProducts();
         return window;
+    });
+    main.setCommand(main.CUSIPEditor1, [&main](int) {
+        TfmCusipEdit window(main, &main);
+        window.exec();
     });
     TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
         ShowProductControlCenter(main, {clientId, dependentId});

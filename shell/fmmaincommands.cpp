@@ -164,7 +164,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::CheckReceipts1, "Check &Receipts/Disbursements"),
     endSub(),
     sep(),
-    unbuilt(&M::CUSIPEditor1, "CUSIP Editor"),
+    item(&M::CUSIPEditor1, "CUSIP Editor"),
     item(&M::TransactionTypes1, "Transaction T&ypes"),
     item(&M::ZipCodeEditor1, "&Zip Codes"),
     sep(),

@@ -1019,10 +1019,11 @@ QList<db::TableDef> historyAndReferenceTables()
                   {"FundName", varchar(40)},
                   {"ProdCode", varchar(40)},
               },
+              // Funds are searched by their names as people read them, whatever the case.
               {
                   primaryKey({"CUSIP", "FundCode"}),
-                  index("ByFundName", {"FundName", "MgmtName"}),
-                  index("ByMgmtName", {"MgmtName", "FundName"}),
+                  caseInsensitive(index("ByFundName", {"FundName", "MgmtName"})),
+                  caseInsensitive(index("ByMgmtName", {"MgmtName", "FundName"})),
               }),
         // CitySound has room for a sound-alike code of City; nothing fills or reads it.
         table("ZIPCODE",

@@ -63,6 +63,13 @@ inline db::IndexDef index(const QString &name, const QStringList &fields)
     return {name, fields, false, false};
 }
 
+// An index that orders and compares its text fields without regard to letter case.
+inline db::IndexDef caseInsensitive(db::IndexDef def)
+{
+    def.caseInsensitive = true;
+    return def;
+}
+
 inline db::TableDef table(const QString &name, const Columns &columns,
                           const QList<db::IndexDef> &indexes = {})
 {

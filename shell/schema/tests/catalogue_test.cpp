@@ -322,7 +322,7 @@ TEST(Catalogue, SystemaPasswordHasRoomForASaltedHash)
     EXPECT_GE(SystemaPasswordWidth, pbkdf2Sha256Encoded);
 }
 
-TEST(Catalogue, OnlyNameIndexesOfPersonsAndMassMailListsIgnoreCase)
+TEST(Catalogue, OnlyNameIndexesOfPersonsFundsAndMassMailListsIgnoreCase)
 {
     const db::TableDef list = MassMailListTable(QStringLiteral("Prospects"));
     for (const db::IndexDef &i : list.indexes) {
@@ -333,7 +333,9 @@ TEST(Catalogue, OnlyNameIndexesOfPersonsAndMassMailListsIgnoreCase)
             for (const db::IndexDef &i : t.indexes) {
                 const bool personName = id == DatabaseId::ClientData && (t.name == "CLIENT" || t.name == "DEPEND") &&
                                         i.name == "ByName";
-                EXPECT_EQ(i.caseInsensitive, personName) << t.name.toStdString() << "." << i.name.toStdString();
+                const bool fundName = id == DatabaseId::ClientData && t.name == "CUSIP" &&
+                                      (i.name == "ByMgmtName" || i.name == "ByFundName");
+                EXPECT_EQ(i.caseInsensitive, personName || fundName) << t.name.toStdString() << "." << i.name.toStdString();
             }
         }
     }
