@@ -66,7 +66,9 @@ void BuildAddressLines(QStringList &lines, db::Table &persons, int clientId, int
     p.Title = text(LCLIENT::Title);
     p.Company = text(LCLIENT::Company);
     p.ReportCompany = persons.field(LCLIENT::ReportCompany).asBoolean();
-    p.PrintAltAddress = persons.field(LCLIENT::PrintAltAddress).asBoolean();
+    // DEPEND has no such flag: a dependent is always written to at the main address.
+    const db::Field altFlag = persons.findField(LCLIENT::PrintAltAddress);
+    p.PrintAltAddress = altFlag.isValid() && altFlag.asBoolean();
     p.Address1 = text(LCLIENT::Address1);
     p.Address2 = text(LCLIENT::Address2);
     p.City = text(LCLIENT::City);

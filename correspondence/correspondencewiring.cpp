@@ -2,6 +2,7 @@
 
 #include "clients/fmclient.h"
 #include "correspondence/fmmemberlist.h"
+#include "correspondence/fmprintqueue.h"
 #include "correspondence/fmquickwrite.h"
 #include "correspondence/fmwordp.h"
 #include "shell/fmmain.h"
@@ -12,6 +13,9 @@ void WireCorrespondence(TfmMain &main)
     TfmClient::OpenMemberList = &ShowMemberList;
     TfmClient::OpenQuickWrite = &ShowQuickWrite;
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
+    main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
+    main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
+    main.setToolWindowCommand(main.Envelopes1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Envelopes); });
 }
 
 void ShowQuickWrite(AppContext &ctx, TfmClient &screen)

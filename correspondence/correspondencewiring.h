@@ -1,7 +1,8 @@
 #pragma once
 
 // Wires the correspondence windows to the commands that open them: the client screen's
-// "&Quick Write...", "&Labels..." and "&Envelopes...", and the main window's "&Word Processing".
+// "&Quick Write...", "&Labels..." and "&Envelopes...", and the main window's "&Word Processing"
+// and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 
 class AppContext;

@@ -159,7 +159,8 @@ report::PrintOptions EnvelopeReportOptions(QWidget *parent)
 }
 
 bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output, int count,
-                    const std::function<QStringList(int index)> &deliveryLines)
+                    const std::function<QStringList(int index)> &deliveryLines,
+                    const std::function<bool(int index)> &take)
 {
     TfmEnvelopeOptions options(ctx, owner);
     if (options.exec() != QDialog::Accepted)
@@ -206,9 +207,13 @@ bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output
     const report::JobResult result = job.run([&](report::Report &r) {
         r.setFont(fontName, fontSize);
         r.setColor(Qt::black);
+        bool first = true;
         for (int i = 0; i < count; ++i) {
-            if (i > 0)
+            if (take && !take(i))
+                continue;
+            if (!first)
                 r.newPage();
+            first = false;
             drawing.PrintEnvelope(r, deliveryLines(i), returnLines, printReturn, feed);
             QApplication::processEvents();
             if (abortDlg.Aborted)

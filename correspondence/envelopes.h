@@ -76,8 +76,10 @@ QStringList AgentReturnAddress(db::Database &systemDb, bool withCompany);
 // then prints envelope i with `deliveryLines(i)`, each on its own page, under the "Printing"
 // window, whose Cancel stops before the next envelope and discards the job. False when nothing
 // went out (cancelled, or an error that was reported).
+// `take(i)`, when given, is asked just before envelope i is drawn; false passes it over (no page).
 bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output, int count,
-                    const std::function<QStringList(int index)> &deliveryLines);
+                    const std::function<QStringList(int index)> &deliveryLines,
+                    const std::function<bool(int index)> &take = {});
 
 // The envelope job's options: "Envelope Report" on the printer's page, no margins of its own.
 report::PrintOptions EnvelopeReportOptions(QWidget *parent);

@@ -59,6 +59,7 @@ struct PrintOptions
     QString printerName;                             // empty: the default printer
     double resolution = 0;                           // pixels per inch; 0: the device's own
     bool showSetupDialog = false;                    // ask for destination, file and copies first
+    bool allowPreview = true;                        // false: the setup dialog offers printer and file only
     QString setupTitle = QStringLiteral("Report Setup");
     QString statusTitle = QStringLiteral("Report Status");
     QString previewTitle = QStringLiteral("Report Preview");

@@ -88,15 +88,18 @@ SetupDialog::SetupDialog(const PrintOptions &options, QWidget *parent) : QDialog
     m_printerName->setText(havePrinter ? (m_chosenPrinter.isEmpty() ? QPrinterInfo::defaultPrinterName()
                                                                     : m_chosenPrinter)
                                        : tr("(no printer installed)"));
+    // A run that marks what it prints (a queue) must not count a look at the screen as printed.
+    m_preview->setVisible(options.allowPreview);
+    QRadioButton *fallback = options.allowPreview ? m_preview : havePrinter ? m_printer : m_file;
     switch (options.destination) {
     case Destination::Printer:
-        (havePrinter ? m_printer : m_preview)->setChecked(true);
+        (havePrinter ? m_printer : fallback)->setChecked(true);
         break;
     case Destination::File:
         m_file->setChecked(true);
         break;
     default:
-        m_preview->setChecked(true);
+        fallback->setChecked(true);
     }
 
     connect(m_printer, &QRadioButton::toggled, this, &SetupDialog::updateEnabled);
