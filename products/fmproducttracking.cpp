@@ -13,6 +13,7 @@
 #include "products/fmproducttrackingadd.h"
 #include "products/fmproducttrackingedit.h"
 #include "products/fmunderwritingnotes.h"
+#include "products/productlistreport.h"
 #include "products/trackingreports.h"
 #include "products/trackingwidgets.h"
 #include "shell/core/appcontext.h"
@@ -30,7 +31,7 @@ TfmProductTracking::TfmProductTracking(AppContext &ctx, const TrackingItemKey &p
 {
     setObjectName(QStringLiteral("fmProductTracking"));
     setWindowTitle(QStringLiteral("Product Tracking - ") + searchName + QStringLiteral(" - ") + accountNumber);
-    PrintSettings = products::TrackingPrintOptions(QStringLiteral("Client Tracking Report"));
+    PrintSettings = products::ListPrintOptions(QStringLiteral("Client Tracking Report"));
     const products::SqlStatement statement = products::ProductTrackingQuery(product);
     qTracking.setSql(statement.sql);
     qTracking.setParams(statement.params);

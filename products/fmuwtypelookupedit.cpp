@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "products/core/tracking.h"
 #include "products/fmuwtypeedit.h"
+#include "products/productlistreport.h"
 #include "products/trackingreports.h"
 #include "products/trackingwidgets.h"
 #include "shell/core/appcontext.h"
@@ -23,7 +24,7 @@ TfmUWTypeLookupEdit::TfmUWTypeLookupEdit(AppContext &ctx, QWidget *parent)
 {
     setObjectName(QStringLiteral("fmUWTypeLookupEdit"));
     setWindowTitle(QStringLiteral("Product Tracking Types"));
-    PrintSettings = products::TrackingPrintOptions(QStringLiteral("Product Tracking Report"));
+    PrintSettings = products::ListPrintOptions(QStringLiteral("Product Tracking Report"));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     layout->setSpacing(2);

@@ -115,8 +115,13 @@ void setTotalsTabs(report::Report &r, double labelWidth)
 
 report::PrintOptions ProductListPrintOptions()
 {
+    return ListPrintOptions(Title);
+}
+
+report::PrintOptions ListPrintOptions(const QString &title)
+{
     report::PrintOptions o;
-    o.title = Title;
+    o.title = title;
     o.orientation = QPageLayout::Landscape;
     o.showSetupDialog = true;
     o.destination = report::Destination::Preview;

@@ -37,7 +37,10 @@ struct ProductListTotals
     db::Currency value;
 };
 
-// The print options of the report: landscape, setup dialog, preview or printer.
+// The print options of the product lists: landscape, the setup dialog first (preview, printer or
+// file), to the preview unless the user chooses otherwise.
+report::PrintOptions ListPrintOptions(const QString &title);
+// Those of this report.
 report::PrintOptions ProductListPrintOptions();
 
 // Prints every row of `list` in its order; returns the report's totals.

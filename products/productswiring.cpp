@@ -11,6 +11,7 @@
 #include "platform/ui/waitcursor.h"
 #include "products/fmcusipedit.h"
 #include "products/fmproducte1.h"
+#include "products/fmproducttrackingglobal.h"
 #include "shell/fmmain.h"
 #include "shell/schema/codedvalues.h"
 
@@ -66,6 +67,12 @@ void WireProducts(TfmMain &main)
         TfmCusipEdit window(main, &main);
         window.exec();
     });
+    // "Product &Tracking": the tracking items of every client.
+    main.setToolWindowCommand(main.ProductTracking1,
+                              [&main](int) -> QWidget * { return new TfmProductTrackingGlobal(main); });
+    TfmProductTrackingGlobal::ShowProduct = [&main](int clientId, int dependentId, int sequenceNo, int kind) {
+        ShowProductControlCenter(main, {clientId, dependentId, sequenceNo, kind});
+    };
     TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
         ShowProductControlCenter(main, {clientId, dependentId});
     };
@@ -96,5 +103,6 @@ void WireProducts(TfmMain &main)
     QObject::connect(&main, &QObject::destroyed, [] {
         TfmClient::ShowProducts = {};
         TfmProductE1::GoToClient = {};
+        TfmProductTrackingGlobal::ShowProduct = {};
     });
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // How the program reaches the Product Control Center: the main window's "P&roducts Control
-// Center" item and tool button, and the client screen's products command. One of the program's
+// Center" item and tool button, the client screen's products command and the tracking list's
+// "Product"; and the main window's "Product &Tracking", the tracking list across clients. One of the program's
 // command wirings (shell/program.h).
 
 class TfmMain;

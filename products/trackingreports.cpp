@@ -82,17 +82,6 @@ void forEachRow(report::Report &r, db::DataSet &ds, const std::function<void()> 
 
 } // namespace
 
-report::PrintOptions TrackingPrintOptions(const QString &title)
-{
-    report::PrintOptions o;
-    o.title = title;
-    o.orientation = QPageLayout::Landscape;
-    o.showSetupDialog = true;
-    o.destination = report::Destination::Preview;
-    o.previewMaximized = true;
-    return o;
-}
-
 void PrintTrackingTypes(report::Report &r, db::DataSet &types, const QDate &today)
 {
     static const Column columns[] = {{0.5, 1.5}, {2.1, 3}, {5.2, 1}, {6.3, 2.5}};

@@ -2,7 +2,8 @@
 
 // The printed lists of product tracking: "Product Tracking Report" (the tracking types),
 // "Client Tracking Report" (the items of one product) and "Tracking Report" (the work list across
-// clients), each on landscape pages with the date, the title and the page number at the top.
+// clients), each on landscape pages with the date, the title and the page number at the top
+// (ListPrintOptions, productlistreport.h).
 
 #include <QDate>
 #include <QString>
@@ -17,9 +18,6 @@ class Report;
 }
 
 namespace products {
-
-// Landscape, the setup dialog first, to the preview unless the user chooses otherwise.
-report::PrintOptions TrackingPrintOptions(const QString &title);
 
 // Every row of `types` (UWTYPES) from the first: code, name, status days and merge document.
 void PrintTrackingTypes(report::Report &r, db::DataSet &types, const QDate &today);

@@ -129,7 +129,7 @@ const MenuRow MenuRows[] = {
     menu(&M::File1, "&File"),
     item(&M::ClientsEdit, "&Clients", "Ctrl+E"),
     item(&M::Products1, "P&roducts Control Center", "Ctrl+R"),
-    unbuilt(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
+    item(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
     sep(),
     unbuilt(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
     item(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),

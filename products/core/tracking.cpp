@@ -165,8 +165,7 @@ std::optional<SqlStatement> TrackingListQuery(const TrackingListChoice &choice)
     const int order = choice.order >= 0 && choice.order < int(OrderColumns.size()) ? choice.order : 0;
     s.sql += QStringLiteral(" ORDER BY ") + QString::fromLatin1(OrderColumns[std::size_t(order)]);
     // Rows equal in the chosen order keep one order from one refresh to the next.
-    if (order != 0)
-        s.sql += QStringLiteral(", A.ClientID, A.DependentID, A.SequenceNo, A.UWType");
+    s.sql += order == 0 ? QStringLiteral(", A.UWType") : QStringLiteral(", A.ClientID, A.DependentID, A.SequenceNo, A.UWType");
     return s;
 }
 
