@@ -253,6 +253,8 @@ void TfmClient::buildMenus()
     connect(Labels1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 0); });
     Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
     connect(Envelope1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 1); });
+    Export1 = ClientsMenu->addAction(QStringLiteral("E&xport..."));
+    connect(Export1, &QAction::triggered, this, [this] { OpenExport(m_ctx, *this); });
 
     SetAsDefaultClient1 = ClientsMenu->addAction(QStringLiteral("Set &As Default Client"));
     connect(SetAsDefaultClient1, &QAction::triggered, this, &TfmClient::SetAsDefaultClientClick);
@@ -826,6 +828,7 @@ void TfmClient::updateEditState()
         a->setEnabled(hasRow && OpenMemberList != nullptr);
     LabelsSBtn->setEnabled(Labels1->isEnabled());
     QuickWrite1->setEnabled(hasRow && OpenQuickWrite != nullptr);
+    Export1->setEnabled(!editing && OpenExport != nullptr);
     QuickWriteSBtn->setEnabled(QuickWrite1->isEnabled());
     EnvelopesSBtn->setEnabled(Envelope1->isEnabled());
 

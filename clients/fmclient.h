@@ -154,6 +154,7 @@ public:
             *SetAsDefaultClient1 = nullptr;
     QAction *Labels1 = nullptr, *Envelope1 = nullptr;   // the household's labels and envelopes
     QAction *QuickWrite1 = nullptr;                     // letters to the household
+    QAction *Export1 = nullptr;                         // "E&xport...": the linear client table as CSV
     QMenu *SortBy1 = nullptr;         // the six orders of the menu
     QMenu *SortByPopup = nullptr;     // the same, on the tool panel's "Sort By" button
     QList<QAction *> SortMenuItems;   // by Tag
@@ -175,6 +176,8 @@ public:
     static inline std::function<void(AppContext &ctx, TfmClient &screen, int mode)> OpenMemberList;
     // The same for the letters window ("&Quick Write...").
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenQuickWrite;
+    // The same for the CSV export of the linear client table ("E&xport...").
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenExport;
 
     QTabWidget *Notebook = nullptr;
     QWidget *PanelGeneral = nullptr;

@@ -1,10 +1,12 @@
 #include "correspondence/correspondencewiring.h"
 
 #include "clients/fmclient.h"
+#include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmemberlist.h"
 #include "correspondence/fmprintqueue.h"
 #include "correspondence/fmquickwrite.h"
 #include "correspondence/fmwordp.h"
+#include "platform/ui/messages.h"
 #include "shell/fmmain.h"
 #include "fieldnames/clientdata.h"
 
@@ -12,6 +14,7 @@ void WireCorrespondence(TfmMain &main)
 {
     TfmClient::OpenMemberList = &ShowMemberList;
     TfmClient::OpenQuickWrite = &ShowQuickWrite;
+    TfmClient::OpenExport = &ExportClientTable;
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
@@ -33,4 +36,17 @@ void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode)
     if (mode == TfmMemberList::Envelopes)
         dlg.setWindowTitle(QStringLiteral("Print Envelopes"));
     dlg.exec();
+}
+
+void ExportClientTable(AppContext &ctx, TfmClient &screen)
+{
+    const bool names = ui::askYesNo(QStringLiteral("Include Field Names In First Record?"), &screen);
+    TfmMassMailExport w(ctx, &screen);
+    w.WriteFile = true;
+    w.IncludeFieldNames = names;
+    w.TableName = QStringLiteral("LCLIENT");
+    w.Tag = TfmMassMailExport::ClientTableSource;
+    w.show();
+    w.ExportTable();
+    w.close();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // Wires the correspondence windows to the commands that open them: the client screen's
-// "&Quick Write...", "&Labels..." and "&Envelopes...", and the main window's "&Word Processing"
-// and its three batch queues.
+// "&Quick Write...", "&Labels...", "&Envelopes..." and "E&xport...", and the main window's
+// "&Word Processing" and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 
 class AppContext;
@@ -15,3 +15,5 @@ void WireCorrespondence(TfmMain &main);
 void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode);
 // Letters to the screen's current client's household, modal.
 void ShowQuickWrite(AppContext &ctx, TfmClient &screen);
+// The linear client table as a CSV file, with or without a line of field names.
+void ExportClientTable(AppContext &ctx, TfmClient &screen);

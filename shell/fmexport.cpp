@@ -48,30 +48,6 @@ bool isLeftOut(db::FieldType type)
     return type == db::FieldType::Memo || type == db::FieldType::Blob;
 }
 
-// The text of one value, the same on every machine: never the regional formats, which would make
-// the file read differently on another desk.
-QString valueText(db::Field field)
-{
-    if (field.isNull())
-        return {};
-    switch (field.type()) {
-    case db::FieldType::Float:
-        return config::ini::formatFloat(field.asFloat());
-    case db::FieldType::Currency:
-        return field.asCurrency().toString();
-    case db::FieldType::Date:
-        return config::ini::formatDate(field.asDate());
-    case db::FieldType::Time:
-        return config::ini::formatTime(field.asTime());
-    case db::FieldType::DateTime:
-        return config::ini::formatDateTime(field.asDateTime());
-    case db::FieldType::Boolean:
-        return field.asBoolean() ? QStringLiteral("True") : QStringLiteral("False");
-    default:
-        return field.asString();
-    }
-}
-
 void writeOut(QIODevice &out, const QString &line)
 {
     const QByteArray bytes = line.toUtf8();
@@ -112,7 +88,7 @@ qint64 WriteTableAsCsv(db::Table &table, QIODevice &out, QChar delimiter, QChar 
             // read; it is written as it stands, quoted, rather than as the 0 or the date it is not.
             const QVariant stored = field.storedValue();
             const bool foreign = db::isUnreadableAs(field.def(), stored);
-            const QString text = foreign ? stored.toString() : valueText(field);
+            const QString text = foreign ? stored.toString() : CsvValueText(field);
             line += isBareNumber(field.type()) && !foreign ? text : CsvQuoted(text, quote);
         }
         line += lineEnd;
