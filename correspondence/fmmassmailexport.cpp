@@ -78,6 +78,12 @@ QString TfmMassMailExport::CleanFileName(const QString &name)
     clean.replace(QLatin1Char('"'), QLatin1Char('_'));
     while (clean.contains(QStringLiteral("..")))
         clean.replace(QStringLiteral(".."), QStringLiteral("_"));
+    // A list name may be longer than a file name can be once ".csv" is added (255 bytes).
+    while (clean.toUtf8().size() > 251) {
+        clean.chop(1);
+        if (!clean.isEmpty() && clean.back().isHighSurrogate())
+            clean.chop(1);
+    }
     return clean;
 }
 

@@ -54,7 +54,7 @@ public:
     // The columns of a list that the export writes; the donation columns follow while the
     // customer marker file is there.
     static QStringList ListColumns(bool withDonations);
-    // A list name as a file name: no folder separators, no way up, no quotes.
+    // A list name as a file name: no folder separators, no way up, no quotes, short enough.
     static QString CleanFileName(const QString &name);
 
 private:

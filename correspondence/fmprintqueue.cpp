@@ -8,6 +8,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -188,6 +190,17 @@ bool TfmPrintQueue::event(QEvent *event)
         m_opened = true;
         RefreshQueue();
         goToFirstFromToday();
+        // As a child window it is never activated itself: its frame is, within the main window.
+        for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(w);
+            if (frame && frame->mdiArea()) {
+                connect(frame->mdiArea(), &QMdiArea::subWindowActivated, this, [this, frame](QMdiSubWindow *active) {
+                    if (active == frame)
+                        RefreshQueue();
+                });
+                break;
+            }
+        }
     } else if (event->type() == QEvent::WindowActivate && m_opened) {
         RefreshQueue();
     }

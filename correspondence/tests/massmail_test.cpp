@@ -353,3 +353,23 @@ TEST_F(MassMail, ClientScreenExportWritesEveryLinearClientColumn)
     EXPECT_EQ(rows.at(0), columns);
     EXPECT_EQ(rows.at(1).value(int(columns.indexOf("Company"))), QStringLiteral("Cole, Inc."));
 }
+
+TEST_F(MassMail, TheLongestListNameStillGivesAFileName)
+{
+    const QString longest(255, QLatin1Char('z'));
+    ASSERT_EQ(CreateMassMailTable(ws.ctx.dbMM, longest), 0);
+    addRecord(longest, {{"LastName", "Ames"}});
+    TfmMassMailExport w(ws.ctx);
+    w.WriteFile = true;
+    w.TableName = longest;
+    QString proposed;
+    testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
+        proposed = dlg->selectedFiles().value(0);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    w.show();
+    w.ExportTable();
+    EXPECT_EQ(QFileInfo(proposed).fileName(), QString(251, QLatin1Char('z')) + QStringLiteral(".csv"));
+    EXPECT_EQ(records(w.FileName()), QList<QStringList>({{"1", "Ames", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", "", ""}}));
+    EXPECT_EQ(TfmMassMailExport::CleanFileName(QString(300, QChar(0x00E9))).toUtf8().size(), 250) << "never half a character";
+}

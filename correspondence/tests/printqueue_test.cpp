@@ -10,6 +10,8 @@
 #include <QDateEdit>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -402,4 +404,23 @@ TEST_F(PrintQueue, TwoProcessesPrintingTheSameQueuePrintEachItemOnce)
     EXPECT_EQ(taken.size(), Items);
     EXPECT_EQ(std::adjacent_find(taken.begin(), taken.end()), taken.end()) << "no item printed twice";
     EXPECT_EQ(ws.ctx.dbPELK.scalar("SELECT count(*) FROM LABELQ WHERE DatePrinted IS NULL").toInt(), 0);
+}
+
+TEST_F(PrintQueue, ItemsQueuedMeanwhileShowWhenTheWindowComesForward)
+{
+    QMdiArea area;
+    area.resize(900, 600);
+    area.show();
+    auto *w = new TfmPrintQueue(ws.ctx, QueueKind::Envelopes);
+    QMdiSubWindow *queueWindow = area.addSubWindow(w);
+    queueWindow->show();
+    QMdiSubWindow *other = area.addSubWindow(new QWidget);
+    other->show();
+    area.setActiveSubWindow(other);
+    QApplication::processEvents();
+    EXPECT_EQ(w->QueueGrid->rowCount(), 0);
+    queue(QueueKind::Envelopes, QDate(2026, 3, 11), 7, 0);
+    area.setActiveSubWindow(queueWindow);
+    QApplication::processEvents();
+    EXPECT_EQ(w->QueueGrid->rowCount(), 1);
 }
