@@ -128,13 +128,9 @@ void TfmProductTracking::EditBtnClick()
         ui::showWarning(QStringLiteral("No record selected"), this);
         return;
     }
-    TfmProductTrackingEdit dialog(m_ctx, this);
-    dialog.EditMode = 2;
-    dialog.Key = *item;
-    if (dialog.exec() != QDialog::Accepted)
-        return;
     // The item keeps the cursor, under its new type when the type was changed.
-    RebuildList(dialog.DBunderw.isActive() ? dialog.DBunderw.field(UNDERW::UWType).asString() : item->uwType);
+    if (const std::optional<QString> type = TfmProductTrackingEdit::EditItem(m_ctx, *item, this))
+        RebuildList(*type);
 }
 
 void TfmProductTracking::NotesBtnClick()

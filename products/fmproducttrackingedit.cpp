@@ -115,3 +115,14 @@ void TfmProductTrackingEdit::reject()
         DBunderw.cancel();
     QDialog::reject();
 }
+
+std::optional<QString> TfmProductTrackingEdit::EditItem(AppContext &ctx, const products::TrackingItemKey &key,
+                                                         QWidget *parent)
+{
+    TfmProductTrackingEdit dialog(ctx, parent);
+    dialog.EditMode = 2;
+    dialog.Key = key;
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.DBunderw.isActive() ? dialog.DBunderw.field(UNDERW::UWType).asString() : key.uwType;
+}

@@ -4,6 +4,8 @@
 // looks after it. The opener sets EditMode (2: change the item of Key; anything else: a new item
 // of Key's product) and shows it modally; "&Save" stores the item.
 
+#include <optional>
+
 #include <QDialog>
 
 #include "platform/db/query.h"
@@ -45,6 +47,10 @@ public:
     QPushButton *SaveBtn = nullptr, *CancelBtn = nullptr;
 
     void SaveBtnClick();
+
+    // "&Edit" of the tracking windows: the dialog on the item of `key`; the item's tracking type
+    // after "&Save" (it may have been changed), nullopt when nothing was saved.
+    static std::optional<QString> EditItem(AppContext &ctx, const products::TrackingItemKey &key, QWidget *parent);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -339,10 +339,7 @@ void TfmProductTrackingGlobal::EditBtnClick()
         ui::showWarning(QStringLiteral("No record selected"), this);
         return;
     }
-    TfmProductTrackingEdit dialog(m_ctx, this);
-    dialog.EditMode = 2;
-    dialog.Key = *item;
-    if (dialog.exec() == QDialog::Accepted)
+    if (TfmProductTrackingEdit::EditItem(m_ctx, *item, this))
         BuildList();
 }
 

@@ -30,7 +30,6 @@
 #include "products/productswiring.h"
 #include "products/tests/productdata.h"
 #include "shell/fmmain.h"
-#include "shell/fmtablecreate.h"
 #include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -360,19 +359,7 @@ class ProductCenterOpeners : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m.method(0);
-        m.userIni("[Databases]\r\n\r\n[Defaults]\r\n");
-        main = m.start();
-        main->resize(1200, 900);
-        main->show();
-        main->SystemInitializationTimer->stop();
-        QApplication::setActiveWindow(main.get());
-        QDir().mkpath(m.dir.file("data"));
-        main->dbPELK.create(m.dir.file("data/pelk.abs"), 8192);
-        CreateClientDataTables(main->dbPELK);
-        WireClientScreen(*main);
-        WireProducts(*main);
-        main->EnableMenus(true);
+        main = producttest::startProductsMainWindow(m, {WireClientScreen});
         main->dbPELK.execute("INSERT INTO CLIENT (ClientID, DependentID, LastName, FirstName, SearchName) "
                              "VALUES (3, 0, 'Adams', 'Al', 'Adams Al')");
         main->dbPELK.execute("INSERT INTO LCLIENT (ClientID, DependentID, LastName, FirstName, SearchName) "

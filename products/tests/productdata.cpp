@@ -1,10 +1,17 @@
 #include "products/tests/productdata.h"
 
+#include <QApplication>
 #include <QDate>
+#include <QDir>
+#include <QTimer>
 
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "products/productswiring.h"
+#include "shell/fmmain.h"
+#include "shell/fmtablecreate.h"
 #include "shell/schema/catalogue.h"
+#include "testsupport/shell/shelltestsupport.h"
 
 namespace producttest {
 
@@ -122,6 +129,26 @@ void addFixturePerson(ProductData &d)
     d.addPerson(8, 0, QStringLiteral("Other Olga"));
     d.addProduct("STOCK", 8, 0, 1, {{"Number", "OTHER"}});
     d.addProduct("SDEPOSIT", 8, 0, 1, {{"DepositDate", QDate(2020, 1, 1)}, {"Shares", 999.0}});
+}
+
+std::unique_ptr<TfmMain> startProductsMainWindow(shelltest::Machine &m,
+                                                 const QList<std::function<void(TfmMain &)>> &wirings)
+{
+    m.method(0);
+    m.userIni("[Databases]\r\n\r\n[Defaults]\r\n");
+    std::unique_ptr<TfmMain> main = m.start();
+    main->resize(1200, 900);
+    main->show();
+    main->SystemInitializationTimer->stop();
+    QApplication::setActiveWindow(main.get());
+    QDir().mkpath(m.dir.file("data"));
+    main->dbPELK.create(m.dir.file("data/pelk.abs"), 8192);
+    CreateClientDataTables(main->dbPELK);
+    for (const auto &wire : wirings)
+        wire(*main);
+    WireProducts(*main);
+    main->EnableMenus(true);
+    return main;
 }
 
 } // namespace producttest

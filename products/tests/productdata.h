@@ -3,6 +3,10 @@
 // A client-data file for the product tests: every table of the catalogue in a fresh temporary
 // folder, and helpers that add persons (with their LCLIENT rows) and rows of any table.
 
+#include <functional>
+#include <memory>
+
+#include <QList>
 #include <QString>
 #include <QVariantMap>
 
@@ -10,6 +14,11 @@
 #include "platform/db/database.h"
 #include "shell/core/appcontext.h"
 #include "testsupport/support/tempdir.h"
+
+class TfmMain;
+namespace shelltest {
+class Machine;
+}
 
 namespace producttest {
 
@@ -42,5 +51,11 @@ private:
 // transactions, and a second person whose products must never show in the first one's list.
 inline constexpr int FixtureClient = 7;
 void addFixturePerson(ProductData &data);
+
+// A main window of `m` shown and active, on a fresh client-data file of every table, with the
+// products' commands and those of `wirings` wired (in that order, before the products') and its
+// menus enabled: for the tests of how the program reaches the product windows.
+std::unique_ptr<TfmMain> startProductsMainWindow(shelltest::Machine &m,
+                                                 const QList<std::function<void(TfmMain &)>> &wirings = {});
 
 } // namespace producttest

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -30,7 +29,6 @@
 #include "products/tests/productdata.h"
 #include "products/trackingwidgets.h"
 #include "shell/fmmain.h"
-#include "shell/fmtablecreate.h"
 #include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -294,18 +292,7 @@ class TrackingFromMainWindow : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m.method(0);
-        m.userIni("[Databases]\r\n\r\n[Defaults]\r\n");
-        main = m.start();
-        main->resize(1200, 900);
-        main->show();
-        main->SystemInitializationTimer->stop();
-        QApplication::setActiveWindow(main.get());
-        QDir().mkpath(m.dir.file("data"));
-        main->dbPELK.create(m.dir.file("data/pelk.abs"), 8192);
-        CreateClientDataTables(main->dbPELK);
-        WireProducts(*main);
-        main->EnableMenus(true);
+        main = producttest::startProductsMainWindow(m);
         main->dbPELK.execute("INSERT INTO LCLIENT (ClientID, DependentID, SearchName) VALUES (3, 0, 'Adams Al'), "
                              "(5, 0, 'Zorn Zed')");
         main->dbPELK.execute("INSERT INTO CLIENT (ClientID, DependentID, SearchName) VALUES (3, 0, 'Adams Al'), "
