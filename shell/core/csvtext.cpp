@@ -92,7 +92,20 @@ QStringList CsvReader::next()
 {
     if (atEnd())
         return {};
-    return readRecord(m_text, m_pos, m_delimiter, m_quote, true);
+    const qsizetype start = m_pos;
+    m_recordLine = m_nextLine;
+    QStringList fields = readRecord(m_text, m_pos, m_delimiter, m_quote, true);
+    for (qsizetype i = start; i < m_pos; ++i) {
+        const QChar c = m_text.at(i);
+        if (c == QLatin1Char('\r')) {
+            if (i + 1 < m_pos && m_text.at(i + 1) == QLatin1Char('\n'))
+                ++i;
+            ++m_nextLine;
+        } else if (c == QLatin1Char('\n')) {
+            ++m_nextLine;
+        }
+    }
+    return fields;
 }
 
 QString CsvValueText(const db::Field &field)

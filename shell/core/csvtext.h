@@ -40,10 +40,15 @@ public:
     bool atEnd() const { return m_pos >= m_text.size(); }
     // The next record (an empty line gives one empty field); empty when at the end.
     QStringList next();
+    // The line (from 1) on which the record last returned by next() began; a quoted line break
+    // inside a record counts, so that a message about a record names the line an editor shows.
+    int lineNumber() const { return m_recordLine; }
 
 private:
     QString m_text;
     qsizetype m_pos = 0;
+    int m_recordLine = 0;
+    int m_nextLine = 1;
     QChar m_delimiter;
     QChar m_quote;
 };
