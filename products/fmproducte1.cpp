@@ -38,6 +38,7 @@
 #include "products/fmproductfind.h"
 #include "products/fmproducttracking.h"
 #include "products/producteditor.h"
+#include "products/fmstock.h"
 #include "products/productlistreport.h"
 #include "shell/core/appcontext.h"
 
@@ -767,6 +768,8 @@ bool TfmProductE1::EditProduct(ProductKind kind, int mode)
         editor = std::make_unique<TfmAssetsEdit>(m_ctx, this);
     else if (kind == ProductKind::AgentAppointment)
         editor = std::make_unique<TfmAgentAppEdit>(m_ctx, this);
+    else if (kind == ProductKind::Stock)
+        editor = std::make_unique<TfmStock>(m_ctx, this);
     if (!editor) {
         ui::showInformation(
             QStringLiteral("The %1 editor is not part of this version of the program yet.").arg(editorName(kind)), this);
@@ -781,7 +784,7 @@ void TfmProductE1::NewProduct(ProductKind kind)
     if (!DBlclient.isActive() || ClientID == 0)
         return;
     // A kind without its editor gets no row that nobody could fill in.
-    if (kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment) {
+    if (kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment && kind != ProductKind::Stock) {
         EditProduct(kind, EditModeNew);
         return;
     }

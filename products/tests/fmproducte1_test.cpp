@@ -189,10 +189,10 @@ TEST_F(ProductCenter, APersonNotInTheLinearTableStillShowsTheProducts)
 TEST_F(ProductCenter, OpenNamesTheEditorThatIsNotThereYet)
 {
     TfmProductE1 &w = open(producttest::FixtureClient);
-    w.SelectProduct(1, schema::ProductKind::Stock);
+    w.SelectProduct(1, schema::ProductKind::VariableAnnuity);
     w.OpenBtn->click();
-    EXPECT_EQ(messages.lastText(), "The stock and fund editor is not part of this version of the program yet.");
-    EXPECT_EQ(w.currentProduct()->Number, "S-100");
+    EXPECT_EQ(messages.lastText(), "The variable annuity editor is not part of this version of the program yet.");
+    EXPECT_EQ(w.currentProduct()->Number, "VA-1");
     EXPECT_EQ(w.SequenceNo, 1);
 }
 
