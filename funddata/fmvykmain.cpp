@@ -7,6 +7,7 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -24,10 +25,13 @@
 #include "funddata/fmdownloadhttp.h"
 #include "funddata/fmdownloadstatus.h"
 #include "funddata/fmftplogedit.h"
+#include "funddata/fmimporterrors.h"
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykabout.h"
 #include "funddata/fmvykdataview.h"
+#include "funddata/importengine.h"
 #include "funddata/selectionorder.h"
+#include "funddata/vyksettings.h"
 #include "fieldnames/funddata.h"
 #include "platform/db/database.h"
 #include "platform/db/datasetmodel.h"
@@ -56,6 +60,46 @@ const QString kHideErrorsKey = QStringLiteral("HideErrors");
 const QString kFilterHeightKey = QStringLiteral("FilterPanelHeight");
 const QString kAdjustmentsKey = QStringLiteral("EnableAutomaticAdjustments");
 const QString kFileTypeKey = QStringLiteral("FileType%1");
+
+// The import engine's side of the status window: the heading, the type and the counter shown,
+// the Cancel button read, messages shown through the message service. The screen is brought up
+// to date a few times a second, not after every record, so that a large file is not held up by
+// its own progress display.
+class StatusWindowImportHost : public ImportHost
+{
+public:
+    StatusWindowImportHost(TfmDownloadStatus &status, QWidget *owner) : m_status(status), m_owner(owner) { m_shown.start(); }
+
+    void beginFile(const QString &fileName) override
+    {
+        m_status.Heading->setText(QStringLiteral("Importing...") + fileName);
+        m_status.RecordsProcessed->setText(QStringLiteral("0"));
+        QApplication::processEvents();
+    }
+    void showFileType(const QString &typeName) override { m_status.RecordType->setText(typeName); }
+    void showRecordsProcessed(qint64 count) override { m_count = count; }
+    bool cancelRequested() override
+    {
+        if (m_shown.elapsed() >= 50) {
+            m_status.RecordsProcessed->setText(QString::number(m_count));
+            QApplication::processEvents();
+            m_shown.restart();
+        }
+        return m_status.Cancelled;
+    }
+    bool confirmOverwrite() override
+    {
+        return ui::askYesNo(QStringLiteral("File Already Imported, Overwrite?"), m_owner);
+    }
+    void showError(const QString &text) override { ui::showError(text, m_owner); }
+    void showWarning(const QString &text) override { ui::showWarning(text, m_owner); }
+
+private:
+    TfmDownloadStatus &m_status;
+    QWidget *m_owner;
+    QElapsedTimer m_shown;
+    qint64 m_count = 0;
+};
 
 } // namespace
 
@@ -518,7 +562,50 @@ void TfmVykMain::ImportBtnClick()
         ui::showInformation(QStringLiteral("Use Control + Left Click To Select Files To Import"), this);
         return;
     }
-    notAvailableYet(QStringLiteral("The import of fund-data files"));
+    QList<TrackedFileKey> keys;
+    for (int row : selectedRowsInSelectionOrder())
+        keys << keyOfRow(row);
+
+    TfmDownloadStatus status(this);
+    status.Heading->setText(QStringLiteral("Working, Please Wait...\r%1 files being processed").arg(keys.size()));
+    status.show();
+    // The list and its commands wait for the run: a second import or a delete of a file being
+    // imported must not start from here.
+    setEnabled(false);
+    status.setEnabled(true);
+    QApplication::processEvents();
+
+    QList<ImportLogRow> errors;
+    {
+        StatusWindowImportHost host(status, this);
+        ImportFolders folders;
+        if (m_ctx.UserIni) {
+            const VykSettings settings = readVykSettings(*m_ctx.UserIni);
+            folders = {settings.zip, settings.work, settings.zipPassword};
+        }
+        ImportEngine engine(m_ctx.dbPELK, m_ctx.dbVYK, host, folders);
+        engine.EnableAutomaticAdjustments = EnableAutomaticAdjustments->isChecked();
+        installImporters(engine);
+        engine.ImportFiles(keys);
+        errors = engine.IMPLOG;
+    }
+    status.close();
+    setEnabled(true);
+    BuildImportLogQuery();
+    if (errors.isEmpty()) {
+        ui::showInformation(QStringLiteral("No errors to report"), this);
+        return;
+    }
+    auto *report = new TfmImportErrors(errors, this);
+    report->setAttribute(Qt::WA_DeleteOnClose);
+    report->show();
+}
+
+void TfmVykMain::installImporters(ImportEngine &engine)
+{
+    // The importers of the file types join here as they are written; a type without one is
+    // logged by the engine and its files stay pending.
+    (void)engine;
 }
 
 void TfmVykMain::DeleteBtnClick()

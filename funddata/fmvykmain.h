@@ -38,6 +38,8 @@ class GridLooks;
 
 namespace funddata {
 
+class ImportEngine;
+
 class TfmVykMain : public QWidget
 {
     Q_OBJECT
@@ -76,9 +78,6 @@ public:
     QList<int> selectedRowsInSelectionOrder() const;
     // The same in the order of the view.
     QList<int> selectedRowsInViewOrder() const;
-
-    // Errors of the file being imported, counted by the import.
-    int ImportErrorCount = 0;
 
     // ---- controls ---------------------------------------------------------------------------
     QMenuBar *MainMenu = nullptr;
@@ -148,6 +147,7 @@ private:
     void rebuildWhenShown();
     void notAvailableYet(const QString &what);
     void saveChoices();
+    void installImporters(ImportEngine &engine);
 
     AppContext &m_ctx;
     ui::FormStorage *m_storage = nullptr;

@@ -7,9 +7,12 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTableWidget>
 
 #include "funddata/fmdownloadstatus.h"
 #include "funddata/fmftplogedit.h"
+#include "funddata/fmimporterrors.h"
+#include "funddata/importengine.h"
 #include "funddata/fmvykdataview.h"
 #include "funddata/trackedfiles.h"
 #include "platform/os/clock.h"
@@ -212,13 +215,25 @@ TEST_F(VykMainTest, ReceivedFileLogCountsDownloadsOfOneKey)
     EXPECT_EQ(viewer.DBGrid1->model()->headerData(5, Qt::Horizontal).toString(), "Download Count");
 }
 
-TEST_F(VykMainTest, ImportAsksForASelectionThenSaysTheEngineIsNotThereYet)
+TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
 {
     window->ImportBtn->click();
     EXPECT_EQ(messages.lastText(), "Use Control + Left Click To Select Files To Import");
-    selectRows(window->DBGrid1, {0, 1});
+
+    // No importer is installed for these types yet: both files are logged and stay pending.
+    const QStringList before = files();
+    const int f1 = int(before.indexOf("F0001")), f2 = int(before.indexOf("F0002"));
+    selectRows(window->DBGrid1, {f2, f1});
     window->ImportBtn->click();
-    EXPECT_EQ(messages.lastText(), "The import of fund-data files is not available in this version yet.");
+    auto *report = window->findChild<TfmImportErrors *>();
+    ASSERT_NE(report, nullptr);
+    ASSERT_EQ(report->Grid->rowCount(), 4);
+    EXPECT_EQ(report->Grid->item(0, 0)->text().left(5), "F0002") << "files are imported in the order chosen";
+    EXPECT_EQ(report->Grid->item(1, 3)->text(), kNoImporterMessage);
+    EXPECT_EQ(report->Grid->item(2, 0)->text().left(5), "F0001");
+    EXPECT_EQ(files(), before);
+    EXPECT_TRUE(window->isEnabled());
+    report->close();
 }
 
 TEST_F(VykMainTest, DetailViewShowsEveryRecordOfTheRowImportedOrNot)
