@@ -21,24 +21,6 @@
 #include "shell/fmlookupeditfrombtn.h"
 #include "shell/core/zipcodefill.h"
 
-namespace {
-
-template <std::size_t N>
-void setCodes(ui::DBComboBox *combo, const std::array<schema::CodeText, N> &codes)
-{
-    combo->setItems(schema::textsOf(codes), schema::codesOf(codes));
-}
-
-QStringList paymentModes()
-{
-    QStringList out;
-    for (std::string_view m : schema::PaymentModes)
-        out << QString::fromLatin1(m.data(), qsizetype(m.size()));
-    return out;
-}
-
-} // namespace
-
 // ---- the shared frame -------------------------------------------------------------------------
 
 TNotesContainersEditor::TNotesContainersEditor(AppContext &ctx, const QString &caption, const QString &section,
@@ -109,12 +91,12 @@ void TfmAssetsEdit::buildGeneral(ui::FormPanel &p)
     p.addEdit(row, 0, {QStringLiteral("&Beneficiary 1"), OASSETS::Bene1});
     p.addEdit(row++, 1, {QStringLiteral("Beneficiary 2"), OASSETS::Bene2});
     db_status = p.bound(new ui::DBComboBox(&p), OASSETS::Status);
-    setCodes(db_status, schema::PolicyStatuses);
+    SetCodeItems(db_status, schema::PolicyStatuses);
     p.put(row, 0, QStringLiteral("Status"), {db_status});
     p.addEdit(row++, 1, {QStringLiteral("Bank Name"), OASSETS::BankName});
     db_modal_amount = p.addEdit(row, 0, {QStringLiteral("Modal Amo&unt"), OASSETS::ModalAmount, 14});
     db_mode = p.bound(new ui::DBComboBox(&p), OASSETS::Mode);
-    db_mode->setItems(paymentModes());
+    db_mode->setItems(PaymentModeTexts());
     p.put(row++, 1, QStringLiteral("&Mode"), {db_mode});
     db_annual_amount = p.addEdit(row, 0, {QStringLiteral("Annual Amount"), OASSETS::AnnualAmount, 14});
     p.addEdit(row++, 1, {QStringLiteral("Current Value"), OASSETS::CurrentValue, 14});
@@ -199,7 +181,7 @@ void TfmAgentAppEdit::buildGeneral(ui::FormPanel &p)
     p.addEdit(row, 0, {QStringLiteral("&Primary Beneficiary"), AGENTAPP::Bene1});
     p.addEdit(row++, 1, {QStringLiteral("Alt. Beneficiary"), AGENTAPP::Bene2});
     db_status = p.bound(new ui::DBComboBox(&p), AGENTAPP::Status);
-    setCodes(db_status, schema::ProductStatuses);
+    SetCodeItems(db_status, schema::ProductStatuses);
     p.put(row++, 0, QStringLiteral("Status"), {db_status});
     p.finish(row);
     // A double-click on the page changes its scaling, kept as "PanelGeneral.Tag".

@@ -43,20 +43,6 @@ using products::ProductKind;
 
 namespace {
 
-template <std::size_t N>
-void setCodes(ui::DBComboBox *combo, const std::array<schema::CodeText, N> &codes)
-{
-    combo->setItems(schema::textsOf(codes), schema::codesOf(codes));
-}
-
-QStringList paymentModes()
-{
-    QStringList out;
-    for (std::string_view m : schema::PaymentModes)
-        out << QString::fromLatin1(m.data(), qsizetype(m.size()));
-    return out;
-}
-
 QString pictureText(const char *picture, const QVariant &value)
 {
     return value.isNull() ? QString() : products::FormatNumber(QString::fromLatin1(picture), value.toDouble());
@@ -350,7 +336,7 @@ void TfmStock::buildGeneral(db::Table &row)
     auto *qualified = p.bound(new ui::DBCheckBox(QStringLiteral("Qualified"), &p), STOCK::IRAQStatus);
     p.put(r, 0, QString(), {vyk, mutual, qualified}, ui::FormCell::packed());
     auto *iraType = p.bound(new ui::DBComboBox(&p), STOCK::IRAType);
-    setCodes(iraType, schema::IraTypes);
+    SetCodeItems(iraType, schema::IraTypes);
     p.put(r++, 1, QStringLiteral("Account Type"), {iraType});
 
     auto lookup = [&](ui::DBLookupComboBox *&combo, db::Table *list, const QString &field, const QStringList &shown,
@@ -410,7 +396,7 @@ void TfmStock::buildGeneral(db::Table &row)
     db_initialprice = p.addEdit(r, 0, {QStringLiteral("&Initial Share Price"), STOCK::InitialPrice, 14});
     p.addEdit(r++, 1, {QStringLiteral("Pub. Offering Price"), STOCK::POP, 14});
     auto *status = p.bound(new ui::DBComboBox(&p), STOCK::Status);
-    setCodes(status, schema::ProductStatuses);
+    SetCodeItems(status, schema::ProductStatuses);
     p.put(r++, 0, QStringLiteral("Status"), {status});
     p.finish(r);
     setValueFieldsEditable(false);
@@ -437,7 +423,7 @@ void TfmStock::buildMore(db::Table &row)
     p.put(r, 0, QStringLiteral("Investment Class"), {db_iclass, iclassBtn});
     p.addEdit(r++, 1, {QStringLiteral("Other Info"), STOCK::Other});
     db_mode = p.bound(new ui::DBComboBox(&p), STOCK::Mode);
-    db_mode->setItems(paymentModes());
+    db_mode->setItems(PaymentModeTexts());
     p.put(r, 0, QStringLiteral("Mode"), {db_mode});
     db_modalamount = p.addEdit(r++, 1, {QStringLiteral("Modal Amount"), STOCK::ModalAmount, 14});
     db_annualamount = p.addEdit(r++, 1, {QStringLiteral("Annual Amount"), STOCK::AnnualAmount, 14});
@@ -446,9 +432,9 @@ void TfmStock::buildMore(db::Table &row)
     p.addEdit(r, 0, {QStringLiteral("Dealership Fee"), STOCK::DealerFee, 10});
     p.addEdit(r++, 1, {QStringLiteral("Advisory Fee"), STOCK::AdvisoryFee, 10});
     auto *ddo = p.bound(new ui::DBComboBox(&p), STOCK::DDO);
-    setCodes(ddo, schema::ReinvestCodes);
+    SetCodeItems(ddo, schema::ReinvestCodes);
     auto *cgdo = p.bound(new ui::DBComboBox(&p), STOCK::CGDO);
-    setCodes(cgdo, schema::ReinvestCodes);
+    SetCodeItems(cgdo, schema::ReinvestCodes);
     p.put(r, 0, QStringLiteral("Reinvest Dividends"), {ddo});
     p.put(r++, 1, QStringLiteral("Reinvest Capital Gains"), {cgdo});
     // Fifteen percentages, five to a row, each captioned with its year.

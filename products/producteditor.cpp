@@ -71,6 +71,14 @@ void TProductEditor::reject()
     QDialog::reject();
 }
 
+QStringList PaymentModeTexts()
+{
+    QStringList out;
+    for (std::string_view m : schema::PaymentModes)
+        out << QString::fromLatin1(m.data(), qsizetype(m.size()));
+    return out;
+}
+
 bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::ProductKind kind, int mode)
 {
     db::Table &table = host.productTable(kind);

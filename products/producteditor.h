@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/ui/datacontrols.h"
 #include "products/core/productrules.h"
 
 class AppContext;
@@ -79,6 +80,15 @@ private:
     void updateSave();
     QPointer<db::Table> m_master;
 };
+
+// The lists of the editors' coded boxes: a coded field's texts with their stored codes, and the
+// payment modes (stored as their texts).
+template <std::size_t N>
+void SetCodeItems(ui::DBComboBox *combo, const std::array<schema::CodeText, N> &codes)
+{
+    combo->setItems(schema::textsOf(codes), schema::codesOf(codes));
+}
+QStringList PaymentModeTexts();
 
 // Opens `editor` on the Control Center's current row of `kind` (found by the host before): puts
 // the row into edit, shows the editor modally, then posts the row and selects the product after
