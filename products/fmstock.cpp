@@ -294,6 +294,9 @@ void TfmStock::bindMaster(db::Table &row)
             DBsdeposit->open();
             static_cast<StockDepositModel *>(TxModel)->setup();
             TxModel->attachView(TxGrid);
+            const QString columns = m_storage ? m_storage->readString(QStringLiteral("TxGrid.Columns")) : QString();
+            if (!columns.isEmpty())
+                TxGrid->horizontalHeader()->restoreState(QByteArray::fromBase64(columns.toLatin1()));
             for (int c = StockDepositModel::Shown; c < TxModel->columnCount(); ++c)
                 TxGrid->setColumnHidden(c, true);
         }
@@ -857,6 +860,15 @@ void TfmStock::BalanceHistoryClick()
     list.DependentID = key.DependentID;
     list.SequenceNo = key.Seq;
     list.exec();
+}
+
+void TfmStock::done(int result)
+{
+    // The transaction grid's column layout is kept with the placement.
+    if (m_storage && TxGrid->model())
+        m_storage->writeString(QStringLiteral("TxGrid.Columns"),
+                               QString::fromLatin1(TxGrid->horizontalHeader()->saveState().toBase64()));
+    TProductEditor::done(result);
 }
 
 void TfmStock::accept()

@@ -108,6 +108,7 @@ public:
     void ValueFromBalance();
 
     void accept() override;
+    void done(int result) override;
 
 protected:
     void bindMaster(db::Table &row) override;

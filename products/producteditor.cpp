@@ -79,6 +79,13 @@ QStringList PaymentModeTexts()
     return out;
 }
 
+void TProductEditor::done(int result)
+{
+    if (m_storage)
+        m_storage->savePlacement();
+    QDialog::done(result);
+}
+
 bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::ProductKind kind, int mode)
 {
     db::Table &table = host.productTable(kind);

@@ -61,6 +61,10 @@ public:
     // A detail row was stored: Cancel can no longer undo it, so the editor closes only by Save.
     void detailRowStored();
 
+    // Keeps the placement however the editor closes (a dialog's result ends it without a close
+    // event).
+    void done(int result) override;
+
     QPushButton *OKBtn = nullptr;     // "&Save"
     QPushButton *CancelBtn = nullptr; // "&Cancel"
 

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QMenu>
@@ -240,6 +241,26 @@ TEST_F(StockEditor, ARenumberedHoldingTakesItsHistoryAndHistoryWaitsForTheSave)
     });
     w.OpenBtn->click();
     EXPECT_EQ(value("SELECT Number FROM PRBALHST").toString(), "S-200");
+}
+
+TEST_F(StockEditor, TheTransactionGridKeepsItsColumnLayout)
+{
+    TfmProductE1 &w = open();
+    w.SelectProduct(1, ProductKind::Stock);
+    testsupport::whenModal<TfmStock>([&](TfmStock *e) {
+        e->TxGrid->setColumnWidth(1, 137);
+        e->CancelBtn->click();
+    });
+    messages.answerNext(ui::MsgButton::Yes); // "Discard Changes?"
+    w.OpenBtn->click();
+    int width = 0;
+    testsupport::whenModal<TfmStock>([&](TfmStock *e) {
+        width = e->TxGrid->columnWidth(1);
+        EXPECT_EQ(e->TxGrid->horizontalHeader()->hiddenSectionCount(), 4) << "only the helper columns are hidden";
+        e->OKBtn->click();
+    });
+    w.OpenBtn->click();
+    EXPECT_EQ(width, 137);
 }
 
 // ---- balance history --------------------------------------------------------------------------
