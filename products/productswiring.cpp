@@ -9,6 +9,9 @@
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "products/fmbrokerlist.h"
+#include "products/fmcomagentedit.h"
+#include "products/fmcompanyedit.h"
 #include "products/fmcusipedit.h"
 #include "products/fmproducte1.h"
 #include "products/fmproducttrackingglobal.h"
@@ -67,6 +70,17 @@ void WireProducts(TfmMain &main)
         TfmCusipEdit window(main, &main);
         window.exec();
     });
+    // The agent menu's reference lists: the broker-dealer record and the agents as dialogs, the
+    // companies as a tool window.
+    main.setCommand(main.Brokers1, [&main](int) {
+        TfmBrokerList window(main, &main);
+        window.exec();
+    });
+    main.setCommand(main.AgentsEdit1, [&main](int) {
+        TfmComAgentEdit window(main, &main);
+        window.exec();
+    });
+    main.setToolWindowCommand(main.Companies1, [&main](int) -> QWidget * { return new TfmCompanyEdit(main); });
     // "Product &Tracking": the tracking items of every client.
     main.setToolWindowCommand(main.ProductTracking1,
                               [&main](int) -> QWidget * { return new TfmProductTrackingGlobal(main); });
