@@ -14,6 +14,8 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "products/core/stockrules.h"
+#include "products/producteditor.h"
+#include "shell/schema/codedvalues.h"
 #include "shell/core/appcontext.h"
 
 TfmSdepositEdit::TfmSdepositEdit(AppContext &, QWidget *parent) : QDialog(parent)
@@ -53,6 +55,12 @@ void TfmSdepositEdit::setSources(db::Table *sdeposit, db::DataSet *, db::DataSet
     button(CostBasisBtn, QStringLiteral("Click or Press Insert Key to Copy Trade Amount"));
     db_costbasis->setToolTip(CostBasisBtn->toolTip());
     p.put(r++, 0, QStringLiteral("Cost Basis"), {db_costbasis, CostBasisBtn}, ui::FormCell::packed());
+    DTypeCode = p.bound(new ui::DBComboBox(&p), SDEPOSIT::DTypeCode);
+    SetCodeItems(DTypeCode, schema::DistributionTypes);
+    DTypeCode->setVisible(false);
+    DCode = p.bound(new ui::DBComboBox(&p), SDEPOSIT::DCode);
+    SetCodeItems(DCode, schema::DistributionOptions);
+    DCode->setVisible(false);
     p.finish(r);
     layout->addWidget(&p, 1);
     std::tie(SaveBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"), QStringLiteral("&Cancel"));

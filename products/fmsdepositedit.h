@@ -6,6 +6,8 @@
 // date, type, description and cost basis change. "&Save" posts the row; a refused post is shown
 // and the dialog closes as cancelled, so that its opener drops the row. A double-click on the
 // fields opens the calculator. The placement is kept under "StockDepositEditWindow".
+// The distribution type and option that the fund-data import writes ride along on two hidden
+// lists: the dialog shows neither, and an edit leaves both as they were.
 
 #include <QDialog>
 
@@ -19,6 +21,7 @@ class Table;
 namespace ui {
 class DBDateEdit;
 class DBEdit;
+class DBComboBox;
 class DBLookupComboBox;
 class FormPanel;
 class FormStorage;
@@ -39,6 +42,7 @@ public:
     ui::FormPanel *Panel = nullptr;
     ui::DBDateEdit *db_date = nullptr;
     ui::DBLookupComboBox *db_txtype = nullptr;
+    ui::DBComboBox *DTypeCode = nullptr, *DCode = nullptr;
     ui::DBEdit *db_description = nullptr, *db_amount = nullptr, *db_fees = nullptr, *db_price = nullptr,
                *db_shares = nullptr, *db_costbasis = nullptr;
     QPushButton *SharesBtn = nullptr, *CostBasisBtn = nullptr, *SaveBtn = nullptr, *CancelBtn = nullptr;

@@ -224,6 +224,42 @@ TEST_F(StockEditor, PurchasesAndDistributionsKeepTheValueInStepAndLockCancel)
               "11.0|1|001");
 }
 
+TEST_F(StockEditor, AnImportedRowKeepsItsDistributionTypeAndOptionThroughAnEdit)
+{
+    data.db().execute(QStringLiteral("UPDATE SDEPOSIT SET DTypeCode = '2', DCode = '7' "
+                                     "WHERE ClientID = 7 AND SequenceNo = 1 AND Shares = 100"));
+    // A code the lists do not know is kept as well.
+    data.db().execute(QStringLiteral("UPDATE SDEPOSIT SET DTypeCode = '9', DCode = 'X' "
+                                     "WHERE ClientID = 7 AND SequenceNo = 1 AND Shares = 10"));
+    TfmProductE1 &w = open();
+    w.SelectProduct(1, ProductKind::Stock);
+    testsupport::whenModal<TfmStock>([&](TfmStock *e) {
+        e->Notebook->setCurrentIndex(TfmStock::pgTransactions);
+        for (int row : {0, 1}) {
+            e->TxGrid->setCurrentIndex(e->TxModel->index(row, 0));
+            testsupport::whenModal<TfmSdepositEdit>([&](TfmSdepositEdit *dlg) {
+                EXPECT_EQ(dlg->windowTitle(), "Edit Deposit");
+                EXPECT_FALSE(dlg->DTypeCode->isVisible());
+                EXPECT_FALSE(dlg->DCode->isVisible());
+                EXPECT_EQ(dlg->DTypeCode->itemValues(), QStringList({"0", "1", "2", "3", "4"}));
+                EXPECT_EQ(dlg->DTypeCode->itemText(2), "Long-Term Capital Gain");
+                EXPECT_EQ(dlg->DCode->itemValues().size(), 10);
+                EXPECT_EQ(dlg->DCode->itemText(9), "Aggregated Wire");
+                typeInto(dlg->db_description, QStringLiteral("Edited %1").arg(row));
+                dlg->SaveBtn->click();
+            });
+            e->EditBtn->click();
+        }
+        e->OKBtn->click();
+    });
+    w.OpenBtn->click();
+    EXPECT_EQ(value("SELECT GROUP_CONCAT(Description || '|' || DTypeCode || DCode, ';') FROM "
+                    "(SELECT * FROM SDEPOSIT WHERE ClientID = 7 AND SequenceNo = 1 AND DTypeCode <> '' "
+                    "ORDER BY Shares DESC)")
+                  .toString(),
+              "Edited 0|27;Edited 1|9X");
+}
+
 TEST_F(StockEditor, ARenumberedHoldingTakesItsHistoryAndHistoryWaitsForTheSave)
 {
     data.addRow(QStringLiteral("PRBALHST"), {{"FileType", 3}, {"Number", "S-100"}, {"CUSIP", "922908363"},
