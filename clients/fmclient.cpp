@@ -253,6 +253,18 @@ void TfmClient::buildMenus()
     connect(Labels1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 0); });
     Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
     connect(Envelope1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 1); });
+    ImportUtility1 = addCommand(ClientsMenu, QStringLiteral("Import &Utility..."), QKeySequence(QStringLiteral("Shift+F4")));
+    connect(ImportUtility1, &QAction::triggered, this, [this] { OpenImportUtility(m_ctx, *this); });
+    Import1 = addCommand(ClientsMenu, QStringLiteral("&Import ..."), QKeySequence(QStringLiteral("Shift+F5")));
+    connect(Import1, &QAction::triggered, this, [this] {
+        OpenImport(m_ctx, *this);
+        try {
+            DBclient.refresh();
+        } catch (const db::Error &e) {
+            showError(e.message());
+        }
+        refreshClientList();
+    });
     Export1 = ClientsMenu->addAction(QStringLiteral("E&xport..."));
     connect(Export1, &QAction::triggered, this, [this] { OpenExport(m_ctx, *this); });
 
@@ -829,6 +841,8 @@ void TfmClient::updateEditState()
     LabelsSBtn->setEnabled(Labels1->isEnabled());
     QuickWrite1->setEnabled(hasRow && OpenQuickWrite != nullptr);
     Export1->setEnabled(!editing && OpenExport != nullptr);
+    Import1->setEnabled(!editing && OpenImport != nullptr);
+    ImportUtility1->setEnabled(OpenImportUtility != nullptr);
     QuickWriteSBtn->setEnabled(QuickWrite1->isEnabled());
     EnvelopesSBtn->setEnabled(Envelope1->isEnabled());
 

@@ -154,6 +154,8 @@ public:
             *SetAsDefaultClient1 = nullptr;
     QAction *Labels1 = nullptr, *Envelope1 = nullptr;   // the household's labels and envelopes
     QAction *QuickWrite1 = nullptr;                     // letters to the household
+    QAction *ImportUtility1 = nullptr;                  // "Import &Utility...": the import's schema and mapping files
+    QAction *Import1 = nullptr;                         // "&Import ...": new clients from a CSV file
     QAction *Export1 = nullptr;                         // "E&xport...": the linear client table as CSV
     QMenu *SortBy1 = nullptr;         // the six orders of the menu
     QMenu *SortByPopup = nullptr;     // the same, on the tool panel's "Sort By" button
@@ -178,6 +180,11 @@ public:
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenQuickWrite;
     // The same for the CSV export of the linear client table ("E&xport...").
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenExport;
+    // The same for the CSV import of new clients ("&Import ..."); the screen shows the clients
+    // as they are afterwards.
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenImport;
+    // The same for the editors of the import's schema and mapping files ("Import &Utility...").
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenImportUtility;
 
     QTabWidget *Notebook = nullptr;
     QWidget *PanelGeneral = nullptr;

@@ -3,6 +3,8 @@
 #include "clients/fmclient.h"
 #include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmemberlist.h"
+#include "correspondence/fmmmimport.h"
+#include "correspondence/fmschemamain.h"
 #include "correspondence/fmprintqueue.h"
 #include "correspondence/fmquickwrite.h"
 #include "correspondence/fmwordp.h"
@@ -15,6 +17,8 @@ void WireCorrespondence(TfmMain &main)
     TfmClient::OpenMemberList = &ShowMemberList;
     TfmClient::OpenQuickWrite = &ShowQuickWrite;
     TfmClient::OpenExport = &ExportClientTable;
+    TfmClient::OpenImport = &ImportNewClients;
+    TfmClient::OpenImportUtility = &ShowClientImportUtility;
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
@@ -49,4 +53,20 @@ void ExportClientTable(AppContext &ctx, TfmClient &screen)
     w.show();
     w.ExportTable();
     w.close();
+}
+
+void ImportNewClients(AppContext &ctx, TfmClient &screen)
+{
+    TfmMMImport dlg(ctx, &screen);
+    if (!dlg.SelectImportFile())
+        return;
+    dlg.Tag = TfmMMImport::ClientsTarget;
+    dlg.exec();
+}
+
+void ShowClientImportUtility(AppContext &ctx, TfmClient &screen)
+{
+    TfmSchemaMain dlg(ctx, &screen);
+    dlg.Tag = TfmSchemaMain::ClientFields;
+    dlg.exec();
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 // Wires the correspondence windows to the commands that open them: the client screen's
-// "&Quick Write...", "&Labels...", "&Envelopes..." and "E&xport...", and the main window's
+// "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and "E&xport...", and the main window's
 // "&Word Processing" and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 
@@ -17,3 +17,7 @@ void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode);
 void ShowQuickWrite(AppContext &ctx, TfmClient &screen);
 // The linear client table as a CSV file, with or without a line of field names.
 void ExportClientTable(AppContext &ctx, TfmClient &screen);
+// New clients from a CSV file with its schema and mapping files, modal.
+void ImportNewClients(AppContext &ctx, TfmClient &screen);
+// The editors of the import's schema and mapping files, for client fields, modal.
+void ShowClientImportUtility(AppContext &ctx, TfmClient &screen);

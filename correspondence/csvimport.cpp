@@ -1,5 +1,6 @@
 #include "correspondence/csvimport.h"
 
+#include <cstdio>
 #include <optional>
 
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include "clients/linearclient.h"
 #include "clients/personkeys.h"
@@ -25,8 +27,9 @@ namespace {
 
 const QString Comments = QStringLiteral("Comments");
 
-// An existing file of `folder` named `name` in any letter case; `folder/name` when none is there.
-QString findBeside(const QString &folder, const QString &name)
+} // namespace
+
+QString FileBeside(const QString &folder, const QString &name)
 {
     const QDir dir(folder);
     if (dir.exists(name))
@@ -37,9 +40,11 @@ QString findBeside(const QString &folder, const QString &name)
     return dir.filePath(name);
 }
 
+namespace {
+
 QString companionPath(const QString &dataPath, const QString &extension)
 {
-    return findBeside(QFileInfo(dataPath).absolutePath(), ImportBaseName(dataPath) + extension);
+    return FileBeside(QFileInfo(dataPath).absolutePath(), ImportBaseName(dataPath) + extension);
 }
 
 std::optional<int> wholeNumber(const QString &text)
@@ -137,8 +142,9 @@ std::optional<QVariant> convertValue(const SchemaField &field, const QString &ra
     return QVariant(UnescapeImportText(raw));
 }
 
-// A value as text, the way the program's CSV files write it.
-QString valueText(const QVariant &v)
+} // namespace
+
+QString ImportValueText(const QVariant &v)
 {
     if (v.isNull())
         return {};
@@ -151,6 +157,10 @@ QString valueText(const QVariant &v)
     default: return v.toString();
     }
 }
+
+namespace {
+
+QString valueText(const QVariant &v) { return ImportValueText(v); }
 
 // `value` as the column `def` takes it. Text that is to become a date or time reads in the data
 // file's own dialect, the way the same text would have read in a typed column.
@@ -329,6 +339,50 @@ QString SchemaFieldLine(const SchemaField &field)
     return QStringLiteral("%1,%2,%3,%4,%5")
         .arg(field.name, field.typeWord, QString::number(field.length), QString::number(field.decimals),
              QString::number(field.offset));
+}
+
+void WriteImportSchema(const QString &schemaPath, const QString &section, ImportSchema schema)
+{
+    const QString temporary = schemaPath + QStringLiteral(".new");
+    QFile::remove(temporary);
+    if (QFile::exists(schemaPath) && !QFile::copy(schemaPath, temporary))
+        throw ImportError(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(schemaPath)));
+    bool written = true;
+    {
+        config::IniFile ini(temporary);
+        ini.eraseSection(section);
+        written = ini.writeString(section, QStringLiteral("Filetype"), schema.fileType)
+                  && ini.writeString(section, QStringLiteral("Delimiter"), schema.delimiter)
+                  && ini.writeString(section, QStringLiteral("Separator"), schema.separator)
+                  && ini.writeString(section, QStringLiteral("CharSet"), schema.charSet);
+        int offset = 0;
+        for (int i = 0; written && i < schema.fields.size(); ++i) {
+            SchemaField &f = schema.fields[i];
+            f.offset = offset;
+            offset += f.length;
+            written = ini.writeString(section, QStringLiteral("Field%1").arg(i + 1), SchemaFieldLine(f));
+        }
+    }
+    // The rename replaces the old file in one step: a reader sees the old schema or the new one.
+    if (!written || std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(schemaPath).constData()) != 0) {
+        QFile::remove(temporary);
+        throw ImportError(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(schemaPath)));
+    }
+}
+
+void WriteImportMapping(const QString &mappingPath, const QStringList &lines)
+{
+    QSaveFile f(mappingPath);
+    if (f.open(QIODevice::WriteOnly)) {
+        QString text;
+        for (const QString &line : lines)
+            text += line + QStringLiteral("\r\n");
+        // Names a code page cannot hold keep the file UTF-8, marked so that the import reads it so.
+        f.write(os::fitsWindows1252(text) ? os::toWindows1252(text) : QByteArray("\xEF\xBB\xBF") + text.toUtf8());
+        if (f.commit())
+            return;
+    }
+    throw ImportError(QStringLiteral("Cannot write %1:\r%2").arg(QDir::toNativeSeparators(mappingPath), f.errorString()));
 }
 
 // ---- data files

@@ -43,6 +43,9 @@ private:
 // The data file's name up to its first dot (the folder's dots do not count): the schema's
 // section name and the companion files' base name.
 QString ImportBaseName(const QString &dataPath);
+// The file `name` of `folder`, or a file there whose name differs only in letter case (files made
+// on systems that ignore case); `folder/name` when there is none.
+QString FileBeside(const QString &folder, const QString &name);
 // The schema and mapping files of a data file: its folder, its base name, ".SCH" / ".MAP". An
 // existing file whose name differs only in letter case is found too.
 QString ImportSchemaPath(const QString &dataPath);
@@ -86,6 +89,12 @@ ImportSchema ReadImportSchema(const QString &schemaPath, const QString &section)
 // The value of a FieldN line.
 QString SchemaFieldLine(const SchemaField &field);
 
+// Writes the section `section` of the schema file anew (other sections stay): the settings, then
+// one FieldN line per field numbered from 1, each offset the sum of the lengths before it. The
+// file is written under a temporary name and renamed when whole; throws ImportError when it
+// cannot be written.
+void WriteImportSchema(const QString &schemaPath, const QString &section, ImportSchema schema);
+
 // ---- data files
 
 // One problem of one record: its line in the data file, the column (from 1; 0 when the problem is
@@ -124,6 +133,9 @@ QString ReadImportText(const QString &path);
 // out.
 ImportData ReadImportData(const QString &text, const ImportSchema &schema);
 
+// A value of a record as text: dates M/D/YYYY, numbers with a point, flags True and False.
+QString ImportValueText(const QVariant &value);
+
 // "%0", "%c", "%n" and "%%" as NUL, CR, LF and "%"; any other "%" stays as it stands.
 QString UnescapeImportText(const QString &text);
 
@@ -140,6 +152,9 @@ struct ImportMapping
 // The mapping lines of a .MAP file's text in file order; blank lines and lines without "=" are
 // skipped.
 QList<ImportMapping> ParseImportMapping(const QString &text);
+
+// Replaces the mapping file with `lines`, one a line, whole or not at all; throws ImportError.
+void WriteImportMapping(const QString &mappingPath, const QStringList &lines);
 
 // The target names the mapping editor offers and the import accepts: 21 for a list, 59 for clients.
 QStringList ImportTargets(ImportKind kind);

@@ -4,13 +4,30 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
 
+#include "clients/fmclient.h"
+#include "correspondence/correspondencewiring.h"
 #include "correspondence/csvimport.h"
+#include "correspondence/fmmapedit.h"
+#include "correspondence/fmmmimport.h"
+#include "correspondence/fmschemaedit.h"
+#include "correspondence/fmschemafieldedit.h"
+#include "correspondence/fmschemamain.h"
 #include "correspondence/massmaillists.h"
 #include "correspondence/tests/correspondencetesting.h"
 #include "platform/db/query.h"
 #include "platform/os/clock.h"
+#include "testsupport/support/modal.h"
+#include "testsupport/support/scriptedmessages.h"
 
 namespace {
 
@@ -378,4 +395,190 @@ TEST_F(CsvImport, TenThousandRowsIntoAListAndIntoClientsWithACancelThatKeepsWhat
     EXPECT_TRUE(cut.cancelled);
     EXPECT_EQ(cut.imported, 300);
     EXPECT_EQ(count(ws.ctx.dbPELK, QStringLiteral("SELECT COUNT(*) FROM CLIENT")), 9999 + 300);
+}
+
+TEST_F(CsvImport, ClientScreenImportAsAUserRunsItAndTheScreenShowsTheNewClients)
+{
+    testsupport::ScriptedMessages messages;
+    ws.addRow("CLIENT", {{"ClientID", 7}, {"FirstName", "Ann"}, {"LastName", "Cole"}, {"SearchName", "Cole Ann "}});
+    ws.addPerson(7, 0, {{"FirstName", "Ann"}, {"LastName", "Cole"}});
+    ws.ctx.dbPELK.execute(QStringLiteral("UPDATE CLIENTID SET LastClientID = 7"));
+    const QString data = writeTrio(ProspectSchema, QStringLiteral("LastName=Last\nDOB=Born\n"),
+                                   QStringLiteral("Last,Born\nAdams,1/2/1950\nBaker,31/2/1950\nClark,\n"));
+    TfmClient::OpenImport = &ImportNewClients;
+    TfmClient screen(ws.ctx);
+    screen.show();
+    ASSERT_TRUE(screen.Import1->isEnabled());
+    QString caption, from, to;
+    testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
+        caption = dlg->windowTitle();
+        dlg->selectFile(data);
+        QMetaObject::invokeMethod(dlg, "accept");
+    });
+    testsupport::whenModal<TfmMMImport>([&](TfmMMImport *dlg) {
+        from = dlg->windowTitle() + QLatin1Char('|') + dlg->FromLabel->text();
+        to = dlg->ToLabel->text();
+        dlg->OKBtn->click();
+    });
+    screen.Import1->trigger();
+    TfmClient::OpenImport = nullptr;
+    EXPECT_EQ(caption, QStringLiteral("Open Import File"));
+    EXPECT_EQ(from, QStringLiteral("Client Import|") + QDir::toNativeSeparators(data));
+    EXPECT_EQ(to, QStringLiteral("CLIENT"));
+    EXPECT_TRUE(messages.lastText().startsWith(QStringLiteral("2 Records Imported\r1 Records Skipped:\rLine 3, column 2")))
+        << messages.lastText().toStdString();
+    EXPECT_EQ(count(ws.ctx.dbPELK, QStringLiteral("SELECT COUNT(*) FROM CLIENT WHERE ClientID IN (8, 9)")), 2);
+    EXPECT_EQ(screen.DBclient.recordCount(), 3);
+}
+
+TEST_F(CsvImport, AFileWithoutItsCompanionsIsRefusedBeforeTheDialogShows)
+{
+    testsupport::ScriptedMessages messages;
+    const QString data = writeTrio(ProspectSchema, QStringLiteral("LastName=Last\n"), QStringLiteral("Last\nAdams\n"));
+    for (const char *ext : {".MAP", ".SCH"}) {
+        SCOPED_TRACE(ext);
+        QFile::remove(ws.dir.file(QStringLiteral("in.coming/prospects") + QLatin1String(ext)));
+        TfmMMImport dlg(ws.ctx);
+        testsupport::whenModal<QFileDialog>([&](QFileDialog *d) {
+            d->selectFile(data);
+            QMetaObject::invokeMethod(d, "accept");
+        });
+        EXPECT_FALSE(dlg.SelectImportFile());
+        EXPECT_EQ(messages.lastText(), QString::fromLatin1(QByteArray(ext) == ".MAP" ? "Field Mapping File Not Found"
+                                                                                     : "Schema File Not Found"));
+    }
+    EXPECT_EQ(count(ws.ctx.dbPELK, QStringLiteral("SELECT COUNT(*) FROM CLIENT")), 0);
+}
+
+namespace {
+
+// Fills the field dialog the editor opens and presses OK (or Cancel when `name` is empty).
+void answerFieldDialog(const QString &name, const QString &type, const QString &size, QString *caption = nullptr)
+{
+    testsupport::whenModal<TfmSchemaFieldEdit>([=](TfmSchemaFieldEdit *d) {
+        if (caption)
+            *caption = d->windowTitle() + QLatin1Char('|') + d->FieldName->text();
+        if (name.isEmpty()) {
+            d->CancelBtn->click();
+            return;
+        }
+        d->FieldName->setText(name);
+        d->FieldType->setCurrentText(type);
+        d->FieldSize->setText(size);
+        d->OKBtn->click();
+    });
+}
+
+} // namespace
+
+TEST_F(CsvImport, SchemaEditorWritesRunningOffsetsAndSkipsTheRowsLeftEmpty)
+{
+    testsupport::ScriptedMessages messages;
+    TfmSchemaEdit editor(ws.ctx);
+    editor.show();
+    editor.ePath->setText(ws.dir.path());
+    editor.eFileName->setText(QStringLiteral("PROSPECT"));
+    QString caption;
+    answerFieldDialog(QStringLiteral("Last"), QStringLiteral("CHAR"), QStringLiteral("10"), &caption);
+    editor.AppendBtn->click();
+    EXPECT_EQ(caption, QStringLiteral("Add Field|Field2")); // the new schema's empty first row counts
+    answerFieldDialog(QString(), QString(), QString());       // Cancel: an empty row, never written
+    editor.AppendBtn->click();
+    answerFieldDialog(QStringLiteral("First"), QStringLiteral("CHAR"), QStringLiteral("25"));
+    editor.AppendBtn->click();
+    editor.FieldGrid->setCurrentCell(2, 0); // the row left empty: Born goes in before it
+    answerFieldDialog(QStringLiteral("Born"), QStringLiteral("DATE"), QStringLiteral("0"), &caption);
+    editor.InsertBtn->click();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("Insert Field|")));
+    ASSERT_TRUE(editor.SaveSchema()) << messages.lastText().toStdString();
+
+    config::IniFile ini(ws.dir.file(QStringLiteral("PROSPECT.SCH")));
+    EXPECT_EQ(ini.readString("prospect", "Field1"), QStringLiteral("Last,CHAR,10,0,0"));
+    EXPECT_EQ(ini.readString("prospect", "Field2"), QStringLiteral("Born,DATE,0,0,10"));
+    EXPECT_EQ(ini.readString("prospect", "Field3"), QStringLiteral("First,CHAR,25,0,10"));
+    EXPECT_FALSE(ini.valueExists("prospect", "Field4"));
+    EXPECT_EQ(ini.readString("prospect", "Filetype"), QStringLiteral("VARYING"));
+
+    // A size that is not a number stops the save before anything is written.
+    editor.FieldGrid->item(1, TfmSchemaEdit::colSize)->setText(QStringLiteral("1x")); // Last
+    EXPECT_FALSE(editor.SaveSchema());
+    EXPECT_EQ(messages.lastText(), QStringLiteral("'1x' is not a valid integer value"));
+    EXPECT_EQ(config::IniFile(ws.dir.file(QStringLiteral("PROSPECT.SCH"))).readString("PROSPECT", "Field1"),
+              QStringLiteral("Last,CHAR,10,0,0"));
+}
+
+TEST_F(CsvImport, SchemaEditorOpensASectionInAnyCaseAndItsTestPageShowsTheDataAsSaved)
+{
+    ws.dir.write(QStringLiteral("prospect.sch"), "[prospect]\r\nFiletype=FIXED\r\nField1=Last,CHAR,10,0,0\r\n"
+                                                 "Field2=Born,DATE,0,0,10\r\n");
+    TfmSchemaEdit editor(ws.ctx);
+    editor.show();
+    editor.OpenSchema(ws.dir.file(QStringLiteral("prospect.sch")));
+    EXPECT_EQ(editor.eFileName->text(), QStringLiteral("PROSPECT"));
+    EXPECT_FALSE(editor.eSeparator->isEnabled()); // FIXED
+    ASSERT_EQ(editor.FieldGrid->rowCount(), 2);
+    EXPECT_EQ(editor.FieldGrid->item(1, TfmSchemaEdit::colType)->text(), QStringLiteral("DATE"));
+
+    // No data file yet: the test page is not entered.
+    editor.Notebook->setCurrentIndex(TfmSchemaEdit::pgTest);
+    EXPECT_EQ(editor.Notebook->currentIndex(), TfmSchemaEdit::pgImportFile);
+    ws.dir.write(QStringLiteral("prospect.csv"), "last,born\r\nSmith,31/12/1960\r\n");
+    editor.Notebook->setCurrentIndex(TfmSchemaEdit::pgTest);
+    ASSERT_EQ(editor.Notebook->currentIndex(), TfmSchemaEdit::pgTest);
+    ASSERT_EQ(editor.TestGrid->rowCount(), 1);
+    EXPECT_EQ(editor.TestGrid->item(0, 0)->text(), QStringLiteral("Smith"));
+    EXPECT_EQ(editor.TestGrid->item(0, 1)->text(), QStringLiteral("12/31/1960"));
+}
+
+TEST_F(CsvImport, AMappingMadeInTheEditorsImportsClients)
+{
+    testsupport::ScriptedMessages messages;
+    ws.dir.write(QStringLiteral("prospect.SCH"), "[PROSPECT]\r\nField1=Last,CHAR,10,0,0\r\nField2=First,CHAR,10,0,10\r\n"
+                                                 "Field3=Mid,CHAR,10,0,20\r\n");
+    const QString data = ws.dir.write(QStringLiteral("prospect.csv"), "Last,First,Mid\r\nSmith,Ann,Lee\r\n");
+    ws.ctx.UserIni->writeString("Directories", "MassMail", ws.dir.path());
+
+    // From the client screen: "Import &Utility...", "&Mapping Files", the schema file.
+    TfmClient::OpenImportUtility = &ShowClientImportUtility;
+    ws.addRow("CLIENT", {{"ClientID", 7}, {"LastName", "Cole"}});
+    TfmClient screen(ws.ctx);
+    screen.show();
+    QString title, targets;
+    QStringList fields;
+    testsupport::whenModal<TfmSchemaMain>([&](TfmSchemaMain *d) {
+        title = d->windowTitle();
+        testsupport::whenModal<QFileDialog>([&](QFileDialog *f) {
+            f->selectFile(ws.dir.file(QStringLiteral("prospect.SCH")));
+            QMetaObject::invokeMethod(f, "accept");
+        });
+        testsupport::whenModal<TfmMapEdit>([&](TfmMapEdit *m) {
+            targets = QString::number(m->TargetList->count()) + QLatin1Char(' ') + m->TargetList->item(0)->text();
+            for (int i = 0; i < m->ImportFieldList->count(); ++i)
+                fields << m->ImportFieldList->item(i)->text();
+            EXPECT_EQ(m->MapList->count(), 0);
+            m->TargetList->setCurrentRow(int(ImportTargets(ImportKind::Clients).indexOf("LastName")));
+            m->ImportFieldList->setCurrentRow(0);
+            m->AddBtn->click();
+            m->TargetList->setCurrentRow(int(ImportTargets(ImportKind::Clients).indexOf("FirstName")));
+            m->ImportFieldList->setCurrentRow(1);
+            m->AddBtn->click();
+            messages.answerNextInput(QStringLiteral("FirstName=First+Mid"));
+            m->EditBtn->click();
+            m->SaveBtn->click();
+            m->CloseBtn->click();
+            d->CloseBtn->click();
+        });
+        d->MappingBtn->click();
+    });
+    screen.ImportUtility1->trigger();
+    TfmClient::OpenImportUtility = nullptr;
+    EXPECT_EQ(title, QStringLiteral("Schema and Mapping File Editor"));
+    EXPECT_EQ(targets, QStringLiteral("59 CustomerNo"));
+    EXPECT_EQ(fields, (QStringList{"Last", "First", "Mid"}));
+    EXPECT_EQ(ws.dir.read(QStringLiteral("prospect.MAP")), QByteArray("LastName=Last\r\nFirstName=First+Mid\r\n"));
+
+    const ImportResult r = ImportClients(ws.ctx.dbPELK, LoadImport(data, ImportKind::Clients));
+    EXPECT_EQ(r.imported, 1);
+    EXPECT_EQ(ws.ctx.dbPELK.scalar(QStringLiteral("SELECT FirstName FROM CLIENT WHERE LastName = 'Smith'")).toString(),
+              QStringLiteral("Ann Lee"));
 }
