@@ -55,7 +55,9 @@ TfmSchemaEdit::TfmSchemaEdit(AppContext &ctx, QWidget *parent) : QDialog(parent)
     ePath->setMaxLength(64);
     ePath->setToolTip(QStringLiteral("The location of your import file"));
     eFileName = new QLineEdit(filePage);
-    eFileName->setMaxLength(8);
+    // Not cut to eight characters: a longer name (prospects.csv) would open as another file's
+    // name and Save would write the schema under it, where the import never looks.
+    eFileName->setMaxLength(64);
     eFileName->setToolTip(QStringLiteral("The name of the import file (do not include the extention)"));
     connect(eFileName, &QLineEdit::textEdited, this, [this](const QString &text) {
         const int at = eFileName->cursorPosition();

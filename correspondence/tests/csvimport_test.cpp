@@ -515,6 +515,11 @@ TEST_F(CsvImport, SchemaEditorOpensASectionInAnyCaseAndItsTestPageShowsTheDataAs
     editor.show();
     editor.OpenSchema(ws.dir.file(QStringLiteral("prospect.sch")));
     EXPECT_EQ(editor.eFileName->text(), QStringLiteral("PROSPECT"));
+    ws.dir.write(QStringLiteral("prospects.sch"), "[PROSPECTS]\r\nField1=Last,CHAR,10,0,0\r\n");
+    TfmSchemaEdit longer(ws.ctx);
+    longer.OpenSchema(ws.dir.file(QStringLiteral("prospects.sch")));
+    EXPECT_EQ(longer.eFileName->text(), QStringLiteral("PROSPECTS")); // never cut to another file's name
+    EXPECT_EQ(longer.FieldGrid->rowCount(), 1);
     EXPECT_FALSE(editor.eSeparator->isEnabled()); // FIXED
     ASSERT_EQ(editor.FieldGrid->rowCount(), 2);
     EXPECT_EQ(editor.FieldGrid->item(1, TfmSchemaEdit::colType)->text(), QStringLiteral("DATE"));
