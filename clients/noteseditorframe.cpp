@@ -159,6 +159,25 @@ void NotesEditorFrame::setMergeRow(db::DataSet *row, int mergeSource)
     WPRichText->setMergeTextHandler(MergeTextHandlerFor(*row, mergeSource));
 }
 
+void NotesEditorFrame::useEditorPageStyle()
+{
+    for (QAction *a : {SaveWPToolButton, CancelWPToolButton, ClearWPToolButton, CloseButton, SelectDateAndTimeItem,
+                       TabsItem, BulletsItem})
+        a->setVisible(false);
+    DateAndTimeItem->setText(QStringLiteral("&Date And Time..."));
+    disconnect(DateAndTimeItem, &QAction::triggered, nullptr, nullptr);
+    connect(DateAndTimeItem, &QAction::triggered, this, [this] { selectDateAndTime(); });
+    if (!BookmarkMenu) {
+        BookmarkMenu = new QMenu(QStringLiteral("Book&mark"), m_insertMenu);
+        BookmarkMenu->addAction(QStringLiteral("&At Current Position"))->setEnabled(false);
+        BookmarkMenu->addAction(QStringLiteral("&Set Selected Text As Bookmark"))->setEnabled(false);
+        m_insertMenu->insertMenu(MailMergeFieldItem, BookmarkMenu)->setEnabled(false);
+    }
+    m_mergeFieldsAsText = true;
+    MergePrintMode = MergePrint::NotAvailable;
+    setReadOnly(false);
+}
+
 void NotesEditorFrame::setReadOnly(bool readOnly)
 {
     Binding->setReadOnly(readOnly);
@@ -305,10 +324,10 @@ void NotesEditorFrame::buildMenus()
     edit->addAction(QStringLiteral("&Paste"), QKeySequence(QStringLiteral("Ctrl+V")), e, &QTextEdit::paste);
     edit->addAction(QStringLiteral("Select &All"), QKeySequence(QStringLiteral("Ctrl+A")), e, &QTextEdit::selectAll);
 
-    QMenu *insert = PopupMenu->addMenu(QStringLiteral("&Insert"));
+    QMenu *insert = m_insertMenu = PopupMenu->addMenu(QStringLiteral("&Insert"));
     insert->addAction(QStringLiteral("Page &Break"), this, [e] { e->insertPageBreak(); });
-    insert->addAction(QStringLiteral("&Date And Time"), this, [this] { insertDateAndTime(); });
-    insert->addAction(QStringLiteral("&Select Date And Time..."), this, [this] { selectDateAndTime(); });
+    DateAndTimeItem = insert->addAction(QStringLiteral("&Date And Time"), this, [this] { insertDateAndTime(); });
+    SelectDateAndTimeItem = insert->addAction(QStringLiteral("&Select Date And Time..."), this, [this] { selectDateAndTime(); });
     insert->addAction(QStringLiteral("&Table"), this, [this] { insertTableDialog(); });
     insert->addAction(QStringLiteral("&Symbol"), this, [this] { insertSymbolDialog(); });
     insert->addAction(QStringLiteral("&File..."), this, [this] { insertFileDialog(); });
@@ -320,8 +339,8 @@ void NotesEditorFrame::buildMenus()
     QMenu *format = PopupMenu->addMenu(QStringLiteral("&Format"));
     format->addAction(QStringLiteral("&Font..."), this, [this] { fontDialog(); });
     format->addAction(QStringLiteral("&Paragraph..."), this, [this] { paragraphDialog(); });
-    format->addAction(QStringLiteral("&Tabs..."), this, [this] { tabsDialog(); });
-    format->addAction(QStringLiteral("&Bullets"), this, [this] { bulletsDialog(); });
+    TabsItem = format->addAction(QStringLiteral("&Tabs..."), this, [this] { tabsDialog(); });
+    BulletsItem = format->addAction(QStringLiteral("&Bullets"), this, [this] { bulletsDialog(); });
 
     QMenu *ruler = PopupMenu->addMenu(QStringLiteral("&Ruler"));
     auto *rulerShown = new QActionGroup(this);
@@ -607,7 +626,10 @@ void NotesEditorFrame::insertMergeFieldFromPicker()
     TfmMergeFields dlg(this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    WPRichText->insertMergeField({dlg.FieldIndex + 1, dlg.FieldName});
+    if (m_mergeFieldsAsText)
+        WPRichText->insertTextAtCaret(QStringLiteral("[[%1]]").arg(dlg.FieldName));
+    else
+        WPRichText->insertMergeField({dlg.FieldIndex + 1, dlg.FieldName});
     WPRichText->setFocus();
 }
 

@@ -49,6 +49,12 @@ public:
     explicit NotesEditorFrame(QWidget *parent = nullptr);
     ~NotesEditorFrame() override;
 
+    // The notes page of an editor whose own Save and Cancel keep the note: no Save, Cancel,
+    // Clear or Close tool buttons; "&Date And Time..." opens the date/time picker (no separate
+    // picker item, no "&Bullets"), "&Tabs..." hidden, "Book&mark" shown disabled; a mail-merge
+    // field goes in as plain "[[name]]" text; "&Merge Print..." is not available; always editable.
+    void useEditorPageStyle();
+
     // ---- what the carrying window sets ----
     QString Section;                   // word-processing defaults (TfmWPSetup, ApplyWPDefaults)
     QString DocumentFolder;            // where the file dialogs start
@@ -111,6 +117,11 @@ public:
     QAction *MergePrintItem;
     QAction *DefaultsItem;
     QAction *MailMergeFieldItem;
+    QAction *DateAndTimeItem;
+    QAction *SelectDateAndTimeItem;
+    QAction *TabsItem;
+    QAction *BulletsItem;
+    QMenu *BookmarkMenu = nullptr; // the editor page's disabled "Book&mark"
     QAction *SaveAsItem;
     QAction *WordWrapItem;
     QAction *RulerShowItem;
@@ -179,5 +190,7 @@ private:
     QPrinter m_printer;
     QActionGroup *m_tabKinds = nullptr;
     QAction *m_cycleItem = nullptr;
+    QMenu *m_insertMenu = nullptr;
     bool m_syncing = false;
+    bool m_mergeFieldsAsText = false;
 };

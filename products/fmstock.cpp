@@ -135,6 +135,7 @@ TfmStock::TfmStock(AppContext &ctx, QWidget *parent)
 
     Notes = new NotesEditorFrame(this);
     Notes->Section = QStringLiteral("StockCommentsNotes");
+    Notes->useEditorPageStyle();
     Notes->UserIni = ctx.UserIni.get();
     Notes->ProgramFolder = ctx.ProgramFolder();
     if (ctx.UserIni)

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QDateEdit>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
@@ -17,11 +18,15 @@
 
 #include <gtest/gtest.h>
 
+#include "clients/fmmergefields.h"
+#include "clients/fmselectdtformat.h"
+#include "clients/noteseditorframe.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/report/document.h"
+#include "platform/wp/mergefield.h"
 #include "platform/ui/datacontrols.h"
 #include "products/fmbalancehistory.h"
 #include "products/fmcusipedit.h"
@@ -258,6 +263,59 @@ TEST_F(StockEditor, AnImportedRowKeepsItsDistributionTypeAndOptionThroughAnEdit)
                     "ORDER BY Shares DESC)")
                   .toString(),
               "Edited 0|27;Edited 1|9X");
+}
+
+TEST_F(StockEditor, TheNotesPageWritesMergeFieldsAsTextAndLeavesSavingToTheEditor)
+{
+    TfmProductE1 &w = open();
+    w.SelectProduct(1, ProductKind::Stock);
+    testsupport::whenModal<TfmStock>([&](TfmStock *e) {
+        e->Notebook->setCurrentIndex(TfmStock::pgNotes);
+        NotesEditorFrame &notes = *e->Notes;
+        for (QAction *gone : {notes.SaveWPToolButton, notes.CancelWPToolButton, notes.ClearWPToolButton, notes.CloseButton})
+            EXPECT_FALSE(gone->isVisible()) << gone->toolTip().toStdString();
+        EXPECT_EQ(notes.DateAndTimeItem->text(), "&Date And Time...");
+        for (QAction *gone : {notes.SelectDateAndTimeItem, notes.TabsItem, notes.BulletsItem})
+            EXPECT_FALSE(gone->isVisible()) << gone->text().toStdString();
+        ASSERT_NE(notes.BookmarkMenu, nullptr);
+        EXPECT_FALSE(notes.BookmarkMenu->menuAction()->isEnabled());
+        EXPECT_TRUE(notes.BookmarkMenu->menuAction()->isVisible());
+        QStringList marks;
+        for (QAction *a : notes.BookmarkMenu->actions())
+            marks << a->text() + (a->isEnabled() ? "" : " (off)");
+        EXPECT_EQ(marks, QStringList({"&At Current Position (off)", "&Set Selected Text As Bookmark (off)"}));
+        EXPECT_FALSE(notes.isReadOnly());
+
+        // The picked date line, then a field name in bold at the caret, as plain text.
+        wp::Editor *editor = notes.WPRichText;
+        editor->moveCursor(QTextCursor::End);
+        testsupport::whenModal<TfmSelectDTFormat>([](TfmSelectDTFormat *picker) {
+            picker->TextListBox1->setCurrentRow(0);
+            picker->OKBtn->click();
+        });
+        notes.DateAndTimeItem->trigger();
+        QTest::keyClicks(editor, " ");
+        QTextCharFormat bold;
+        bold.setFontWeight(QFont::Bold);
+        editor->mergeCurrentCharFormat(bold);
+        testsupport::whenModal<TfmMergeFields>([](TfmMergeFields *picker) {
+            picker->ListBox1->setCurrentRow(2);
+            picker->OKBtn->click();
+        });
+        notes.MailMergeFieldItem->trigger();
+        EXPECT_TRUE(editor->toPlainText().endsWith("03/15/2026 [[LastName]]")) << editor->toPlainText().toStdString();
+        EXPECT_TRUE(wp::mergeFields(*editor->document()).isEmpty());
+        QTextCursor inField(editor->document());
+        inField.movePosition(QTextCursor::End);
+        inField.movePosition(QTextCursor::Left);
+        EXPECT_EQ(inField.charFormat().fontWeight(), QFont::Bold);
+
+        notes.MergePrintItem->trigger();
+        EXPECT_EQ(messages.lastText(), "Feature Not Available Yet");
+        e->OKBtn->click();
+    });
+    w.OpenBtn->click();
+    EXPECT_TRUE(value("SELECT Comments FROM STOCK WHERE ClientID = 7 AND SequenceNo = 1").toString().contains("[[LastName]]"));
 }
 
 TEST_F(StockEditor, ARenumberedHoldingTakesItsHistoryAndHistoryWaitsForTheSave)
