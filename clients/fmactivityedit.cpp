@@ -34,7 +34,7 @@
 #include "platform/ui/waitcursor.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/utils.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/schema/codedvalues.h"
 
 using namespace schema; // the activity code texts

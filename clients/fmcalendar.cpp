@@ -45,7 +45,7 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/utils.h"
 #include "shell/fmmain.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 #include "shell/schema/codedvalues.h"
 
 using namespace schema; // the activity code texts

@@ -38,8 +38,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "platform/ui/windowmnemonics.h"
-#include "shell/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/core/utils.h"
 #include "shell/core/zipcodefill.h"
 

@@ -25,7 +25,7 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/core/appcontext.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 #include "shell/schema/codedvalues.h"
 
 using namespace schema; // the activity code texts

@@ -4,7 +4,7 @@
 
 #include "platform/report/report.h"
 #include "products/core/productformat.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 
 namespace products {
 

@@ -18,7 +18,7 @@
 #include "platform/wp/memobinding.h"
 #include "products/core/productcommands.h"
 #include "shell/core/appcontext.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/core/zipcodefill.h"
 
 // ---- the shared frame -------------------------------------------------------------------------

@@ -22,7 +22,7 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/lenttimers.h"
 #include "shell/core/zipcodefill.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 
 namespace {
 

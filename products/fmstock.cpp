@@ -37,7 +37,7 @@
 #include "products/fmproducte1.h"
 #include "products/fmsdepositedit.h"
 #include "shell/core/appcontext.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 
 using products::ProductKind;
 

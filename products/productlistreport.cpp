@@ -5,7 +5,7 @@
 #include "platform/report/report.h"
 #include "products/core/productformat.h"
 #include "products/core/productlist.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 
 namespace products {
 

@@ -4,7 +4,7 @@
 #include "platform/db/dataset.h"
 #include "platform/report/report.h"
 #include "products/trackingwidgets.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 
 namespace products {
 

@@ -11,7 +11,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/screen.h"
 #include "platform/ui/waitcursor.h"
-#include "shell/linearclientrebuild.h"
+#include "shell/core/linearclientrebuild.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QDialog>
 #include <QStringList>
 
-#include "shell/linearclientrebuild.h"
+#include "shell/core/linearclientrebuild.h"
 
 class QLabel;
 class QProgressBar;

@@ -14,7 +14,7 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "shell/admincontrols.h"
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "shell/applock.h"
 #include "shell/eventreminder.h"
 #include "shell/fmlogindlg.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/hintsettings.h"

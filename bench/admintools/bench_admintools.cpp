@@ -34,7 +34,7 @@
 #include "platform/db/transaction.h"
 #include "shell/fmtablecreate.h"
 #include "shell/core/linearclientmap.h"
-#include "shell/linearclientrebuild.h"
+#include "shell/core/linearclientrebuild.h"
 
 namespace {
 

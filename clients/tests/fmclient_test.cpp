@@ -33,7 +33,7 @@
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/core/utils.h"

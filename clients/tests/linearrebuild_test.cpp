@@ -4,7 +4,7 @@
 
 #include "clients/tests/clientdata.h"
 #include "platform/db/query.h"
-#include "shell/linearclientrebuild.h"
+#include "shell/core/linearclientrebuild.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using clienttest::ClientData;

@@ -12,9 +12,9 @@
 #include "platform/os/clock.h"
 #include "platform/config/registry.h"
 #include "shell/core/appcontext.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/fmtablecreate.h"
-#include "shell/lookuplists.h"
+#include "shell/core/lookuplists.h"
 #include "testsupport/support/scriptedmessages.h"
 #include "testsupport/support/tempdir.h"
 

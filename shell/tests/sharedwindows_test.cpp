@@ -12,7 +12,7 @@
 #include "platform/os/clock.h"
 #include "shell/applock.h"
 #include "shell/eventreminder.h"
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/sharedwindows.h"

@@ -1,4 +1,4 @@
-#include "shell/linearclientrebuild.h"
+#include "shell/core/linearclientrebuild.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 //
 // From a field's lookup button (the design's buttons: "&Select" shown, "&Edit" hidden):
 //
-//   TfmLookupEditFromBtn dlg(fmMain->dbPELK, this);
+//   TfmLookupEditFromBtn dlg(m_ctx, this);            // the window's application context
 //   dlg.setTag(1);                                    // companies
 //   if (dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty())
 //       companyEdit->setText(dlg.SelectedItem());
@@ -67,7 +67,7 @@ public:
     // Where "&Print" sends the list (the user picks printer, preview or file unless a caller
     // changes these).
     report::PrintOptions PrintSettings;
-    // The agency's name printed under the title; read from the main window when it is empty.
+    // The agency's name printed under the title; asked of the context when it is empty.
     QString AgencyName;
     // The pages of the last "&Print".
     const report::Document *printedDocument() const;

@@ -1,4 +1,4 @@
-#include "shell/listreport.h"
+#include "shell/core/listreport.h"
 
 #include <QLocale>
 

@@ -1,4 +1,4 @@
-#include "shell/fmlookupeditfrombtn.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -16,8 +16,8 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/core/appcontext.h"
-#include "shell/listreport.h"
-#include "shell/lookuplists.h"
+#include "shell/core/listreport.h"
+#include "shell/core/lookuplists.h"
 #include "shell/core/utils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "shell/lookuplists.h"
+#include "shell/core/lookuplists.h"
 
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
