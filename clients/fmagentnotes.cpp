@@ -26,7 +26,6 @@
 #include "platform/wp/memobinding.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/lenttimers.h"
-#include "shell/fmmain.h"
 
 namespace {
 const QString Section = QStringLiteral("AgentNotes");
@@ -234,9 +233,4 @@ void TfmAgentNotes::closeEvent(QCloseEvent *event)
     Notes->saveView(m_storage);
     DBanote.close();
     QWidget::closeEvent(event);
-}
-
-void WireAgentNotes(TfmMain &main)
-{
-    main.setToolWindowCommand(main.AgentNotes1, [&main](int) -> QWidget * { return new TfmAgentNotes(main, &main); });
 }

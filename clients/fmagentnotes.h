@@ -55,7 +55,3 @@ private:
     ui::FormStorage *m_storage = nullptr;
     bool m_shown = false;
 };
-
-class TfmMain;
-// Opens the notes from the main window's "&Notes" item and its "Agent Notes" tool button.
-void WireAgentNotes(TfmMain &main);

@@ -14,7 +14,6 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QLabel>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QSplitter>
@@ -29,7 +28,6 @@
 #include "clients/fmactivityedit.h"
 #include "clients/fmactivitynotes.h"
 #include "clients/fmactivitysearch.h"
-#include "clients/fmclient.h"
 #include "clients/fmclientlookup.h"
 #include "fieldnames/clientdata.h"
 #include "fieldnames/system.h"
@@ -44,7 +42,6 @@
 #include "platform/ui/waitcursor.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/utils.h"
-#include "shell/fmmain.h"
 #include "shell/core/listreport.h"
 #include "shell/schema/codedvalues.h"
 
@@ -859,28 +856,4 @@ void TfmCalendar::closeEvent(QCloseEvent *event)
     DBactivity.close();
     SetActivityCalendarRefresh({});
     QWidget::closeEvent(event);
-}
-
-void WireActivityCalendar(TfmMain &main)
-{
-    main.setToolWindowCommand(main.ContactManager2, [&main](int) -> QWidget * {
-        auto *calendar = new TfmCalendar(main, &main);
-        calendar->GoToClient = [&main](int clientId, int dependentId) {
-            if (!fmClient)
-                main.runCommand(main.ClientsEdit);
-            if (!fmClient)
-                return;
-            fmClient->LocateClient(clientId);
-            if (dependentId > 0) {
-                fmClient->Notebook->setCurrentIndex(TfmClient::pgDependents);
-                fmClient->DBdepend.locate(DEPEND::DependentID, dependentId);
-            } else {
-                fmClient->Notebook->setCurrentIndex(TfmClient::pgGeneral);
-            }
-            if (auto *sub = qobject_cast<QMdiSubWindow *>(fmClient->parentWidget()))
-                main.MdiArea->setActiveSubWindow(sub);
-            fmClient->raise();
-        };
-        return calendar;
-    });
 }

@@ -132,7 +132,3 @@ private:
 
 // The calendar while it is open; nullptr otherwise.
 extern TfmCalendar *fmCalendar;
-
-class TfmMain;
-// Opens the calendar from the main window's "Activity &Calendar" item and its tool button.
-void WireActivityCalendar(TfmMain &main);

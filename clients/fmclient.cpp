@@ -38,7 +38,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "platform/ui/windowmnemonics.h"
-#include "shell/fmmain.h"
 #include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/core/utils.h"
 #include "shell/core/zipcodefill.h"
@@ -118,11 +117,6 @@ QString currencyText(const db::Field &f)
 }
 
 } // namespace
-
-void WireClientScreen(TfmMain &main)
-{
-    main.setToolWindowCommand(main.ClientsEdit, [&main](int) { return new TfmClient(main); });
-}
 
 const ClientSortOrder &clientSortOrder(int tag)
 {

@@ -278,7 +278,3 @@ private:
 
 // The client screen while it is open; nullptr otherwise.
 extern TfmClient *fmClient;
-
-class TfmMain;
-// Opens the client screen from the main window's "&Clients" item and its tool button.
-void WireClientScreen(TfmMain &main);

@@ -18,7 +18,6 @@
 #include "platform/config/inifile.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
 
 namespace {
 
@@ -210,14 +209,4 @@ void TfmDialerSetup::SaveClick()
         return;
     }
     accept();
-}
-
-void WireDialerSetup(TfmMain &main)
-{
-    main.setCommand(main.AutodialSetup1, [&main](int) {
-        if (!main.UserIni)
-            return;
-        TfmDialerSetup dlg(*main.UserIni, &main);
-        dlg.exec();
-    });
 }

@@ -71,7 +71,3 @@ protected:
 private:
     config::IniFile &m_ini;
 };
-
-class TfmMain;
-// "&Autodial Setup" opens the setup; "&Quick Dial" is wired by the quick-dial window.
-void WireDialerSetup(TfmMain &main);

@@ -23,7 +23,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/tableeditor.h"
 #include "shell/core/appcontext.h"
-#include "shell/fmmain.h"
 
 TfmQuickDial::TfmQuickDial(AppContext &ctx, QWidget *parent)
     : QWidget(parent), DBqdial(ctx.dbPELK, QStringLiteral("QDIAL")), m_ctx(ctx)
@@ -125,9 +124,4 @@ void TfmQuickDial::closeEvent(QCloseEvent *event)
     }
     DBqdial.close();
     QWidget::closeEvent(event);
-}
-
-void WireQuickDial(TfmMain &main)
-{
-    main.setToolWindowCommand(main.QuickDial1, [&main](int) -> QWidget * { return new TfmQuickDial(main, &main); });
 }

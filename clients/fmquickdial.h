@@ -47,7 +47,3 @@ private:
     void sizeColumns();
     AppContext &m_ctx;
 };
-
-class TfmMain;
-// Opens the window from the main window's "&Quick Dial" item and its tool button.
-void WireQuickDial(TfmMain &main);

@@ -29,7 +29,6 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/lenttimers.h"
 #include "shell/core/utils.h"
-#include "shell/fmmain.h"
 #include "shell/schema/codedvalues.h"
 
 using namespace schema; // the activity code texts
@@ -270,11 +269,4 @@ void TfmReminder::closeEvent(QCloseEvent *event)
     m_query->close();
     withdrawAnnouncement();
     QWidget::closeEvent(event);
-}
-
-void WireActivityReminder(TfmMain &main)
-{
-    main.setToolWindowCommand(main.ActivityReminder1, [&main](int) -> QWidget * {
-        return new TfmReminder(main, {main.statusBar(), main.StatusPanel(0)}, &main);
-    });
 }

@@ -80,7 +80,3 @@ private:
     int m_panelMaxWidth = -1;
     bool m_refreshing = false;
 };
-
-class TfmMain;
-// Opens the reminder from the main window's "Activity &Reminder" item.
-void WireActivityReminder(TfmMain &main);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/wiring/clientswiring.h"
 #include "clients/activitygrid.h"
 #include "clients/dialerform.h"
 #include "clients/fmactivityedit.h"

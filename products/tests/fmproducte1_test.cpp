@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "app/wiring/clientswiring.h"
 #include "clients/fmclient.h"
 #include "platform/db/transaction.h"
 #include "platform/report/document.h"
