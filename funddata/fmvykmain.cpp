@@ -22,9 +22,11 @@
 #include <QTableView>
 
 #include "funddata/accesspassword.h"
+#include "funddata/fmcusipupd.h"
 #include "funddata/fmdownloadhttp.h"
 #include "funddata/fmdownloadstatus.h"
 #include "funddata/fmftplogedit.h"
+#include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykabout.h"
@@ -220,14 +222,15 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     connect(Setup1, &QAction::triggered, this, &TfmVykMain::SetupBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TfmVykMain::CloseBtnClick);
     connect(Close1, &QAction::triggered, this, &TfmVykMain::CloseBtnClick);
-    for (QAction *tool : {CusipAssignment1, UpdateCusipTable1, UpdateCompany1, CusipGlobalUpdate1})
+    connect(UpdateCusipTable1, &QAction::triggered, this, &TfmVykMain::UpdateCusipTableClick);
+    for (QAction *tool : {CusipAssignment1, UpdateCompany1, CusipGlobalUpdate1})
         connect(tool, &QAction::triggered, this, [this, tool] {
             notAvailableYet(QStringLiteral("\"%1\"").arg(tool->text().remove(QLatin1Char('&'))));
         });
     connect(EnableAutomaticAdjustments, &QAction::triggered, this, &TfmVykMain::EnableAutomaticAdjustmentsClick);
     connect(FTPLog1, &QAction::triggered, this, &TfmVykMain::FTPLogClick);
     connect(ImportLog1, &QAction::triggered, this, [this] { notAvailableYet(QStringLiteral("The import log")); });
-    connect(FundIDTable1, &QAction::triggered, this, [this] { notAvailableYet(QStringLiteral("The Fund ID table")); });
+    connect(FundIDTable1, &QAction::triggered, this, &TfmVykMain::FundIDTableClick);
     connect(About1, &QAction::triggered, this, &TfmVykMain::AboutClick);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TfmVykMain::DetailClick);
     connect(SelectAll1, &QAction::triggered, DBGrid1, &QTableView::selectAll);
@@ -705,6 +708,23 @@ void TfmVykMain::DetailClick()
         view = std::make_unique<TfmVykDataView>(*this, this);
     }
     view->exec();
+}
+
+void TfmVykMain::FundIDTableClick()
+{
+    if (fmFundIDEdit) {
+        fmFundIDEdit->activateWindow();
+        fmFundIDEdit->raise();
+        return;
+    }
+    m_ctx.ShowChildWindow(new TfmFundIDEdit(m_ctx));
+}
+
+void TfmVykMain::UpdateCusipTableClick()
+{
+    std::unique_ptr<TfmCusipUpd> dialog(TfmCusipUpd::Open(m_ctx, this));
+    if (dialog)
+        dialog->exec();
 }
 
 void TfmVykMain::EnableAutomaticAdjustmentsClick()

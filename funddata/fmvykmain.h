@@ -132,6 +132,8 @@ public:
     void AboutClick();
     void DetailClick();
     void EnableAutomaticAdjustmentsClick();
+    void UpdateCusipTableClick();
+    void FundIDTableClick();
 
     // The file-type check list as the filter reads it (entry i is internal type i + 1).
     QList<bool> checkedFileTypes() const;

@@ -456,9 +456,12 @@ std::optional<QVariantMap> ImportEngine::FindHolding(const QString &accountNumbe
     // Through the holding's own index: by account for the files of positions and activity,
     // by CUSIP for prices (the table's case-insensitive CUSIP order).
     const QString table = holdingTable();
+    // A popular fund is held in thousands of accounts: the account's own holdings are the
+    // narrow set, so the CUSIP terms are kept off the CUSIP order (the unary +), which the
+    // engine would otherwise prefer for its two equal terms.
     const QString where = m_price ? QStringLiteral("CUSIP = :Cusip COLLATE NOCASE AND FundCode = :FundCode COLLATE NOCASE")
-                                  : QStringLiteral("Number = :Number AND CUSIP = :Cusip COLLATE NOCASE "
-                                                   "AND FundCode = :FundCode COLLATE NOCASE");
+                                  : QStringLiteral("Number = :Number AND +CUSIP = :Cusip COLLATE NOCASE "
+                                                   "AND +FundCode = :FundCode COLLATE NOCASE");
     db::Query q(dbPELK, QStringLiteral("SELECT * FROM %1 WHERE %2 LIMIT 1").arg(table, where));
     q.setParam(QStringLiteral("Cusip"), cusip);
     q.setParam(QStringLiteral("FundCode"), fundCode);

@@ -135,7 +135,7 @@ const MenuRow MenuRows[] = {
     item(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
     unbuilt(&M::Imaging1, "&Imaging", "Ctrl+I"),
     sep(),
-    unbuilt(&M::FundIDs1, "Fund ID's"),
+    item(&M::FundIDs1, "Fund ID's"),
     item(&M::VykDownload1, "&Vyk Tidepost Manager", "Ctrl+Alt+D"),
     sep(),
     sub(&M::BatchQueues1, "Batch &Queues"),

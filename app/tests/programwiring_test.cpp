@@ -13,6 +13,7 @@
 #include "backup/fmzipbackup.h"
 #include "backup/frmwizfirst.h"
 #include "funddata/accesspassword.h"
+#include "funddata/fmfundidedit.h"
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykmain.h"
 #include "funddata/passworddlg.h"
@@ -96,6 +97,21 @@ TEST_F(ProgramMenu, VykTidepostItemOpensTheManagerPastTheAccessPasswordAndItsSet
     funddata::fmVykMain->CloseBtn->click();
     EXPECT_TRUE(shelltest::waitUntil([&] { return funddata::fmVykMain == nullptr; }));
     EXPECT_TRUE(shelltest::waitUntil([&] { return main->VykDownload1->isEnabled(); }));
+}
+
+TEST_F(ProgramMenu, FundIdItemOpensTheFundIdTableOnceAndAgainAfterItCloses)
+{
+    main->dbVYK.create(m.dir.file("vyk.abs"), 4096);
+    schema::CreateFundDataTables(main->dbVYK);
+    main->FundIDs1->trigger();
+    ASSERT_TRUE(funddata::fmFundIDEdit);
+    EXPECT_EQ(funddata::fmFundIDEdit->windowTitle(), "System ID/Management Code Table");
+    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
+    EXPECT_FALSE(main->FundIDs1->isEnabled());
+
+    funddata::fmFundIDEdit->CloseBtn->click();
+    EXPECT_TRUE(shelltest::waitUntil([&] { return funddata::fmFundIDEdit == nullptr; }));
+    EXPECT_TRUE(shelltest::waitUntil([&] { return main->FundIDs1->isEnabled(); }));
 }
 
 TEST_F(ProgramMenu, VykTidepostItemOpensNothingWhenTheAccessCheckIsCancelled)

@@ -11,6 +11,7 @@
 #include "backup/frmwizfirst.h"
 #include "correspondence/correspondencewiring.h"
 #include "platform/os/paths.h"
+#include "funddata/fmfundidedit.h"
 #include "funddata/fmvykmain.h"
 #include "products/productswiring.h"
 #include "shell/admintools.h"
@@ -22,6 +23,14 @@
 void WireFundData(TfmMain &main)
 {
     main.setToolWindowCommand(main.VykDownload1, [&main](int) -> QWidget * { return funddata::TfmVykMain::Open(main, &main); });
+    main.setToolWindowCommand(main.FundIDs1, [&main](int) -> QWidget * {
+        // The download manager may have opened it already.
+        if (funddata::fmFundIDEdit) {
+            funddata::fmFundIDEdit->activateWindow();
+            return nullptr;
+        }
+        return new funddata::TfmFundIDEdit(main, &main);
+    });
 }
 
 void WireBackup(TfmMain &main)

@@ -359,6 +359,14 @@ TEST_F(ImportEngineTest, HoldingsAreFoundWhateverTheLetterCaseOfTheirCusip)
     const auto sub = e->FindHolding("VA1", "99999XYZ9", "0000002");
     ASSERT_TRUE(sub);
     EXPECT_EQ(sub->value("Number").toString(), "VA1");
+
+    // A price finds the holdings of its fund whatever the account.
+    trackWithHeader("P0020", ftPriceRefresher, testsupport::kPriceRefresher);
+    e->ImportTrackedFile(key("P0020", ftPriceRefresher));
+    EXPECT_EQ(e->holdingTable(), "STOCK");
+    const auto priced = e->FindHolding({}, "12345ABC9", "0000001");
+    ASSERT_TRUE(priced);
+    EXPECT_EQ(priced->value("Number").toString(), "ACC1");
 }
 
 } // namespace

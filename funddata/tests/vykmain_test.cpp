@@ -10,12 +10,15 @@
 #include <QTableWidget>
 
 #include "funddata/fmdownloadstatus.h"
+#include "funddata/fmcusipupd.h"
 #include "funddata/fmftplogedit.h"
+#include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
 #include "funddata/importengine.h"
 #include "funddata/fmvykdataview.h"
 #include "funddata/trackedfiles.h"
 #include "platform/os/clock.h"
+#include "shell/schema/catalogue.h"
 #include "platform/ui/datacontrols.h"
 #include "testsupport/support/modal.h"
 
@@ -234,6 +237,32 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     EXPECT_EQ(files(), before);
     EXPECT_TRUE(window->isEnabled());
     report->close();
+}
+
+TEST_F(VykMainTest, ToolsAndEditMenusOpenTheCusipUpdateAndTheFundIdTable)
+{
+    // Without the CUSIP list beside the program there is nothing to load.
+    window->UpdateCusipTable1->trigger();
+    EXPECT_TRUE(messages.lastText().endsWith("cusip.csv not found"));
+
+    dir.write("cusip.csv", "Alpha Funds,123,45,11111111A,EQUITY,0000001,Alpha Growth,PC1,MF,ALPGX\r\n");
+    ctx.dbPELK.create(dir.file("pelk.abs"), 4096);
+    ctx.dbPELK.createTable(*schema::findTable(schema::DatabaseId::ClientData, "CUSIP"));
+    QString title;
+    testsupport::whenModal<TfmCusipUpd>([&](TfmCusipUpd *d) {
+        title = d->windowTitle();
+        d->CancelBtn->click();
+    });
+    window->UpdateCusipTable1->trigger();
+    EXPECT_EQ(title, "CUSIP Table Import/Update");
+
+    window->FundIDTable1->trigger();
+    ASSERT_TRUE(fmFundIDEdit);
+    TfmFundIDEdit *opened = fmFundIDEdit;
+    window->FundIDTable1->trigger();
+    EXPECT_EQ(fmFundIDEdit, opened) << "the open one is shown again";
+    opened->close();
+    EXPECT_TRUE(vyktest::waitUntil([] { return fmFundIDEdit == nullptr; }));
 }
 
 TEST_F(VykMainTest, DetailViewShowsEveryRecordOfTheRowImportedOrNot)

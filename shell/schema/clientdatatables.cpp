@@ -508,7 +508,8 @@ QList<db::TableDef> stockTables()
         table("STOCK", stock,
               productIndexes() + QList<db::IndexDef>{
                   index("ByHolding", {"Number", "CUSIP", "FundCode"}),
-                  index("ByCusip", {"CUSIP", "FundCode"}),
+                  // Fund-data files write CUSIPs in either case; a price finds its holdings in this order.
+                  caseInsensitive(index("ByCusip", {"CUSIP", "FundCode"})),
                   index("ByQSymbol", {"QSymbol"}),
               }),
         table("SCOMM", productKey + annuityCommissionColumns(true), splitIndexes()),
@@ -864,7 +865,8 @@ QList<db::TableDef> variableAnnuityTables()
               },
               subAccountKey + QList<db::IndexDef>{
                   index("ByIClass", {"IClass"}),
-                  index("ByCusip", {"CUSIP", "FundCode"}),
+                  // Fund-data files write CUSIPs in either case; a price finds its holdings in this order.
+                  caseInsensitive(index("ByCusip", {"CUSIP", "FundCode"})),
                   index("ByQSymbol", {"QSymbol"}),
               }),
         table("VANNTX", subAccountTransactionColumns(true), {primaryKey(transactionKey)}),

@@ -322,7 +322,7 @@ TEST(Catalogue, SystemaPasswordHasRoomForASaltedHash)
     EXPECT_GE(SystemaPasswordWidth, pbkdf2Sha256Encoded);
 }
 
-TEST(Catalogue, OnlyNameIndexesOfPersonsFundsAndMassMailListsIgnoreCase)
+TEST(Catalogue, OnlyNameIndexesOfPersonsFundsAndMassMailListsAndTheHoldingsCusipOrderIgnoreCase)
 {
     const db::TableDef list = MassMailListTable(QStringLiteral("Prospects"));
     for (const db::IndexDef &i : list.indexes) {
@@ -335,7 +335,11 @@ TEST(Catalogue, OnlyNameIndexesOfPersonsFundsAndMassMailListsIgnoreCase)
                                         i.name == "ByName";
                 const bool fundName = id == DatabaseId::ClientData && t.name == "CUSIP" &&
                                       (i.name == "ByMgmtName" || i.name == "ByFundName");
-                EXPECT_EQ(i.caseInsensitive, personName || fundName) << t.name.toStdString() << "." << i.name.toStdString();
+                // Fund-data prices find holdings by CUSIP written in either case.
+                const bool holdingCusip = id == DatabaseId::ClientData && (t.name == "STOCK" || t.name == "VANNSA") &&
+                                          i.name == "ByCusip";
+                EXPECT_EQ(i.caseInsensitive, personName || fundName || holdingCusip)
+                    << t.name.toStdString() << "." << i.name.toStdString();
             }
         }
     }
