@@ -18,7 +18,6 @@
 #include "platform/wp/memobinding.h"
 #include "products/core/productcommands.h"
 #include "shell/core/appcontext.h"
-#include "shell/core/fmlookupeditfrombtn.h"
 #include "shell/core/zipcodefill.h"
 
 // ---- the shared frame -------------------------------------------------------------------------
@@ -32,12 +31,7 @@ TNotesContainersEditor::TNotesContainersEditor(AppContext &ctx, const QString &c
     Notebook = new QTabWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     layout->addWidget(Notebook, 1);
-    Notes = new NotesEditorFrame(this);
-    Notes->Section = notesSection;
-    Notes->UserIni = ctx.UserIni.get();
-    Notes->ProgramFolder = ctx.ProgramFolder();
-    if (ctx.UserIni)
-        Notes->DocumentFolder = ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    Notes = makeNotes(notesSection);
     Containers = new TContainerGrid(ctx.dbPELK, this);
     addFootRow(layout);
     resize(720, 520);
@@ -67,9 +61,8 @@ void TNotesContainersEditor::showEvent(QShowEvent *event)
     // A product not stored yet has no documents to show.
     Notebook->setTabEnabled(2, EditMode != EditModeNew);
     Notebook->setCurrentIndex(0);
-    // Notes not written yet start with the user's word-processing defaults.
-    if (master() && Notes->Binding->isFieldNull())
-        ApplyWPDefaults(Notes->WPRichText, Notes->UserIni, Notes->Section);
+    if (master())
+        applyNotesDefaults(Notes);
 }
 
 // ---- other assets and liabilities -------------------------------------------------------------
@@ -141,17 +134,8 @@ TfmAgentAppEdit::TfmAgentAppEdit(AppContext &ctx, QWidget *parent)
                              QStringLiteral("AgentAppointmentEditWindow"), QStringLiteral("&2 Notes"),
                              QStringLiteral("&3 Imaging"), QStringLiteral("AgentAppointmentNotes"), parent)
 {
-    m_company = new db::Table(ctx.dbPELK, QStringLiteral("COMPANY"), this);
-    m_ptype = new db::Table(ctx.dbPELK, QStringLiteral("PTYPE"), this);
-    try {
-        for (db::Table *t : {m_company, m_ptype}) {
-            t->setReadOnly(true);
-            t->setIndexName(QStringLiteral("idxPrimaryKey"));
-            t->open();
-        }
-    } catch (const db::Error &e) {
-        ui::showError(e.message(), this);
-    }
+    m_company = OpenLookupList(ctx.dbPELK, QStringLiteral("COMPANY"), this);
+    m_ptype = OpenLookupList(ctx.dbPELK, QStringLiteral("PTYPE"), this);
 }
 
 TfmAgentAppEdit::~TfmAgentAppEdit() = default;
@@ -160,19 +144,13 @@ void TfmAgentAppEdit::buildGeneral(ui::FormPanel &p)
 {
     int row = 0;
     db_number = p.addEdit(row++, 0, {QStringLiteral("License &Number"), AGENTAPP::Number, 20});
-    auto lookup = [&](ui::DBLookupComboBox *&combo, QPushButton *&button, db::Table *list, const QString &field,
-                      const QString &hint, int tag) {
-        combo = p.bound(new ui::DBLookupComboBox(&p), field);
-        combo->setLookup(list, COMPANY::Name, {COMPANY::Name}, QStringLiteral("<Unassigned>"));
-        button = new QPushButton(QStringLiteral("..."), &p);
-        button->setToolTip(hint);
-        button->setFixedWidth(button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
-        connect(button, &QPushButton::clicked, this, [this, tag] { CompanyEditBtnClick(tag); });
-    };
-    lookup(db_company, CompanyEditBtn, m_company, AGENTAPP::Company, QStringLiteral("Add/Edit/Delete Company Names"), 1);
+    LookupControls company = MakeLookup(m_ctx, p, m_company, AGENTAPP::Company, {COMPANY::Name},
+                                        QStringLiteral("Add/Edit/Delete Company Names"), 1);
+    std::tie(db_company, CompanyEditBtn) = std::pair(company.combo, company.button);
     p.put(row++, 0, QStringLiteral("Compan&y"), {db_company, CompanyEditBtn}, ui::FormCell::spanning(2));
-    lookup(db_producttype, ProductEditBtn, m_ptype, AGENTAPP::ProductType,
-           QStringLiteral("Add/Edit/Delete Contract Types"), 2);
+    LookupControls type = MakeLookup(m_ctx, p, m_ptype, AGENTAPP::ProductType, {PTYPE::Name},
+                                     QStringLiteral("Add/Edit/Delete Contract Types"), 2);
+    std::tie(db_producttype, ProductEditBtn) = std::pair(type.combo, type.button);
     p.put(row++, 0, QStringLiteral("Contract &Type"), {db_producttype, ProductEditBtn}, ui::FormCell::spanning(2));
     db_state = p.addEdit(row, 0, {QStringLiteral("State"), AGENTAPP::LicenseState, 3, QStringLiteral(">AA;_")});
     p.addDate(row++, 1, QStringLiteral("Contact Date"), AGENTAPP::ContactDate);
@@ -191,22 +169,8 @@ void TfmAgentAppEdit::buildGeneral(ui::FormPanel &p)
 
 void TfmAgentAppEdit::CompanyEditBtnClick(int tag)
 {
-    TfmLookupEditFromBtn dlg(m_ctx, this);
-    dlg.setTag(tag);
-    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty();
-    try {
-        db::Table *list = tag == 1 ? m_company : m_ptype;
-        if (dlg.ItemsChanged) {
-            list->refresh();
-            (tag == 1 ? db_company : db_producttype)->reloadList();
-        }
-        db::Table *row = master();
-        if (!chosen || !row)
-            return;
-        if (!row->isEditing())
-            row->edit();
-        row->field(tag == 1 ? AGENTAPP::Company : AGENTAPP::ProductType).setString(dlg.SelectedItem());
-    } catch (const db::Error &e) {
-        ui::showError(e.message(), this);
-    }
+    if (tag == 1)
+        RunLookupButton(m_ctx, this, 1, m_company, db_company, master(), AGENTAPP::Company);
+    else
+        RunLookupButton(m_ctx, this, 2, m_ptype, db_producttype, master(), AGENTAPP::ProductType);
 }

@@ -3,15 +3,21 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
+#include "clients/noteseditorframe.h"
+#include "clients/wpdefaults.h"
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/db/table.h"
+#include "platform/ui/datacontrols.h"
 #include "platform/ui/footbuttons.h"
+#include "platform/ui/formpanel.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
+#include "platform/wp/memobinding.h"
 #include "products/core/productcommands.h"
 #include "products/fmproducte1.h"
 #include "shell/core/appcontext.h"
+#include "shell/core/fmlookupeditfrombtn.h"
 
 TProductEditor::TProductEditor(AppContext &ctx, const QString &caption, const QString &storageSection, QWidget *parent)
     : QDialog(parent), m_ctx(ctx)
@@ -22,13 +28,35 @@ TProductEditor::TProductEditor(AppContext &ctx, const QString &caption, const QS
 
 TProductEditor::~TProductEditor() = default;
 
-void TProductEditor::addFootRow(QBoxLayout *layout)
+QList<QPushButton *> TProductEditor::addFootRow(QBoxLayout *layout, const QStringList &more)
 {
-    std::tie(OKBtn, CancelBtn) = ui::addAcceptCancel(this, layout, QStringLiteral("&Save"), QStringLiteral("&Cancel"));
+    QList<QPushButton *> row =
+        ui::addFootButtons(this, layout, {.captions = QStringList{QStringLiteral("&Save"), QStringLiteral("&Cancel")} + more});
+    OKBtn = row.takeFirst();
+    CancelBtn = row.takeFirst();
+    connect(CancelBtn, &QPushButton::clicked, this, &QDialog::reject);
     OKBtn->setToolTip(QStringLiteral("Save Changes & Close"));
     CancelBtn->setToolTip(QStringLiteral("Cancel Changes & Close"));
     connect(OKBtn, &QPushButton::clicked, this, &QDialog::accept);
     updateSave();
+    return row;
+}
+
+NotesEditorFrame *TProductEditor::makeNotes(const QString &section)
+{
+    auto *notes = new NotesEditorFrame(this);
+    notes->Section = section;
+    notes->UserIni = m_ctx.UserIni.get();
+    notes->ProgramFolder = m_ctx.ProgramFolder();
+    if (m_ctx.UserIni)
+        notes->DocumentFolder = m_ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    return notes;
+}
+
+void TProductEditor::applyNotesDefaults(NotesEditorFrame *notes)
+{
+    if (notes->Binding->isFieldNull())
+        ApplyWPDefaults(notes->WPRichText, notes->UserIni, notes->Section);
 }
 
 void TProductEditor::setMaster(db::Table *row)
@@ -71,12 +99,27 @@ void TProductEditor::reject()
     QDialog::reject();
 }
 
-QStringList PaymentModeTexts()
+namespace {
+
+template <std::size_t N>
+QStringList textsOfModes(const std::array<std::string_view, N> &modes)
 {
     QStringList out;
-    for (std::string_view m : schema::PaymentModes)
+    for (std::string_view m : modes)
         out << QString::fromLatin1(m.data(), qsizetype(m.size()));
     return out;
+}
+
+} // namespace
+
+QStringList PaymentModeTexts()
+{
+    return textsOfModes(schema::PaymentModes);
+}
+
+QStringList AnnuityDepositModeTexts()
+{
+    return textsOfModes(schema::AnnuityDepositModes);
 }
 
 void TProductEditor::done(int result)
@@ -95,8 +138,8 @@ bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::Prod
         table.edit();
         editor.EditMode = mode;
         editor.setMaster(&table);
-        editor.setWindowTitle(editor.windowTitle() + QStringLiteral(" - ")
-                              + host.DBlclient.field(LCLIENT::SearchName).asString());
+        editor.PersonName = host.DBlclient.field(LCLIENT::SearchName).asString();
+        editor.setWindowTitle(editor.windowTitle() + QStringLiteral(" - ") + editor.PersonName);
     } catch (const db::Error &e) {
         ui::showError(e.message(), &host);
         if (table.isEditing())
@@ -127,4 +170,56 @@ bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::Prod
         ui::showError(e.message(), &host);
     }
     return false;
+}
+
+db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner)
+{
+    auto *list = new db::Table(dbPELK, table, owner);
+    try {
+        list->setReadOnly(true);
+        list->setIndexName(QStringLiteral("idxPrimaryKey"));
+        list->open();
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), owner);
+    }
+    return list;
+}
+
+LookupControls MakeLookup(AppContext &ctx, ui::FormPanel &panel, db::Table *list, const QString &field,
+                          const QStringList &listFields, const QString &hint, int tag, const QString &emptyText)
+{
+    LookupControls out;
+    out.combo = panel.bound(new ui::DBLookupComboBox(&panel), field);
+    out.combo->setLookup(list, listFields.first(), listFields, emptyText);
+    out.button = new QPushButton(QStringLiteral("..."), &panel);
+    out.button->setToolTip(hint);
+    out.button->setFixedWidth(out.button->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
+    db::DataSet *row = panel.dataSet();
+    ui::DBLookupComboBox *combo = out.combo;
+    QObject::connect(out.button, &QPushButton::clicked, out.button, [&ctx, combo, tag, list, row, field] {
+        RunLookupButton(ctx, combo->window(), tag, list, combo, row, field);
+    });
+    return out;
+}
+
+void RunLookupButton(AppContext &ctx, QWidget *parent, int tag, db::Table *list, ui::DBLookupComboBox *combo,
+                     db::DataSet *row, const QString &field)
+{
+    TfmLookupEditFromBtn dlg(ctx, parent);
+    dlg.setTag(tag);
+    const bool chosen = dlg.exec() == QDialog::Accepted && !dlg.SelectedItem().isEmpty();
+    try {
+        if (dlg.ItemsChanged && list) {
+            list->refresh();
+            if (combo)
+                combo->reloadList();
+        }
+        if (!chosen || !row || !row->isActive())
+            return;
+        if (!row->isEditing())
+            row->edit();
+        row->field(field).setString(dlg.SelectedItem());
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), parent);
+    }
 }

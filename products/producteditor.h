@@ -22,21 +22,29 @@
 // Cancel is locked and the Control Center rebuilds its list after the editor closes either way.
 
 #include <QDialog>
+#include <QList>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include "platform/ui/datacontrols.h"
 #include "products/core/productrules.h"
 
 class AppContext;
+class NotesEditorFrame;
 class QBoxLayout;
 class QPushButton;
+class QWidget;
 class TfmProductE1;
 
 namespace db {
+class DataSet;
+class Database;
 class Table;
 }
 namespace ui {
+class DBLookupComboBox;
+class FormPanel;
 class FormStorage;
 }
 
@@ -53,6 +61,8 @@ public:
     int EditMode = EditModeOpen;
     // Detail rows were stored or deleted: the product list must be built again.
     bool ListChanged = false;
+    // The person whose product it is, as the Control Center shows the person (SearchName).
+    QString PersonName;
 
     // The Control Center's row, in edit state; the editor's controls are bound to it.
     void setMaster(db::Table *row);
@@ -71,8 +81,14 @@ public:
 protected:
     // Binds the editor's controls to the master row.
     virtual void bindMaster(db::Table &row) = 0;
-    // Adds the foot row ("&Save", "&Cancel") to `layout`.
-    void addFootRow(QBoxLayout *layout);
+    // Adds the foot row ("&Save", "&Cancel", then `more`) to `layout`; returns the buttons of
+    // `more`, whose work is the editor's.
+    QList<QPushButton *> addFootRow(QBoxLayout *layout, const QStringList &more = {});
+    // A rich-text notes tab with the word-processing defaults of `section`; its file dialogs start
+    // in the user's document folder.
+    NotesEditorFrame *makeNotes(const QString &section);
+    // Notes not written yet start with the user's word-processing defaults.
+    static void applyNotesDefaults(NotesEditorFrame *notes);
     // Whether Cancel asks "Discard Changes?": by default when the row is in edit or has changes.
     virtual bool cancelAsks() const;
     void reject() override;
@@ -93,9 +109,39 @@ void SetCodeItems(ui::DBComboBox *combo, const std::array<schema::CodeText, N> &
     combo->setItems(schema::textsOf(codes), schema::codesOf(codes));
 }
 QStringList PaymentModeTexts();
+// The modes of an annuity deposit (stored as their texts).
+QStringList AnnuityDepositModeTexts();
 
 // Opens `editor` on the Control Center's current row of `kind` (found by the host before): puts
 // the row into edit, shows the editor modally, then posts the row and selects the product after
 // Save, or cancels it (deleting a new row) otherwise, and rebuilds the list when the editor says
 // so. Database errors are shown; true when the product was saved.
 bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::ProductKind kind, int mode);
+
+// ---- lookup lists and their buttons (policy, annuity, commission and allocation editors) --------
+
+// One of the client data's short lookup lists (COMPANY, PTYPE, COMAGENT, AIXDESC), opened read
+// only in its primary index and owned by `owner`. An error opening it is shown over `owner`; the
+// list then stays empty and the window still opens.
+db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner);
+
+// A lookup combo on `field` of the panel's row over `list` (the combo's own text its first list
+// field, "<Unassigned>" for an empty value) and its small button beside it, whose click is
+// RunLookupButton.
+struct LookupControls
+{
+    ui::DBLookupComboBox *combo = nullptr;
+    QPushButton *button = nullptr;
+};
+LookupControls MakeLookup(AppContext &ctx, ui::FormPanel &panel, db::Table *list, const QString &field,
+                          const QStringList &listFields, const QString &hint, int tag,
+                          const QString &emptyText = QStringLiteral("<Unassigned>"));
+
+// A lookup button's click: the lookup-list editor of `tag` (1 companies, 2 product types,
+// 3 agents, 11 allocation descriptions), shown once; when it closes with OK and an entry chosen,
+// the entry goes into `field` of `row` (put into edit when it is not) and the combo shows it at
+// once. Entries changed meanwhile are read again into `list` and the combo. Cancel, or OK with
+// nothing chosen, changes nothing.
+void RunLookupButton(AppContext &ctx, QWidget *parent, int tag, db::Table *list, ui::DBLookupComboBox *combo,
+                     db::DataSet *row, const QString &field);
+

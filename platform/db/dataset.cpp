@@ -301,7 +301,18 @@ QByteArray Field::asBlob() const
 
 void Field::setValue(const QVariant &value)
 {
-    m_ds->setStored(m_index, toStorage(def(), value));
+    const QVariant stored = toStorage(def(), value);
+    if (!m_ds->m_fieldRanges.isEmpty() && !isNullValue(stored)) {
+        const auto range = m_ds->m_fieldRanges.constFind(def().name.toCaseFolded());
+        if (range != m_ds->m_fieldRanges.constEnd()) {
+            const double v = stored.toDouble();
+            if (v < range->first || v > range->second)
+                throw InvalidValueError(QStringLiteral("%1 is not a valid value for field %2. The allowed range is %3 to %4")
+                                            .arg(QString::number(v), def().name, QString::number(range->first),
+                                                 QString::number(range->second)));
+        }
+    }
+    m_ds->setStored(m_index, stored);
 }
 
 void Field::setString(const QString &value)
@@ -506,6 +517,16 @@ const QVariant &DataSet::currentStored(int index)
         row.unloaded.removeAll(index);
     }
     return row.values.at(index);
+}
+
+void DataSet::setFieldRange(const QString &field, double minimum, double maximum)
+{
+    m_fieldRanges.insert(field.toCaseFolded(), {minimum, maximum});
+}
+
+void DataSet::clearFieldRange(const QString &field)
+{
+    m_fieldRanges.remove(field.toCaseFolded());
 }
 
 void DataSet::setStored(int index, const QVariant &stored)

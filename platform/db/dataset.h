@@ -172,6 +172,12 @@ public:
     void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
     bool isReadOnly() const { return m_readOnly; }
 
+    // The values a number field takes (a percent: 0 to 100). A value outside is refused when it
+    // is set, with InvalidValueError, as a value the field's type cannot hold is; null is always
+    // taken. Kept by the field's name across close and open.
+    void setFieldRange(const QString &field, double minimum, double maximum);
+    void clearFieldRange(const QString &field);
+
     // Fields (known once open).
     int fieldCount() const { return int(m_fields.size()); }
     const FieldDef &fieldDef(int index) const { return m_fields.at(index); }
@@ -343,6 +349,7 @@ private:
     bool m_readOnly = false;
     QList<FieldDef> m_fields;
     QHash<QString, int> m_fieldIndex; // case-folded names
+    QHash<QString, std::pair<double, double>> m_fieldRanges; // by case-folded name
 
     // The window: consecutive rows in order around the current row.
     std::vector<Row> m_window;

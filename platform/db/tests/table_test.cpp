@@ -585,6 +585,46 @@ TEST_F(TableTest, ValuesKeepTheirTypesAndTextIsCutToItsWidth)
     EXPECT_EQ(r.field("Income").asString(), QString());
 }
 
+TEST_F(TableTest, AFieldRangeRefusesValuesOutsideItAndKeepsTheFieldAsItWas)
+{
+    db::Table t(d, "PERSON");
+    t.setFieldRange("rate", 0, 100); // names in any letter case, set before the table opens
+    t.open();
+    t.insert();
+    t.field("ClientID").setInteger(1);
+    struct Case
+    {
+        const char *name;
+        QVariant value;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"lowest", 0.0, true},   {"highest", "100", true},    {"above", 150, false},
+        {"below", -1, false},    {"just above", 100.0001, false}, {"null", QVariant(), true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.field("Rate").setFloat(50);
+        if (c.taken) {
+            t.field("Rate").setValue(c.value);
+            EXPECT_EQ(t.field("Rate").value(), c.value.isNull() ? QVariant() : QVariant(c.value.toDouble()));
+        } else {
+            EXPECT_THROW(t.field("Rate").setValue(c.value), db::InvalidValueError);
+            EXPECT_EQ(t.field("Rate").asFloat(), 50);
+        }
+    }
+    try {
+        t.field("Rate").setFloat(150);
+    } catch (const db::InvalidValueError &e) {
+        EXPECT_EQ(e.message(), "150 is not a valid value for field Rate. The allowed range is 0 to 100");
+    }
+    t.clearFieldRange("Rate");
+    t.field("Rate").setFloat(150);
+    t.field("Income").setFloat(-5); // a range is the field's own
+    t.post();
+    EXPECT_EQ(t.field("Rate").asFloat(), 150);
+}
+
 TEST_F(TableTest, AutoIncIsNumberedOnPostAndReadBack)
 {
     d.createTable(dbtest::queueTable());
