@@ -33,9 +33,11 @@
 #include "clients/fmclientlookup.h"
 #include "products/core/productcommands.h"
 #include "products/detailballoon.h"
+#include "products/fmannuityedit.h"
 #include "products/fmassetsedit.h"
 #include "products/fmdepositmove.h"
 #include "products/fmproductfind.h"
+#include "products/fmpolicyedit.h"
 #include "products/fmproducttracking.h"
 #include "products/producteditor.h"
 #include "products/fmstock.h"
@@ -764,7 +766,11 @@ void TfmProductE1::TrackBtnClick()
 bool TfmProductE1::EditProduct(ProductKind kind, int mode)
 {
     std::unique_ptr<TProductEditor> editor;
-    if (kind == ProductKind::OtherAssets)
+    if (kind == ProductKind::Policy)
+        editor = std::make_unique<TfmPolicyEdit>(m_ctx, this);
+    else if (kind == ProductKind::Annuity)
+        editor = std::make_unique<TfmAnnuityEdit>(m_ctx, this);
+    else if (kind == ProductKind::OtherAssets)
         editor = std::make_unique<TfmAssetsEdit>(m_ctx, this);
     else if (kind == ProductKind::AgentAppointment)
         editor = std::make_unique<TfmAgentAppEdit>(m_ctx, this);
@@ -784,7 +790,8 @@ void TfmProductE1::NewProduct(ProductKind kind)
     if (!DBlclient.isActive() || ClientID == 0)
         return;
     // A kind without its editor gets no row that nobody could fill in.
-    if (kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment && kind != ProductKind::Stock) {
+    if (kind != ProductKind::Policy && kind != ProductKind::Annuity && kind != ProductKind::Stock
+        && kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment) {
         EditProduct(kind, EditModeNew);
         return;
     }

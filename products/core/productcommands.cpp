@@ -219,6 +219,25 @@ qint64 MoveDeposits(db::Database &db, const ProductKey &from, const ProductKey &
     return moved;
 }
 
+void RenumberPolicy(db::Database &db, const ProductKey &key, const QString &oldNumber, const QString &newNumber,
+                    const std::function<void()> &saveRow)
+{
+    db::Transaction tx(db);
+    if (!oldNumber.isEmpty()) {
+        QVariantMap params = keyParams(key);
+        params.insert(QStringLiteral("Old"), oldNumber);
+        params.insert(QStringLiteral("New"), newNumber);
+        db.execute(QStringLiteral("UPDATE PPAY SET Number = :New WHERE Number = :Old AND %1").arg(OfKey), params);
+        params.insert(QStringLiteral("FileType"), int(ProductKind::Policy));
+        db.execute(
+            QStringLiteral("UPDATE PCRD SET Number = :New WHERE FileType = :FileType AND Number = :Old AND %1").arg(OfKey),
+            params);
+    }
+    if (saveRow)
+        saveRow();
+    tx.commit();
+}
+
 std::optional<db::Currency> AnnualFromModal(const QString &mode, db::Currency modal, db::Currency additional)
 {
     if (modal <= db::Currency())

@@ -12,6 +12,7 @@
 // document kind for CIMAGE), so that a policy and an annuity that share a SequenceNo never touch
 // each other's rows. Variable sub-accounts and their transactions belong to the account number.
 
+#include <functional>
 #include <optional>
 
 #include <QDate>
@@ -51,6 +52,16 @@ std::optional<int> MoveProduct(db::Database &dbPELK, const ProductKey &key, int 
 // Moves every transaction (SDEPOSIT) of one stock or fund holding to another, keeping dates,
 // numbers and amounts. Returns the number of rows moved.
 qint64 MoveDeposits(db::Database &dbPELK, const ProductKey &from, const ProductKey &to);
+
+// Renumbers the policy `key` from `oldNumber` (its number as stored) to `newNumber`: its premium
+// payments (PPAY) and its receipts (PCRD rows of kind 1) that carry the old number take the new
+// one, and `saveRow` (which posts the policy row with the new number) runs in the same write
+// transaction, so that the policy and its rows never part. Only this policy's rows change: another
+// client's policy of the same number keeps its payments. An empty old number names no rows.
+// Database errors (a key clash in PPAY, a row changed by another user) propagate; nothing is
+// changed then.
+void RenumberPolicy(db::Database &dbPELK, const ProductKey &key, const QString &oldNumber, const QString &newNumber,
+                    const std::function<void()> &saveRow);
 
 // The annual amount of a modal amount paid in `mode` (with an additional sum paid as often):
 // 12 times for "Bank Draft", "Monthly" and "Payroll Deduct.", 52 "Weekly", 26 "Bi-Weekly",

@@ -115,4 +115,28 @@ void SubAccountTotals::add(db::Currency currentValue, double unitBalance, const 
     UnitBalance += unitBalance;
 }
 
+int CompareDates(const QDate &a, const QDate &b)
+{
+    const bool aEmpty = !a.isValid(), bEmpty = !b.isValid();
+    if (aEmpty || bEmpty)
+        return aEmpty == bEmpty ? 0 : aEmpty ? -1 : 1;
+    return a < b ? -1 : a > b ? 1 : 0;
+}
+
+AnnuityValue ValueAfterDeposit(const AnnuityValue &annuity, const AnnuityDeposit &deposit)
+{
+    AnnuityValue out = annuity;
+    if (DateIsLater(deposit.DepositDate, annuity.AsOf) || annuity.CurrentRate == 0) {
+        out.CurrentRate = deposit.Rate;
+        out.AsOf = deposit.DepositDate;
+    }
+    // A withdrawal typed as a negative amount still takes money out.
+    const db::Currency amount = deposit.Amount < db::Currency() ? -deposit.Amount : deposit.Amount;
+    if (deposit.Mode == QLatin1String(WithdrawalMode))
+        out.CurrentValue -= amount;
+    else
+        out.CurrentValue += deposit.Amount;
+    return out;
+}
+
 } // namespace products

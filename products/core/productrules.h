@@ -52,6 +52,41 @@ QString ProductIraText(const QString &code);
 // An agent appointment's number with its license state: "12345-TX", or "12345" without a state.
 QString AgentAppNumber(const QString &number, const QString &licenseState);
 
+// Dates as the products compare them: an empty date is the earliest date of all, so that a date
+// not filled in is never later than one that is, and two empty dates are equal. Every comparison of
+// product dates goes through this one rule.
+int CompareDates(const QDate &a, const QDate &b);
+inline bool DateIsLater(const QDate &a, const QDate &b) { return CompareDates(a, b) > 0; }
+
+// ---- a deposit into a fixed or indexed annuity ------------------------------------------------
+
+// The annuity's figures that a new deposit may change.
+struct AnnuityValue
+{
+    QDate AsOf;
+    double CurrentRate = 0;
+    db::Currency CurrentValue;
+
+    friend bool operator==(const AnnuityValue &, const AnnuityValue &) = default;
+};
+
+struct AnnuityDeposit
+{
+    QDate DepositDate;
+    db::Currency Amount;
+    QString Mode;
+    double Rate = 0;
+};
+
+// The deposit mode that takes money out (ADEPOSIT.Mode).
+inline constexpr const char *WithdrawalMode = "Withdrawal";
+
+// The annuity after a new deposit, when the user lets it update the current value: a deposit
+// later than the annuity's "as of" (or any deposit while the annuity has no current rate) brings
+// its rate and its date; a withdrawal lowers the value by its amount, every other deposit raises
+// it.
+AnnuityValue ValueAfterDeposit(const AnnuityValue &annuity, const AnnuityDeposit &deposit);
+
 // ---- totals over the detail rows of one product (all 0 without rows) ----------------------
 
 // A stock transaction as the totals see it.

@@ -128,9 +128,9 @@ TEST_F(ProductCommandsWindow, OpeningAnAppointmentAndCancellingLeavesItAsItWas)
 TEST_F(ProductCommandsWindow, KindsWithoutTheirEditorAddNothing)
 {
     TfmProductE1 &w = open(producttest::FixtureClient);
-    newItem(w, 1)->trigger();
-    EXPECT_EQ(messages.lastText(), "The policy editor is not part of this version of the program yet.");
-    EXPECT_EQ(count("SELECT COUNT(*) FROM POLICY WHERE ClientID = 7 AND DependentID = 0"), 1);
+    newItem(w, 4)->trigger();
+    EXPECT_EQ(messages.lastText(), "The variable annuity editor is not part of this version of the program yet.");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM VANN WHERE ClientID = 7 AND DependentID = 0"), 1);
 }
 
 TEST_F(ProductCommandsWindow, DeleteAsksAndTakesTheProductWithItsRows)
