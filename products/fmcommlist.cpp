@@ -101,7 +101,7 @@ TfmCommList::TfmCommList(AppContext &ctx, QWidget *parent)
     const QList<QPushButton *> buttons = ui::addFootButtons(
         this, layout, {.captions = {QStringLiteral("&Add"), QStringLiteral("&Edit"), QStringLiteral("&Delete"),
                                     QStringLiteral("&Close")},
-                       .alignment = ui::FootAlignment::Fill, .firstIsDefault = false});
+                       .alignment = ui::FootAlignment::Fill, .leading = {}, .firstIsDefault = false});
     AddBtn = buttons[0];
     EditBtn = buttons[1];
     DeleteBtn = buttons[2];
@@ -248,7 +248,7 @@ TfmCommLibList::TfmCommLibList(db::Table &library, QWidget *parent) : QDialog(pa
     const QList<QPushButton *> buttons = ui::addFootButtons(
         this, layout,
         {.captions = {QStringLiteral("&Delete"), QStringLiteral("&OK"), QStringLiteral("&Cancel")},
-         .alignment = ui::FootAlignment::Fill});
+         .alignment = ui::FootAlignment::Fill, .leading = {}, .firstIsDefault = true});
     DeleteBtn = buttons[0];
     OKBtn = buttons[1];
     CancelBtn = buttons[2];

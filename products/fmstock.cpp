@@ -32,6 +32,7 @@
 #include "products/core/productcommands.h"
 #include "products/core/productformat.h"
 #include "products/fmbalancehistory.h"
+#include "products/fmcommlist.h"
 #include "products/fmcusipedit.h"
 #include "products/fmdistributionedit.h"
 #include "products/fmproducte1.h"
@@ -842,8 +843,12 @@ void TfmStock::DeleteTransaction()
 
 void TfmStock::CommissionClick()
 {
-    ui::showInformation(QStringLiteral("The commission split editor is not part of this version of the program yet."),
-                        this);
+    db::Table *row = master();
+    if (!row)
+        return;
+    ShowCommissionList(m_ctx, this,
+                       {row->field(STOCK::ClientID).asInteger(), row->field(STOCK::DependentID).asInteger(),
+                        products::ProductKind::Stock, row->field(STOCK::SequenceNo).asInteger()});
 }
 
 void TfmStock::BalanceHistoryClick()

@@ -16,6 +16,8 @@
 #include "products/core/commissionrules.h"
 #include "products/fmcommedit.h"
 #include "products/fmcommlist.h"
+#include "products/fmproducte1.h"
+#include "products/fmstock.h"
 #include "products/tests/productdata.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -279,4 +281,30 @@ TEST_F(Commission, DeleteAsksAndEditWithoutChangesClosesAtOnce)
     l->EditBtn->click();
     l->DeleteBtn->click();
     EXPECT_EQ(messages.count(), 2);
+}
+
+TEST_F(Commission, TheStockEditorsCommissionOpensTheHoldingsSplits)
+{
+    data.addProduct("STOCK", 7, 0, 3, {{"Number", "S-3"}});
+    auto *w = new TfmProductE1(data.ctx());
+    w->ClientID = 7;
+    w->LoadProducts();
+    w->show();
+    QApplication::processEvents();
+    w->SelectProduct(3, ProductKind::Stock);
+    bool listed = false;
+    testsupport::whenModal<TfmStock>([&](TfmStock *e) {
+        testsupport::whenModal<TfmCommList>([&](TfmCommList *l) {
+            EXPECT_EQ(l->windowTitle(), "Stock/Fund Commission List");
+            EXPECT_EQ(std::tuple(l->tag(), l->ClientID, l->DependentID, l->SequenceNo), std::tuple(3, 7, 0, 3));
+            listed = true;
+            l->CloseBtn->click();
+        });
+        e->CommissionBtn->click();
+        messages.answerNext(ui::MsgButton::Yes);
+        e->CancelBtn->click();
+    });
+    w->OpenBtn->click();
+    EXPECT_TRUE(listed);
+    delete w;
 }
