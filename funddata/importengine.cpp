@@ -219,9 +219,8 @@ ImportEngine::FileResult ImportEngine::importPriceFile(const Tracking &tracking)
     }
     m_host.showFileType(HeaderNameOfType(FileType).trimmed());
     FundDataLineReader reader(&text);
-    Batch batch{*this, {}, {}, 0, {}};
-    QString line;
-    try {
+    return runRecords([&](Batch &batch) {
+        QString line;
         while (reader.next(line)) {
             if (isHeaderLine(line))
                 continue;
@@ -234,25 +233,14 @@ ImportEngine::FileResult ImportEngine::importPriceFile(const Tracking &tracking)
             if (!runRecord(batch) || !afterRecord(batch))
                 break;
         }
-        batch.commit();
-    } catch (const db::Error &e) {
-        m_host.showError(e.message());
-        Cancelled = true;
-    }
-    if (Cancelled)
-        return FileResult::Cancelled;
-    if (m_stopFile)
-        return FileResult::Stopped;
-    SaveImportTracking(FileType);
-    return FileResult::Imported;
+    });
 }
 
 ImportEngine::FileResult ImportEngine::importStagedFile()
 {
     m_host.showFileType(HeaderNameOfType(FileType).trimmed());
-    Batch batch{*this, {}, {}, 0, {}};
-    int lastSequence = std::numeric_limits<int>::min();
-    try {
+    return runRecords([&](Batch &batch) {
+        int lastSequence = std::numeric_limits<int>::min();
         bool more = true;
         while (more && !m_stopFile && !Cancelled) {
             db::Query q(dbVYK, QStringLiteral("SELECT SequenceNo, Rec1, Rec2, Rec3 FROM vykdata WHERE FileName = :FileName "
@@ -285,6 +273,16 @@ ImportEngine::FileResult ImportEngine::importStagedFile()
                 }
             }
         }
+    });
+}
+
+// Feeds one file's records to the importer in batches; a database error ends the file as a
+// cancel, and the file counts as imported only when it was neither stopped nor cancelled.
+ImportEngine::FileResult ImportEngine::runRecords(const std::function<void(Batch &)> &feed)
+{
+    Batch batch{*this, {}, {}, 0, {}};
+    try {
+        feed(batch);
         batch.commit();
     } catch (const db::Error &e) {
         m_host.showError(e.message());

@@ -182,6 +182,7 @@ private:
     std::optional<Tracking> readTracking(const TrackedFileKey &file);
     FileResult importPriceFile(const Tracking &tracking);
     FileResult importStagedFile();
+    FileResult runRecords(const std::function<void(Batch &)> &feed);
     // Runs the current record inside its savepoints; false when the file must end.
     bool runRecord(Batch &batch);
     // After a record: counter, progress, cancel.
