@@ -11,6 +11,7 @@
 
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
+#include "platform/os/clock.h"
 #include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/dbnavigator.h"
@@ -41,7 +42,7 @@ TfmCompanyEdit::TfmCompanyEdit(AppContext &ctx, QWidget *parent)
     layout->addWidget(Notebook, 1);
 
     DBcompany.beforePost = [](db::DataSet &ds) {
-        ds.field(COMPANY::LastChanged).setDateTime(QDateTime::currentDateTime());
+        ds.field(COMPANY::LastChanged).setDateTime(os::now());
     };
     try {
         DBcompany.setIndexName(QStringLiteral("idxPrimaryKey"));

@@ -193,9 +193,7 @@ void TfmProductE1::buildButtonBar()
     CRDBtn = button("Chec&ks", "Checks Receipts/Disbursements");
     HelpBtn = button("&Help", nullptr);
     CloseBtn = button("&Close", nullptr);
-    // Receipts come with their window; until then its button says so.
-    CRDBtn->setEnabled(false);
-    CRDBtn->setToolTip(CRDBtn->toolTip() + QStringLiteral(" (not available yet)"));
+    connect(CRDBtn, &QPushButton::clicked, this, &TfmProductE1::CRDBtnClick);
     NewMenu = new QMenu(this);
     const struct
     {
@@ -209,8 +207,7 @@ void TfmProductE1::buildButtonBar()
         connect(a, &QAction::triggered, this, [this, kind = k.kind] { NewProduct(ProductKind(kind)); });
     }
     QAction *receipt = NewMenu->addAction(QStringLiteral("Check Receipt/Disbursement"));
-    receipt->setEnabled(false);
-    receipt->setToolTip(QStringLiteral("Not available yet"));
+    connect(receipt, &QAction::triggered, this, &TfmProductE1::NewReceiptClick);
     NewBtn->setMenu(NewMenu);
     FindMenu = new QMenu(this);
     connect(FindMenu->addAction(QStringLiteral("By &Name")), &QAction::triggered, this, &TfmProductE1::FindByNameClick);

@@ -106,6 +106,10 @@ public:
     void MoveDepositsClick();
     // "&Track": the tracking items of the product under the cursor.
     void TrackBtnClick();
+    // "Chec&ks": the receipts and disbursements of the product under the cursor.
+    void CRDBtnClick();
+    // "Check Receipt/Disbursement" of the "&New" menu: one record of it added at once.
+    void NewReceiptClick();
     // Shows a person in the client screen (the program's wiring sets it: the client screen is
     // reached through the main window).
     static std::function<void(int clientId, int dependentId)> GoToClient;
@@ -172,6 +176,8 @@ private:
     void showProducts(std::vector<products::ProductRow> rows);
     void setCurrentPosition(int position);
     void showError(const QString &text);
+    // A record dialog's heading: the account number and the person's name.
+    QString receiptHeading(const QString &number);
 
     AppContext &m_ctx;
     ui::FormStorage *m_storage = nullptr;
