@@ -4,11 +4,13 @@
 #include <QDateEdit>
 #include <QDateTime>
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,6 +21,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
+#include "products/core/productformat.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/fmlookupeditfrombtn.h"
 
@@ -37,7 +40,7 @@ QDateEdit *dateEdit(QWidget *parent)
 
 QString shown(db::Currency amount)
 {
-    return QString::number(amount.toDouble(), 'f', 2);
+    return amount.format(2, false);
 }
 
 } // namespace
@@ -201,4 +204,36 @@ bool EditReceipt(AppContext &ctx, QWidget *parent, db::DataSet &pcrd, int tag, c
         return false;
     }
     return true;
+}
+
+QList<db::DataSetModel::Column> ReceiptGridColumns(const QString &commissionTitle)
+{
+    const auto money = [](const QVariant &v) {
+        return products::FormatNumber(QStringLiteral("\"$\"###,###,##0.00"), v.value<db::Currency>());
+    };
+    const auto date = [](const QVariant &v) { return products::ListDateText(v.toDate()); };
+    return {{PCRD::DateRecv, QStringLiteral("Date Recv."), date},
+            {PCRD::CheckNo, QStringLiteral("Check/Cert. #")},
+            {PCRD::Amount, QStringLiteral("Amount"), money},
+            {PCRD::CommissionAmt, commissionTitle, money},
+            {PCRD::SentTo, QStringLiteral("Sent To")},
+            {PCRD::DateSent, QStringLiteral("Date Sent"), date},
+            {PCRD::SendMethod, QStringLiteral("How Sent")},
+            {PCRD::DateEntered, QStringLiteral("Last Changed"), [](const QVariant &v) {
+                 return v.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
+             }}};
+}
+
+void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model)
+{
+    model->attachView(grid);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setStretchLastSection(true);
+    const int widths[] = {80, 100, 100, 90, 150, 80, 90, 110};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        grid->setColumnWidth(c, widths[c]);
 }

@@ -15,12 +15,14 @@
 #include <QStringList>
 
 #include "platform/db/currency.h"
+#include "platform/db/datasetmodel.h"
 
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 class QToolButton;
 
 namespace db {
@@ -83,3 +85,10 @@ void PostReceipt(db::DataSet &pcrd, int tag, const ReceiptOwner &owner, const Tf
 // opens nothing. True when a record was saved; a database error is shown over `parent`.
 bool EditReceipt(AppContext &ctx, QWidget *parent, db::DataSet &pcrd, int tag, const ReceiptOwner &owner,
                  const QString &heading);
+
+// The columns of a grid of PCRD rows, "Date Recv." to "Last Changed", with the commission's
+// column under `commissionTitle`.
+QList<db::DataSetModel::Column> ReceiptGridColumns(const QString &commissionTitle);
+// Points `grid` at `model`: whole rows, one at a time, nothing edited in place, columns wide
+// enough for their texts.
+void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model);

@@ -18,6 +18,7 @@
 #include "platform/ui/messages.h"
 #include "products/core/productformat.h"
 #include "products/productlistreport.h"
+#include "products/trackingwidgets.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/listreport.h"
 
@@ -154,38 +155,24 @@ TfmPaymentsView::TfmPaymentsView(AppContext &ctx, db::DataSet &pcrd, const Recei
     layout->addWidget(ClientLabel);
     PaymentGrid = new QTableView(this);
     PaymentGrid->setObjectName(QStringLiteral("PaymentGrid"));
-    PaymentGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    PaymentGrid->setSelectionMode(QAbstractItemView::SingleSelection);
-    PaymentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    PaymentGrid->verticalHeader()->hide();
     layout->addWidget(PaymentGrid, 1);
-    BottomPanel = new QWidget(this);
-    BottomPanel->setFixedHeight(32);
-    AddBtn = new QPushButton(QStringLiteral("&Add"), BottomPanel);
-    EditBtn = new QPushButton(QStringLiteral("&Edit"), BottomPanel);
-    DeleteBtn = new QPushButton(QStringLiteral("&Delete"), BottomPanel);
-    PrintBtn = new QPushButton(QStringLiteral("&Print"), BottomPanel);
-    CloseBtn = new QPushButton(QStringLiteral("&Close"), BottomPanel);
+    BottomPanel = new products::EqualButtonBar(this);
+    AddBtn = BottomPanel->addButton(QStringLiteral("&Add"));
+    EditBtn = BottomPanel->addButton(QStringLiteral("&Edit"));
+    DeleteBtn = BottomPanel->addButton(QStringLiteral("&Delete"));
+    PrintBtn = BottomPanel->addButton(QStringLiteral("&Print"));
+    CloseBtn = BottomPanel->addButton(QStringLiteral("&Close"));
+    BottomPanel->setFixedHeight(std::max(32, BottomPanel->minimumHeight()));
     layout->addWidget(BottomPanel);
 
     Model = new db::DataSetModel(&pcrd, this);
     connect(Model, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
-    auto money = [](const QVariant &v) { return products::FormatNumber(QStringLiteral("\"$\"###,###,##0.00"), v.toDouble()); };
     try {
-        Model->setColumns({{PCRD::DateRecv, QStringLiteral("Date Recv.")},
-                           {PCRD::CheckNo, QStringLiteral("Check/Cert. #")},
-                           {PCRD::Amount, QStringLiteral("Amount"), money},
-                           {PCRD::CommissionAmt, QStringLiteral("Commission"), money},
-                           {PCRD::SentTo, QStringLiteral("Sent To")},
-                           {PCRD::DateSent, QStringLiteral("Date Sent")},
-                           {PCRD::SendMethod, QStringLiteral("How Sent")},
-                           {PCRD::DateEntered, QStringLiteral("Last Changed"), [](const QVariant &v) {
-                                return v.toDateTime().toString(QStringLiteral("MM/dd/yyyy hh:mm"));
-                            }}});
+        Model->setColumns(ReceiptGridColumns(QStringLiteral("Commission")));
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
     }
-    Model->attachView(PaymentGrid);
+    ShowReceiptGrid(PaymentGrid, Model);
 
     connect(AddBtn, &QPushButton::clicked, this, [this] { EditRecord(1); });
     connect(EditBtn, &QPushButton::clicked, this, [this] { EditRecord(2); });
@@ -194,7 +181,7 @@ TfmPaymentsView::TfmPaymentsView(AppContext &ctx, db::DataSet &pcrd, const Recei
     connect(PrintBtn, &QPushButton::clicked, this, &TfmPaymentsView::PrintBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &QDialog::accept);
 
-    resize(760, 360);
+    resize(860, 360);
     m_storage = ui::attachPlacement(this, QStringLiteral("PaymentViewWindow"));
     if (m_storage) {
         m_storage->activate();
@@ -207,19 +194,6 @@ TfmPaymentsView::TfmPaymentsView(AppContext &ctx, db::DataSet &pcrd, const Recei
 TfmPaymentsView::~TfmPaymentsView()
 {
     PaymentGrid->setModel(nullptr);
-}
-
-void TfmPaymentsView::resizeEvent(QResizeEvent *event)
-{
-    QDialog::resizeEvent(event);
-    // The five buttons share the panel's width, each as high as the panel.
-    const int w = qRound(BottomPanel->width() / 5.0);
-    const int h = BottomPanel->height();
-    int i = 0;
-    for (QPushButton *b : {AddBtn, EditBtn, DeleteBtn, PrintBtn, CloseBtn}) {
-        b->setGeometry(i == 0 ? 0 : i * w + 1, 0, w, h);
-        ++i;
-    }
 }
 
 void TfmPaymentsView::EditRecord(int tag)

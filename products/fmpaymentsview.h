@@ -21,6 +21,9 @@ namespace db {
 class DataSet;
 class DataSetModel;
 } // namespace db
+namespace products {
+class EqualButtonBar;
+}
 namespace report {
 class Report;
 }
@@ -50,7 +53,7 @@ public:
 
     QLabel *ClientLabel = nullptr;
     QTableView *PaymentGrid = nullptr;
-    QWidget *BottomPanel = nullptr;
+    products::EqualButtonBar *BottomPanel = nullptr;
     QPushButton *AddBtn = nullptr, *EditBtn = nullptr, *DeleteBtn = nullptr, *PrintBtn = nullptr,
                 *CloseBtn = nullptr;
     db::DataSetModel *Model = nullptr;
@@ -67,7 +70,6 @@ public:
     ReceiptTotals lastTotals() const { return m_lastTotals; }
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
     void done(int result) override;
 
 private:

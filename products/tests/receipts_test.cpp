@@ -93,15 +93,21 @@ TEST_F(Receipts, TheViewShowsOnlyTheRecordsOfTheProductAndItsKind)
     for (const auto &c : cases) {
         TfmProductE1 &w = open(c.kind);
         QStringList shown;
-        QString label;
+        QString label, firstAmount, firstCommission;
         testsupport::whenModal<TfmPaymentsView>([&](TfmPaymentsView *v) {
             shown = checkNumbers(*v);
             label = v->ClientLabel->text();
+            firstAmount = v->Model->index(0, 2).data().toString();
+            firstCommission = v->Model->index(0, 3).data().toString();
             v->CloseBtn->click();
         });
         w.CRDBtn->click();
         EXPECT_EQ(shown, c.expected) << int(c.kind);
         EXPECT_TRUE(label.endsWith(" - Baker Ann")) << label.toStdString();
+        if (c.kind == ProductKind::Policy) {
+            EXPECT_EQ(firstAmount, "$100.00");
+            EXPECT_EQ(firstCommission, "$5.00");
+        }
         delete fmProductE1;
     }
 }

@@ -1,0 +1,65 @@
+// Pictures of the receipt and premium windows for a person to look at (written only when
+// PELK_SHOTS names a folder).
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+#include "platform/db/table.h"
+#include "platform/os/clock.h"
+#include "products/fmpaymentedit.h"
+#include "products/fmpaymentsview.h"
+#include "products/fmproducte1.h"
+#include "products/tests/productdata.h"
+#include "testsupport/support/modal.h"
+
+namespace {
+
+void shoot(QWidget &w, const QString &name)
+{
+    w.show();
+    QApplication::processEvents();
+    w.grab().save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+class ProductScreens : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("PELK_SHOTS").isEmpty())
+            GTEST_SKIP() << "PELK_SHOTS not set";
+        producttest::addFixturePerson(data);
+        data.addRow("MAILLIST", {{"Name", "Mail"}});
+        data.addRow("PCRD", {{"ClientID", producttest::FixtureClient}, {"DependentID", 0}, {"SequenceNo", 1},
+                             {"FileType", 1}, {"DateRecv", QDate(2026, 1, 10)},
+                             {"DateEntered", QDateTime(QDate(2026, 3, 1), QTime(9, 0))}, {"CheckNo", "10442"},
+                             {"Amount", 1250.5}, {"CommissionAmt", 62.5}, {"SentTo", "Northwind Life"},
+                             {"DateSent", QDate(2026, 1, 12)}, {"SendMethod", "Mail"}, {"Number", "P-1"}});
+    }
+
+    os::FixedClock clock{QDateTime(QDate(2026, 3, 15), QTime(10, 0))};
+    producttest::ProductData data;
+};
+
+TEST_F(ProductScreens, ReceiptsView)
+{
+    auto *center = new TfmProductE1(data.ctx());
+    center->ClientID = producttest::FixtureClient;
+    center->LoadProducts();
+    center->SelectProduct(1, schema::ProductKind::Policy);
+    center->show();
+    testsupport::whenModal<TfmPaymentsView>([&](TfmPaymentsView *v) {
+        shoot(*v, "receipts-view");
+        testsupport::whenModal<TfmPaymentEdit>([&](TfmPaymentEdit *d) {
+            shoot(*d, "receipt-edit");
+            d->CancelBtn->click();
+        });
+        v->EditBtn->click();
+        v->CloseBtn->click();
+    });
+    center->CRDBtn->click();
+    delete center;
+}
+
+} // namespace
