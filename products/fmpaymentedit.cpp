@@ -233,7 +233,12 @@ void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model)
     grid->setWordWrap(false);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
-    const int widths[] = {80, 100, 100, 90, 150, 80, 90, 110};
-    for (int c = 0; c < int(std::size(widths)); ++c)
-        grid->setColumnWidth(c, widths[c]);
+    // A reset of the model (the records of another product) gives the header its default sections.
+    const auto layOut = [grid] {
+        const int widths[] = {80, 100, 100, 90, 150, 80, 90, 110};
+        for (int c = 0; c < int(std::size(widths)); ++c)
+            grid->setColumnWidth(c, widths[c]);
+    };
+    layOut();
+    QObject::connect(model, &QAbstractItemModel::modelReset, grid, layOut);
 }

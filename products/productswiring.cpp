@@ -13,6 +13,7 @@
 #include "products/fmcomagentedit.h"
 #include "products/fmcompanyedit.h"
 #include "products/fmcusipedit.h"
+#include "products/fmproductcrd.h"
 #include "products/fmproducte1.h"
 #include "products/fmproducttrackingglobal.h"
 #include "shell/fmmain.h"
@@ -84,9 +85,12 @@ void WireProducts(TfmMain &main)
     // "Product &Tracking": the tracking items of every client.
     main.setToolWindowCommand(main.ProductTracking1,
                               [&main](int) -> QWidget * { return new TfmProductTrackingGlobal(main); });
+    // "Check &Receipts/Disbursements": the receipts of the products of one kind across clients.
+    main.setToolWindowCommand(main.CheckReceipts1, [&main](int) -> QWidget * { return new TfmProductCRD(main); });
     TfmProductTrackingGlobal::ShowProduct = [&main](int clientId, int dependentId, int sequenceNo, int kind) {
         ShowProductControlCenter(main, {clientId, dependentId, sequenceNo, kind});
     };
+    TfmProductCRD::ShowProduct = TfmProductTrackingGlobal::ShowProduct;
     TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
         ShowProductControlCenter(main, {clientId, dependentId});
     };
@@ -118,5 +122,6 @@ void WireProducts(TfmMain &main)
         TfmClient::ShowProducts = {};
         TfmProductE1::GoToClient = {};
         TfmProductTrackingGlobal::ShowProduct = {};
+        TfmProductCRD::ShowProduct = {};
     });
 }

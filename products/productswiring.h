@@ -2,8 +2,9 @@
 
 // How the program reaches the Product Control Center: the main window's "P&roducts Control
 // Center" item and tool button, the client screen's products command and the tracking list's
-// "Product"; and the main window's "Product &Tracking", the tracking list across clients. One of the program's
-// command wirings (shell/program.h).
+// "Product" and the receipts window's double-click; the main window's "Product &Tracking", the
+// tracking list across clients, and "Check &Receipts/Disbursements", the receipts window. One of
+// the program's command wirings (shell/program.h).
 
 class TfmMain;
 

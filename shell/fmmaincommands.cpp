@@ -161,7 +161,7 @@ const MenuRow MenuRows[] = {
     endSub(),
     sub(&M::ProductUpdates1, "&Product Updates"),
     unbuilt(&M::CommissionPremium1, "&Commissions/Premiums"),
-    unbuilt(&M::CheckReceipts1, "Check &Receipts/Disbursements"),
+    item(&M::CheckReceipts1, "Check &Receipts/Disbursements"),
     endSub(),
     sep(),
     item(&M::CUSIPEditor1, "CUSIP Editor"),

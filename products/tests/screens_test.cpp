@@ -9,6 +9,7 @@
 #include "platform/os/clock.h"
 #include "products/fmpaymentedit.h"
 #include "products/fmpaymentsview.h"
+#include "products/fmproductcrd.h"
 #include "products/fmproducte1.h"
 #include "products/tests/productdata.h"
 #include "testsupport/support/modal.h"
@@ -60,6 +61,20 @@ TEST_F(ProductScreens, ReceiptsView)
     });
     center->CRDBtn->click();
     delete center;
+}
+
+TEST_F(ProductScreens, ReceiptsAcrossClients)
+{
+    data.addPerson(31, 0, QStringLiteral("Cole Cy"));
+    data.addProduct("POLICY", 31, 0, 1, {{"Number", "A-77"}, {"Company", "Zenith"}, {"ProductType", "Term"}});
+    auto *w = new TfmProductCRD(data.ctx());
+    w->resize(900, 520);
+    w->show();
+    QApplication::processEvents();
+    w->CategoryList->setCurrentIndex(0);
+    w->EditNumber->setText("P");
+    shoot(*w, "receipts-across-clients");
+    delete w;
 }
 
 } // namespace
