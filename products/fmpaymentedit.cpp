@@ -224,7 +224,7 @@ QList<db::DataSetModel::Column> ReceiptGridColumns(const QString &commissionTitl
              }}};
 }
 
-void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model)
+void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model, const QList<int> &widths)
 {
     model->attachView(grid);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -234,10 +234,10 @@ void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
     // A reset of the model (the records of another product) gives the header its default sections.
-    const auto layOut = [grid] {
-        const int widths[] = {80, 100, 100, 90, 150, 80, 90, 110};
-        for (int c = 0; c < int(std::size(widths)); ++c)
-            grid->setColumnWidth(c, widths[c]);
+    const QList<int> shown = widths.isEmpty() ? QList<int>{80, 100, 100, 90, 150, 80, 90, 110} : widths;
+    const auto layOut = [grid, shown] {
+        for (int c = 0; c < shown.size(); ++c)
+            grid->setColumnWidth(c, shown[c]);
     };
     layOut();
     QObject::connect(model, &QAbstractItemModel::modelReset, grid, layOut);

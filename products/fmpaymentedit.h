@@ -89,6 +89,6 @@ bool EditReceipt(AppContext &ctx, QWidget *parent, db::DataSet &pcrd, int tag, c
 // The columns of a grid of PCRD rows, "Date Recv." to "Last Changed", with the commission's
 // column under `commissionTitle`.
 QList<db::DataSetModel::Column> ReceiptGridColumns(const QString &commissionTitle);
-// Points `grid` at `model`: whole rows, one at a time, nothing edited in place, columns wide
-// enough for their texts.
-void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model);
+// Points `grid` at `model`: whole rows, one at a time, nothing edited in place, the columns as
+// wide as `widths` (empty: the widths of ReceiptGridColumns).
+void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model, const QList<int> &widths = {});

@@ -14,6 +14,7 @@
 #include "products/fmcompanyedit.h"
 #include "products/fmcusipedit.h"
 #include "products/fmproductcrd.h"
+#include "products/fmpolicyupdate.h"
 #include "products/fmproducte1.h"
 #include "products/fmproducttrackingglobal.h"
 #include "shell/fmmain.h"
@@ -85,6 +86,11 @@ void WireProducts(TfmMain &main)
     // "Product &Tracking": the tracking items of every client.
     main.setToolWindowCommand(main.ProductTracking1,
                               [&main](int) -> QWidget * { return new TfmProductTrackingGlobal(main); });
+    // "&Commissions/Premiums": premium payments of every client's policies.
+    main.setCommand(main.CommissionPremium1, [&main](int) {
+        TfmPolicyUpdate window(main, &main);
+        window.exec();
+    });
     // "Check &Receipts/Disbursements": the receipts of the products of one kind across clients.
     main.setToolWindowCommand(main.CheckReceipts1, [&main](int) -> QWidget * { return new TfmProductCRD(main); });
     TfmProductTrackingGlobal::ShowProduct = [&main](int clientId, int dependentId, int sequenceNo, int kind) {

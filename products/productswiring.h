@@ -3,8 +3,9 @@
 // How the program reaches the Product Control Center: the main window's "P&roducts Control
 // Center" item and tool button, the client screen's products command and the tracking list's
 // "Product" and the receipts window's double-click; the main window's "Product &Tracking", the
-// tracking list across clients, and "Check &Receipts/Disbursements", the receipts window. One of
-// the program's command wirings (shell/program.h).
+// tracking list across clients, "Check &Receipts/Disbursements", the receipts window, and
+// "&Commissions/Premiums", the premium payments of policies. One of the program's command wirings
+// (shell/program.h).
 
 class TfmMain;
 

@@ -160,7 +160,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::InvestmentClasses1, "Investment Classes"),
     endSub(),
     sub(&M::ProductUpdates1, "&Product Updates"),
-    unbuilt(&M::CommissionPremium1, "&Commissions/Premiums"),
+    item(&M::CommissionPremium1, "&Commissions/Premiums"),
     item(&M::CheckReceipts1, "Check &Receipts/Disbursements"),
     endSub(),
     sep(),

@@ -11,6 +11,8 @@
 #include "products/fmpaymentsview.h"
 #include "products/fmproductcrd.h"
 #include "products/fmproducte1.h"
+#include "products/fmpolicyupdate.h"
+#include "products/fmpolicyupdateedit.h"
 #include "products/tests/productdata.h"
 #include "testsupport/support/modal.h"
 
@@ -75,6 +77,26 @@ TEST_F(ProductScreens, ReceiptsAcrossClients)
     w->EditNumber->setText("P");
     shoot(*w, "receipts-across-clients");
     delete w;
+}
+
+TEST_F(ProductScreens, PremiumUpdate)
+{
+    data.addRow("PPAY", {{"Number", "P-1"}, {"DateRecv", QDate(2026, 2, 1)},
+                         {"DateEntered", QDateTime(QDate(2026, 2, 2), QTime(14, 5))}, {"Amount", 125.5},
+                         {"ClientID", producttest::FixtureClient}, {"DependentID", 0}, {"SequenceNo", 1}});
+    TfmPolicyUpdate w(data.ctx());
+    w.ShowDeposits->setChecked(true);
+    w.EditNumber->setText("P");
+    testsupport::whenModal<TfmPolicyUpdateEdit>([&](TfmPolicyUpdateEdit *d) {
+        shoot(*d, "premium-update-edit");
+        d->CancelBtn->click();
+    });
+    testsupport::whenModal<TfmPolicyUpdate>([&](TfmPolicyUpdate *u) {
+        shoot(*u, "premium-update");
+        u->OkBtn->click();
+        u->CloseBtn->click();
+    });
+    w.exec();
 }
 
 } // namespace
