@@ -49,12 +49,7 @@ TfmPaymentEdit::TfmPaymentEdit(AppContext &ctx, QWidget *parent) : QDialog(paren
 {
     setWindowTitle(QStringLiteral("Cash Receipt/Disbursement"));
     auto *layout = new QVBoxLayout(this);
-    Heading = new QLabel(this);
-    QFont bold = Heading->font();
-    bold.setBold(true);
-    Heading->setFont(bold);
-    Heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Heading);
+    Heading = AddDialogHeading(this, layout);
 
     auto *form = new QFormLayout;
     DateReceived = dateEdit(this);
@@ -241,4 +236,15 @@ void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model, const QList<int>
     };
     layOut();
     QObject::connect(model, &QAbstractItemModel::modelReset, grid, layOut);
+}
+
+QLabel *AddDialogHeading(QWidget *dialog, QBoxLayout *layout)
+{
+    auto *heading = new QLabel(dialog);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    heading->setAlignment(Qt::AlignCenter);
+    layout->addWidget(heading);
+    return heading;
 }

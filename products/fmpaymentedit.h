@@ -17,6 +17,7 @@
 #include "platform/db/currency.h"
 #include "platform/db/datasetmodel.h"
 
+class QBoxLayout;
 class QComboBox;
 class QDateEdit;
 class QLabel;
@@ -92,3 +93,6 @@ QList<db::DataSetModel::Column> ReceiptGridColumns(const QString &commissionTitl
 // Points `grid` at `model`: whole rows, one at a time, nothing edited in place, the columns as
 // wide as `widths` (empty: the widths of ReceiptGridColumns).
 void ShowReceiptGrid(QTableView *grid, db::DataSetModel *model, const QList<int> &widths = {});
+
+// The bold, centred top line of a record dialog, added to `layout`.
+QLabel *AddDialogHeading(QWidget *dialog, QBoxLayout *layout);

@@ -32,12 +32,7 @@ TfmPolicyUpdateEdit::TfmPolicyUpdateEdit(db::Table &policy, db::DataSet &payment
 {
     setWindowTitle(QStringLiteral("Policy Update"));
     auto *layout = new QVBoxLayout(this);
-    Heading = new QLabel(this);
-    QFont bold = Heading->font();
-    bold.setBold(true);
-    Heading->setFont(bold);
-    Heading->setAlignment(Qt::AlignCenter);
-    layout->addWidget(Heading);
+    Heading = AddDialogHeading(this, layout);
 
     auto *p = new ui::FormPanel(&policy, 1, this);
     int row = 0;

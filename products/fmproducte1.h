@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include <QPointer>
 #include <QString>
@@ -37,6 +38,7 @@ class QTableView;
 class QToolButton;
 
 class AppContext;
+struct ReceiptOwner;
 
 namespace db {
 class DataSetModel;
@@ -178,6 +180,9 @@ private:
     void showError(const QString &text);
     // A record dialog's heading: the account number and the person's name.
     QString receiptHeading(const QString &number);
+    // The receipts of the current product opened in `pcrd`; its owner, or nullopt after saying why
+    // there are none.
+    std::optional<ReceiptOwner> openReceipts(db::Table &pcrd);
 
     AppContext &m_ctx;
     ui::FormStorage *m_storage = nullptr;

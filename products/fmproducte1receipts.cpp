@@ -47,33 +47,32 @@ QString TfmProductE1::receiptHeading(const QString &number)
     return number + QStringLiteral(" - ") + searchName;
 }
 
-void TfmProductE1::CRDBtnClick()
+std::optional<ReceiptOwner> TfmProductE1::openReceipts(db::Table &pcrd)
 {
-    const std::optional<ReceiptOwner> owner = receiptOwner(currentProduct(), this);
+    std::optional<ReceiptOwner> owner = receiptOwner(currentProduct(), this);
     if (!owner)
-        return;
-    db::Table pcrd(m_ctx.dbPELK, QStringLiteral("PCRD"));
+        return std::nullopt;
     try {
         openRecords(pcrd, *owner);
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
-        return;
+        return std::nullopt;
     }
-    TfmPaymentsView view(m_ctx, pcrd, *owner, receiptHeading(owner->number), this);
-    view.exec();
+    return owner;
+}
+
+void TfmProductE1::CRDBtnClick()
+{
+    db::Table pcrd(m_ctx.dbPELK, QStringLiteral("PCRD"));
+    if (const std::optional<ReceiptOwner> owner = openReceipts(pcrd)) {
+        TfmPaymentsView view(m_ctx, pcrd, *owner, receiptHeading(owner->number), this);
+        view.exec();
+    }
 }
 
 void TfmProductE1::NewReceiptClick()
 {
-    const std::optional<ReceiptOwner> owner = receiptOwner(currentProduct(), this);
-    if (!owner)
-        return;
     db::Table pcrd(m_ctx.dbPELK, QStringLiteral("PCRD"));
-    try {
-        openRecords(pcrd, *owner);
-    } catch (const db::Error &e) {
-        ui::showError(e.message(), this);
-        return;
-    }
-    EditReceipt(m_ctx, this, pcrd, 1, *owner, receiptHeading(owner->number));
+    if (const std::optional<ReceiptOwner> owner = openReceipts(pcrd))
+        EditReceipt(m_ctx, this, pcrd, 1, *owner, receiptHeading(owner->number));
 }
