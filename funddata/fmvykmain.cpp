@@ -31,7 +31,9 @@
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykabout.h"
 #include "funddata/fmvykdataview.h"
+#include "funddata/funddatafile.h"
 #include "funddata/importengine.h"
+#include "funddata/registrationimport.h"
 #include "funddata/selectionorder.h"
 #include "funddata/vyksettings.h"
 #include "fieldnames/funddata.h"
@@ -607,8 +609,10 @@ void TfmVykMain::ImportBtnClick()
 void TfmVykMain::installImporters(ImportEngine &engine)
 {
     // The importers of the file types join here as they are written; a type without one is
-    // logged by the engine and its files stay pending.
-    (void)engine;
+    // logged by the engine and its files stay pending. Each keeps its tables open for the run.
+    auto registrations = std::make_shared<RegistrationImporter>(m_ctx.dbPELK);
+    for (const int type : {ftNewAcctActivity, ftAcctMaster, ftNonFinancialActivity})
+        engine.setImporter(type, [registrations](ImportEngine &e) { return registrations->ImportRegistration(e); });
 }
 
 void TfmVykMain::DeleteBtnClick()

@@ -15,11 +15,13 @@
 #include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
 #include "funddata/importengine.h"
+#include "funddata/registrationimport.h"
 #include "funddata/fmvykdataview.h"
 #include "funddata/trackedfiles.h"
 #include "platform/os/clock.h"
 #include "shell/schema/catalogue.h"
 #include "platform/ui/datacontrols.h"
+#include "testsupport/funddata/funddatabuilder.h"
 #include "testsupport/support/modal.h"
 
 #include "funddata/tests/vykfixture.h"
@@ -223,7 +225,18 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     window->ImportBtn->click();
     EXPECT_EQ(messages.lastText(), "Use Control + Left Click To Select Files To Import");
 
-    // No importer is installed for these types yet: both files are logged and stay pending.
+    // The account master F0002 holds a registration and one without an account number; the
+    // account positions of F0001 have no importer yet. Both files report their errors.
+    ctx.dbPELK.create(dir.file("pelk.abs"), 4096);
+    for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
+        ctx.dbPELK.createTable(t);
+    ctx.dbPELK.execute(schema::clientIdSeedSql());
+    for (const auto &[seq, account] : {std::pair{1, "00000000000000012345"}, std::pair{2, "00000000000000000000"}}) {
+        stage("F0002", 4, seq);
+        const QStringList lines = testsupport::registrationLines({.accountNo = account});
+        dbVYK().execute("UPDATE vykdata SET Rec1 = :A, Rec2 = :B, Rec3 = :C WHERE FileName = 'F0002' AND SequenceNo = :N",
+                        {{"A", lines[0]}, {"B", lines[1]}, {"C", lines[2]}, {"N", seq}});
+    }
     const QStringList before = files();
     const int f1 = int(before.indexOf("F0001")), f2 = int(before.indexOf("F0002"));
     selectRows(window->DBGrid1, {f2, f1});
@@ -232,11 +245,17 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     ASSERT_NE(report, nullptr);
     ASSERT_EQ(report->Grid->rowCount(), 4);
     EXPECT_EQ(report->Grid->item(0, 0)->text().left(5), "F0002") << "files are imported in the order chosen";
-    EXPECT_EQ(report->Grid->item(1, 3)->text(), kNoImporterMessage);
+    EXPECT_EQ(report->Grid->item(1, 3)->text(), kNoAccountNumberMessage);
     EXPECT_EQ(report->Grid->item(2, 0)->text().left(5), "F0001");
-    EXPECT_EQ(files(), before);
+    EXPECT_EQ(report->Grid->item(3, 3)->text(), kNoImporterMessage);
     EXPECT_TRUE(window->isEnabled());
     report->close();
+
+    EXPECT_EQ(ctx.dbPELK.scalar("SELECT LastName || ' ' || SSN FROM CLIENT").toString(), "Public 123-45-6789");
+    EXPECT_EQ(ctx.dbPELK.scalar("SELECT Number FROM STOCK").toString(), "12345");
+    EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0002' AND ImportDate IS NULL"), 1);
+    EXPECT_EQ(count("SELECT BadRecords FROM VYKTRAK WHERE FileName = 'F0002'"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM VYKTRAK WHERE FileName = 'F0001' AND DateLoaded IS NOT NULL"), 0);
 }
 
 TEST_F(VykMainTest, ToolsAndEditMenusOpenTheCusipUpdateAndTheFundIdTable)

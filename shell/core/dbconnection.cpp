@@ -3,6 +3,7 @@
 #include <QLoggingCategory>
 
 #include "platform/db/errors.h"
+#include "shell/schema/columnupdate.h"
 #include "shell/schema/indexupdate.h"
 
 Q_LOGGING_CATEGORY(lcConnections, "pelk.connections")
@@ -30,6 +31,14 @@ void DatabaseConnection::setConnected(bool connected)
         schema::updateOutdatedIndexes(*this, m_def->database);
     } catch (const db::Error &e) {
         qCWarning(lcConnections).noquote() << QStringLiteral("The indexes of \"%1\" were left as they are: %2")
+                                                  .arg(m_file, e.message());
+    }
+    // Columns the catalogue has widened since the file was made: until they are widened too,
+    // every value written into them would be cut to the old width.
+    try {
+        schema::widenNarrowColumns(*this, m_def->database);
+    } catch (const db::Error &e) {
+        qCWarning(lcConnections).noquote() << QStringLiteral("The columns of \"%1\" were left as they are: %2")
                                                   .arg(m_file, e.message());
     }
 }

@@ -65,7 +65,7 @@ Columns clientColumns()
         {"SearchName", varchar(40)},
         {"AgentName", varchar(30)},
         {"AgentNo", varchar(15)},
-        {"TaxId", varchar(9)},
+        {"TaxId", varchar(10)}, // NN-NNNNNNN; older files are widened on open (columnupdate.h)
         {"IsVykAcct", Logical},
         {"Status", varchar(1)},
         {"SocialCode", varchar(3)},
