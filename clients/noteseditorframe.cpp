@@ -159,7 +159,7 @@ void NotesEditorFrame::setMergeRow(db::DataSet *row, int mergeSource)
     WPRichText->setMergeTextHandler(MergeTextHandlerFor(*row, mergeSource));
 }
 
-void NotesEditorFrame::useEditorPageStyle()
+void NotesEditorFrame::useEditorPageStyle(MergeFields mergeFields)
 {
     for (QAction *a : {SaveWPToolButton, CancelWPToolButton, ClearWPToolButton, CloseButton, SelectDateAndTimeItem,
                        TabsItem, BulletsItem})
@@ -173,7 +173,7 @@ void NotesEditorFrame::useEditorPageStyle()
         BookmarkMenu->addAction(QStringLiteral("&Set Selected Text As Bookmark"))->setEnabled(false);
         m_insertMenu->insertMenu(MailMergeFieldItem, BookmarkMenu)->setEnabled(false);
     }
-    m_mergeFieldsAsText = true;
+    m_mergeFieldsAsText = mergeFields == MergeFields::AsText;
     MergePrintMode = MergePrint::NotAvailable;
     setReadOnly(false);
 }

@@ -52,8 +52,10 @@ public:
     // The notes page of an editor whose own Save and Cancel keep the note: no Save, Cancel,
     // Clear or Close tool buttons; "&Date And Time..." opens the date/time picker (no separate
     // picker item, no "&Bullets"), "&Tabs..." hidden, "Book&mark" shown disabled; a mail-merge
-    // field goes in as plain "[[name]]" text; "&Merge Print..." is not available; always editable.
-    void useEditorPageStyle();
+    // field goes in as plain "[[name]]" text (or, with MergeFields::AsObjects, as a merge field of
+    // its own); "&Merge Print..." is not available; always editable.
+    enum class MergeFields { AsText, AsObjects };
+    void useEditorPageStyle(MergeFields mergeFields = MergeFields::AsText);
 
     // ---- what the carrying window sets ----
     QString Section;                   // word-processing defaults (TfmWPSetup, ApplyWPDefaults)

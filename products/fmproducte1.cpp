@@ -41,6 +41,7 @@
 #include "products/fmproducttracking.h"
 #include "products/producteditor.h"
 #include "products/fmstock.h"
+#include "products/fmvannuityedit.h"
 #include "products/productlistreport.h"
 #include "shell/core/appcontext.h"
 
@@ -100,28 +101,6 @@ protected:
         option->font.setItalic(true);
     }
 };
-
-// The editor of each kind, named for the message that says it is not part of the program yet.
-QString editorName(ProductKind kind)
-{
-    switch (kind) {
-    case ProductKind::Policy:
-        return QStringLiteral("policy");
-    case ProductKind::Annuity:
-        return QStringLiteral("annuity");
-    case ProductKind::Stock:
-        return QStringLiteral("stock and fund");
-    case ProductKind::VariableAnnuity:
-        return QStringLiteral("variable annuity");
-    case ProductKind::VariableLife:
-        return QStringLiteral("variable life");
-    case ProductKind::OtherAssets:
-        return QStringLiteral("other assets");
-    case ProductKind::AgentAppointment:
-        return QStringLiteral("agent appointment");
-    }
-    return {};
-}
 
 } // namespace
 
@@ -773,11 +752,10 @@ bool TfmProductE1::EditProduct(ProductKind kind, int mode)
         editor = std::make_unique<TfmAgentAppEdit>(m_ctx, this);
     else if (kind == ProductKind::Stock)
         editor = std::make_unique<TfmStock>(m_ctx, this);
-    if (!editor) {
-        ui::showInformation(
-            QStringLiteral("The %1 editor is not part of this version of the program yet.").arg(editorName(kind)), this);
+    else if (kind == ProductKind::VariableAnnuity || kind == ProductKind::VariableLife)
+        editor = std::make_unique<TfmVAnnuityEdit>(m_ctx, kind, this);
+    if (!editor)
         return false;
-    }
     RunProductEditor(*this, *editor, kind, mode);
     return true;
 }
@@ -786,12 +764,6 @@ void TfmProductE1::NewProduct(ProductKind kind)
 {
     if (!DBlclient.isActive() || ClientID == 0)
         return;
-    // A kind without its editor gets no row that nobody could fill in.
-    if (kind != ProductKind::Policy && kind != ProductKind::Annuity && kind != ProductKind::Stock
-        && kind != ProductKind::OtherAssets && kind != ProductKind::AgentAppointment) {
-        EditProduct(kind, EditModeNew);
-        return;
-    }
     try {
         const int seq = products::AddProductRow(m_ctx.dbPELK, kind, ClientID, DependentID, os::today());
         db::Table &table = productTable(kind);

@@ -172,7 +172,7 @@ bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::Prod
     return false;
 }
 
-db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner)
+db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner, const QString &errorPrefix)
 {
     auto *list = new db::Table(dbPELK, table, owner);
     try {
@@ -180,7 +180,7 @@ db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *o
         list->setIndexName(QStringLiteral("idxPrimaryKey"));
         list->open();
     } catch (const db::Error &e) {
-        ui::showError(e.message(), owner);
+        ui::showError(errorPrefix + e.message(), owner);
     }
     return list;
 }

@@ -121,9 +121,10 @@ bool RunProductEditor(TfmProductE1 &host, TProductEditor &editor, products::Prod
 // ---- lookup lists and their buttons (policy, annuity, commission and allocation editors) --------
 
 // One of the client data's short lookup lists (COMPANY, PTYPE, COMAGENT, AIXDESC), opened read
-// only in its primary index and owned by `owner`. An error opening it is shown over `owner`; the
-// list then stays empty and the window still opens.
-db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner);
+// only in its primary index and owned by `owner`. An error opening it is shown over `owner` (after
+// `errorPrefix`); the list then stays empty and the window still opens.
+db::Table *OpenLookupList(db::Database &dbPELK, const QString &table, QWidget *owner,
+                          const QString &errorPrefix = QString());
 
 // A lookup combo on `field` of the panel's row over `list` (the combo's own text its first list
 // field, "<Unassigned>" for an empty value) and its small button beside it, whose click is

@@ -28,10 +28,12 @@
 #include "products/core/productformat.h"
 #include "products/detailballoon.h"
 #include "products/fmproducte1.h"
+#include "products/fmvannuityedit.h"
 #include "products/productswiring.h"
 #include "products/tests/productdata.h"
 #include "shell/fmmain.h"
 #include "testsupport/shell/shelltestsupport.h"
+#include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
 using products::ProductOrder;
@@ -187,14 +189,29 @@ TEST_F(ProductCenter, APersonNotInTheLinearTableStillShowsTheProducts)
     EXPECT_EQ(w.ClientID, 55);
 }
 
-TEST_F(ProductCenter, OpenNamesTheEditorThatIsNotThereYet)
+TEST_F(ProductCenter, OpenReachesTheVariableContractEditorOfEachKind)
 {
     TfmProductE1 &w = open(producttest::FixtureClient);
-    w.SelectProduct(1, schema::ProductKind::VariableAnnuity);
-    w.OpenBtn->click();
-    EXPECT_EQ(messages.lastText(), "The variable annuity editor is not part of this version of the program yet.");
-    EXPECT_EQ(w.currentProduct()->Number, "VA-1");
-    EXPECT_EQ(w.SequenceNo, 1);
+    const struct
+    {
+        schema::ProductKind kind;
+        int seq;
+        const char *number;
+    } contracts[] = {{schema::ProductKind::VariableAnnuity, 1, "VA-1"}, {schema::ProductKind::VariableLife, 2, "VL-9"}};
+    for (const auto &c : contracts) {
+        SCOPED_TRACE(c.number);
+        w.SelectProduct(c.seq, c.kind);
+        QString shown;
+        testsupport::whenModal<TfmVAnnuityEdit>([&](TfmVAnnuityEdit *e) {
+            EXPECT_EQ(e->kind().kind, c.kind);
+            shown = e->db_number->text();
+            e->CancelBtn->click();
+        });
+        w.OpenBtn->click();
+        EXPECT_EQ(shown, c.number);
+        EXPECT_EQ(w.currentProduct()->Number, c.number);
+        EXPECT_EQ(w.SequenceNo, c.seq);
+    }
 }
 
 TEST_F(ProductCenter, HoldingTheMouseOnAProductShowsItsDetailsInABalloon)

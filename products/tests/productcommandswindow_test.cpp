@@ -25,6 +25,7 @@
 #include "products/fmdepositmove.h"
 #include "products/fmproducte1.h"
 #include "products/fmproductfind.h"
+#include "products/fmvannuityedit.h"
 #include "products/tests/productdata.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -125,12 +126,25 @@ TEST_F(ProductCommandsWindow, OpeningAnAppointmentAndCancellingLeavesItAsItWas)
     EXPECT_EQ(w.currentProduct()->Number, "12345-TX");
 }
 
-TEST_F(ProductCommandsWindow, KindsWithoutTheirEditorAddNothing)
+TEST_F(ProductCommandsWindow, ANewVariableContractCancelledLeavesNoRowOfEitherKind)
 {
     TfmProductE1 &w = open(producttest::FixtureClient);
-    newItem(w, 4)->trigger();
-    EXPECT_EQ(messages.lastText(), "The variable annuity editor is not part of this version of the program yet.");
+    for (const auto &[kind, title] : {std::pair{4, "Variable Annuity Information - Baker Ann"},
+                                      std::pair{5, "Variable Life Information - Baker Ann"}}) {
+        SCOPED_TRACE(title);
+        bool shown = false;
+        testsupport::whenModal<TfmVAnnuityEdit>([&](TfmVAnnuityEdit *e) {
+            shown = true;
+            EXPECT_EQ(e->windowTitle(), title);
+            EXPECT_EQ(e->EditMode, 3);
+            EXPECT_FALSE(e->AddSubAccountBtn->isEnabled());
+            e->CancelBtn->click();
+        });
+        newItem(w, kind)->trigger();
+        EXPECT_TRUE(shown);
+    }
     EXPECT_EQ(count("SELECT COUNT(*) FROM VANN WHERE ClientID = 7 AND DependentID = 0"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM VLIFE WHERE ClientID = 7 AND DependentID = 0"), 1);
 }
 
 TEST_F(ProductCommandsWindow, DeleteAsksAndTakesTheProductWithItsRows)
