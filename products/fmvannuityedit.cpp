@@ -90,6 +90,8 @@ QTableView *makeGrid(QWidget *parent, const QString &name)
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setStretchLastSection(true);
+    // Codes and dates need less room than the default column.
+    grid->horizontalHeader()->setDefaultSectionSize(grid->fontMetrics().horizontalAdvance(QStringLiteral("99/99/99999")) + 12);
     return grid;
 }
 
@@ -168,6 +170,7 @@ TfmVannEditSA::TfmVannEditSA(AppContext &ctx, const VariableEditorKind &kind, db
     p.put(r++, 0, BalanceLabel, {db_balance});
     db_value = p.newEdit({{}, VANNSA::CurrentValue, MoneyChars});
     db_asof = p.newDateEdit(VANNSA::AsOf);
+    db_asof->setMinimumWidth(ui::FormPanel::charsWide(db_asof, 13));
     p.put(r++, 0, QStringLiteral("Value"), {db_value, p.newLabel(QStringLiteral("As Of")), db_asof},
           ui::FormCell::packed());
     p.finish(r);
@@ -518,8 +521,7 @@ void TfmVAnnuityEdit::bindMaster(db::Table &row)
         Notebook->addTab(Containers, QStringLiteral("&5 Image Containers"));
         m_storage->activate();
         const int width = m_storage->readInteger(TxListWidth, 0);
-        if (width > 0)
-            TxSplitter->setSizes({width, std::max(300, 800 - width)});
+        TxSplitter->setSizes({width > 0 ? width : 300, std::max(300, 800 - width)});
         Scaling = ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::ClickedPanel,
                                            ui::ScalingMessages::plain());
     }
@@ -695,7 +697,8 @@ QWidget *TfmVAnnuityEdit::buildSubAccounts(QWidget *parent)
     auto *v = new QVBoxLayout(panel);
     v->setContentsMargins(0, 0, 0, 0);
     auto *buttons = new QHBoxLayout;
-    buttons->addWidget(new QLabel(QStringLiteral("S&ub-Accounts"), panel));
+    auto *caption = new QLabel(QStringLiteral("S&ub-Accounts"), panel);
+    buttons->addWidget(caption);
     AddSubAccountBtn = new QPushButton(QStringLiteral("Add"), panel);
     EditSubAccountBtn = new QPushButton(QStringLiteral("Edit"), panel);
     DeleteSubAccountBtn = new QPushButton(QStringLiteral("Delete"), panel);
@@ -711,6 +714,7 @@ QWidget *TfmVAnnuityEdit::buildSubAccounts(QWidget *parent)
     buttons->addWidget(BalanceHistoryBtn);
     v->addLayout(buttons);
     SubAccountGrid = makeGrid(panel, QStringLiteral("SubAccountGrid"));
+    caption->setBuddy(SubAccountGrid);
     v->addWidget(SubAccountGrid, 1);
 
     SubAccountModel = new db::DataSetModel(DBsubaccounts, this);
