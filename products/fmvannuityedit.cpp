@@ -52,6 +52,7 @@ const VariableEditorKind AnnuityKind{ProductKind::VariableAnnuity,
                                      "Variable Annuity Information",
                                      "VannEditWindow",
                                      "VariableAnnuityNotes",
+                                     LentTimer::VannCommentsSB,
                                      schema::ImageKind::VariableAnnuity,
                                      "Variable Annuity Sub-Account Information",
                                      false,
@@ -63,6 +64,7 @@ const VariableEditorKind LifeKind{ProductKind::VariableLife,
                                   "Variable Life Information",
                                   "VLifeEditWindow",
                                   "VariableLifeNotes",
+                                  LentTimer::VlifeCommentsSB,
                                   schema::ImageKind::VariableLife,
                                   "Variable Life Sub-Account Information",
                                   true,
@@ -439,6 +441,10 @@ TfmVAnnuityEdit::TfmVAnnuityEdit(AppContext &ctx, ProductKind kind, QWidget *par
     Notes = makeNotes(QString::fromLatin1(m_kind.notesSection));
     Notes->useEditorPageStyle(NotesEditorFrame::MergeFields::AsObjects);
     Containers = new TContainerGrid(ctx.dbPELK, this);
+    // The notes' status bar follows the caret while the editor is the active window.
+    Notes->showCaretPlace();
+    Notes->tick();
+    NotesTicker = BorrowTimer(this, m_kind.notesTicker, [this] { Notes->tick(); });
 
     auto *balance = new QHBoxLayout;
     auto *balanceCaption = new QLabel(m_kind.kind == ProductKind::VariableLife ? QStringLiteral("Account Balance:")
@@ -520,6 +526,7 @@ void TfmVAnnuityEdit::bindMaster(db::Table &row)
         Notebook->addTab(buildTransactions(), QStringLiteral("&4 Transactions"));
         Notebook->addTab(Containers, QStringLiteral("&5 Image Containers"));
         m_storage->activate();
+        Notes->restoreView(m_storage);
         const int width = m_storage->readInteger(TxListWidth, 0);
         TxSplitter->setSizes({width > 0 ? width : 300, std::max(300, 800 - width)});
         Scaling = ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::ClickedPanel,
@@ -1008,6 +1015,9 @@ void TfmVAnnuityEdit::done(int result)
 {
     if (m_storage && TxSplitter && !TxSplitter->sizes().isEmpty())
         m_storage->writeInteger(TxListWidth, TxSplitter->sizes().first());
+    if (m_storage)
+        Notes->saveView(m_storage);
+    NotesTicker->stop();
     TProductEditor::done(result);
 }
 

@@ -22,10 +22,12 @@
 
 #include "products/core/variablerules.h"
 #include "products/producteditor.h"
+#include "shell/core/lenttimers.h"
 
 class QLabel;
 class QSplitter;
 class QTabWidget;
+class QTimer;
 class QTableView;
 class TContainerGrid;
 
@@ -51,6 +53,7 @@ struct VariableEditorKind
     const char *caption;
     const char *storageSection;
     const char *notesSection;
+    LentTimer notesTicker;
     schema::ImageKind imageKind;
     const char *subAccountCaption;
     // A contract not stored yet may open its documents page (its transactions page never).
@@ -177,6 +180,7 @@ public:
     NotesEditorFrame *Notes = nullptr;
     TContainerGrid *Containers = nullptr;
     ui::ControlScaling *Scaling = nullptr;
+    QTimer *NotesTicker = nullptr; // VannCommentsSBTimer or VlifeCommentsSBTimer
 
     QTableView *SubAccountGrid = nullptr;
     QPushButton *AddSubAccountBtn = nullptr, *EditSubAccountBtn = nullptr, *DeleteSubAccountBtn = nullptr,
