@@ -27,6 +27,7 @@
 #include "clients/linearclient.h"
 #include "clients/personkeys.h"
 #include "clients/personrules.h"
+#include "clients/windowsupport.h"
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/os/clock.h"
@@ -922,19 +923,7 @@ void TfmClient::lookupButtonClick(int tag)
         } else if (tag == 3) {
             DBclient.field(CLIENT::AgentName).setString(entry);
         } else if (tag == 9) {
-            db::Field tagField = DBclient.field(CLIENT::Tag);
-            const QString tags = tagField.asString();
-            const QString joined = tags.isEmpty() ? entry : tags + QLatin1Char(',') + entry;
-            // A tag cut off at the column's end would be a different tag: say so instead.
-            if (joined.size() > tagField.def().width) {
-                ui::showWarning(QStringLiteral("The tag %1 does not fit: the client's tags may hold no more than "
-                                               "%2 characters.")
-                                    .arg(entry)
-                                    .arg(tagField.def().width),
-                                this);
-                return;
-            }
-            tagField.setString(joined);
+            AppendTagToField(DBclient.field(CLIENT::Tag), entry, this);
         }
     } catch (const db::Error &e) {
         showError(e.message());

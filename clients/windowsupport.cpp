@@ -2,6 +2,9 @@
 
 #include <QLineEdit>
 
+#include "platform/db/dataset.h"
+#include "platform/ui/messages.h"
+
 void setUpperCase(QLineEdit *edit)
 {
     QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
@@ -12,4 +15,19 @@ void setUpperCase(QLineEdit *edit)
         edit->setText(upper);
         edit->setCursorPosition(pos);
     });
+}
+
+bool AppendTagToField(db::Field tags, const QString &entry, QWidget *owner)
+{
+    const QString old = tags.asString();
+    const QString joined = old.isEmpty() ? entry : old + QLatin1Char(',') + entry;
+    if (joined.size() > tags.def().width) {
+        ui::showWarning(QStringLiteral("The tag %1 does not fit: the tags may hold no more than %2 characters.")
+                            .arg(entry)
+                            .arg(tags.def().width),
+                        owner);
+        return false;
+    }
+    tags.setString(joined);
+    return true;
 }

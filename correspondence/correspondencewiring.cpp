@@ -1,6 +1,7 @@
 #include "correspondence/correspondencewiring.h"
 
 #include "clients/fmclient.h"
+#include "correspondence/fmleadedit.h"
 #include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmemberlist.h"
 #include "correspondence/fmmmimport.h"
@@ -19,6 +20,7 @@ void WireCorrespondence(TfmMain &main)
     TfmClient::OpenExport = &ExportClientTable;
     TfmClient::OpenImport = &ImportNewClients;
     TfmClient::OpenImportUtility = &ShowClientImportUtility;
+    main.setToolWindowCommand(main.MassMailingEdit1, [&main](int) { return new TfmLeadEdit(main); });
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });

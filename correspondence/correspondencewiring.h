@@ -2,7 +2,7 @@
 
 // Wires the correspondence windows to the commands that open them: the client screen's
 // "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and "E&xport...", and the main window's
-// "&Word Processing" and its three batch queues.
+// "&Mass Mailing" (the list editor), "&Word Processing" and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 
 class AppContext;

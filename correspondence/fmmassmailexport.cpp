@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "correspondence/massmailrecords.h"
 #include "platform/config/inifile.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
@@ -28,13 +29,6 @@ void writeOut(QSaveFile &file, const QString &text)
     const QByteArray bytes = text.toUtf8();
     if (file.write(bytes) != bytes.size())
         throw std::runtime_error(file.errorString().toStdString());
-}
-
-bool passesTagFilter(const QString &tags, const QString &include, const QString &exclude)
-{
-    if (!include.trimmed().isEmpty() && !AnyInCommaList(include, tags))
-        return false;
-    return exclude.trimmed().isEmpty() || !AnyInCommaList(exclude, tags);
 }
 
 } // namespace
@@ -146,7 +140,7 @@ void TfmMassMailExport::ExportTable()
     QList<qint64> records;
     const bool filtered = TagFilter.on && Tag == ListSource;
     for (q.first(); !q.eof(); q.next()) {
-        if (!filtered || passesTagFilter(q.field(QStringLiteral("Tag")).asString(), TagFilter.include, TagFilter.exclude))
+        if (!filtered || PassesListTagFilter(q.field(QStringLiteral("Tag")).asString(), TagFilter.include, TagFilter.exclude))
             records << q.recNo();
     }
     TotalCount->setText(QString::number(records.size()));

@@ -131,7 +131,7 @@ const MenuRow MenuRows[] = {
     item(&M::Products1, "P&roducts Control Center", "Ctrl+R"),
     item(&M::ProductTracking1, "Product &Tracking", "Ctrl+T"),
     sep(),
-    unbuilt(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
+    item(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
     item(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
     unbuilt(&M::Imaging1, "&Imaging", "Ctrl+I"),
     sep(),

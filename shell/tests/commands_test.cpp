@@ -124,11 +124,11 @@ TEST_F(Commands, EachMenusAltLettersLeadToOneEntry)
 TEST_F(Commands, ItemThatNoWindowAnswersSaysWhyAndStaysDisabled)
 {
     // The menus are enabled; nothing of the subsystems is wired in this test.
-    ASSERT_FALSE(main->unavailableReason(main->MassMailingEdit1).isEmpty());
-    EXPECT_FALSE(main->MassMailingEdit1->isEnabled());
-    EXPECT_EQ(main->MassMailingEdit1->toolTip(), main->unavailableReason(main->MassMailingEdit1));
-    EXPECT_EQ(main->MassMailingEdit1->statusTip(), main->unavailableReason(main->MassMailingEdit1));
-    EXPECT_FALSE(main->MassMailSBtn->isEnabled());
+    ASSERT_FALSE(main->unavailableReason(main->CheckReceipts1).isEmpty());
+    EXPECT_FALSE(main->CheckReceipts1->isEnabled());
+    EXPECT_EQ(main->CheckReceipts1->toolTip(), main->unavailableReason(main->CheckReceipts1));
+    EXPECT_EQ(main->CheckReceipts1->statusTip(), main->unavailableReason(main->CheckReceipts1));
+    EXPECT_FALSE(main->CheckDisbSBtn->isEnabled());
     EXPECT_TRUE(main->File1->toolTipsVisible()) << "the status bar is hidden: the hint shows beside the item";
     // An item a subsystem wires carries no reason.
     EXPECT_TRUE(main->unavailableReason(main->ClientsEdit).isEmpty());

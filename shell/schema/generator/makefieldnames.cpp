@@ -28,7 +28,17 @@ const Output Outputs[] = {
     {schema::DatabaseId::ClientData, "clientdata.h", "the client-data database (dbPELK)"},
     {schema::DatabaseId::System, "system.h", "the System database (dbSYS)"},
     {schema::DatabaseId::FundData, "funddata.h", "the fund-data database (dbVYK)"},
+    {schema::DatabaseId::MassMail, "massmail.h", "the mass-mailing database (dbMM)"},
 };
+
+// The tables whose fields a header names. Every list of the mass-mailing database has the one
+// layout, so its header names that layout once, as MassMailList::LastName.
+QList<db::TableDef> tablesOf(const Output &out)
+{
+    if (out.database == schema::DatabaseId::MassMail)
+        return {schema::MassMailListTable(QStringLiteral("MassMailList"))};
+    return schema::tables(out.database);
+}
 
 bool isIdentifier(const QString &name)
 {
@@ -43,7 +53,7 @@ QString headerText(const Output &out)
     s << "#pragma once\n\n"
       << "// Written by the build from the schema catalogue: the field names of the tables of " << out.what
       << ".\n// Do not edit; change the catalogue.\n\n#include <QString>\n";
-    for (const db::TableDef &table : schema::tables(out.database)) {
+    for (const db::TableDef &table : tablesOf(out)) {
         s << "\nnamespace " << table.name << " {\n";
         for (const db::ColumnDef &column : table.columns)
             s << "inline const QString " << column.name << " = QStringLiteral(\"" << column.name << "\");\n";
@@ -65,7 +75,7 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(folder.path()))
         return 1;
     for (const Output &out : Outputs) {
-        for (const db::TableDef &table : schema::tables(out.database)) {
+        for (const db::TableDef &table : tablesOf(out)) {
             bool ok = isIdentifier(table.name);
             for (const db::ColumnDef &column : table.columns)
                 ok = ok && isIdentifier(column.name);
