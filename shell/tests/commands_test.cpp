@@ -124,11 +124,14 @@ TEST_F(Commands, EachMenusAltLettersLeadToOneEntry)
 TEST_F(Commands, ItemThatNoWindowAnswersSaysWhyAndStaysDisabled)
 {
     // The menus are enabled; nothing of the subsystems is wired in this test.
-    ASSERT_FALSE(main->unavailableReason(main->CheckReceipts1).isEmpty());
-    EXPECT_FALSE(main->CheckReceipts1->isEnabled());
-    EXPECT_EQ(main->CheckReceipts1->toolTip(), main->unavailableReason(main->CheckReceipts1));
-    EXPECT_EQ(main->CheckReceipts1->statusTip(), main->unavailableReason(main->CheckReceipts1));
-    EXPECT_FALSE(main->CheckDisbSBtn->isEnabled());
+    // The hidden "Database Validator" stands for any item no window answers.
+    ASSERT_FALSE(main->unavailableReason(main->DatabaseValidator1).isEmpty());
+    EXPECT_FALSE(main->DatabaseValidator1->isEnabled());
+    EXPECT_EQ(main->DatabaseValidator1->toolTip(), main->unavailableReason(main->DatabaseValidator1));
+    EXPECT_EQ(main->DatabaseValidator1->statusTip(), main->unavailableReason(main->DatabaseValidator1));
+    for (QAction *item : main->commandItems())
+        if (QToolButton *button = main->buttonOf(item); button && !main->unavailableReason(item).isEmpty())
+            EXPECT_FALSE(button->isEnabled()) << item->text().toStdString();
     EXPECT_TRUE(main->File1->toolTipsVisible()) << "the status bar is hidden: the hint shows beside the item";
     // An item a subsystem wires carries no reason.
     EXPECT_TRUE(main->unavailableReason(main->ClientsEdit).isEmpty());
