@@ -100,16 +100,6 @@ const char *const StateMask = ">AA;_";
 const char *const ZipMask = "99999;_";
 const char *const PlusFourMask = "9999;_";
 
-// "##.##": up to two decimals, none that are zero at the end.
-QString ageText(double years)
-{
-    QString text = QString::number(RoundDecimals(2, years), 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
 
 QString currencyText(const db::Field &f)
 {
@@ -781,7 +771,7 @@ void TfmClient::calculateAge()
         if (!dob.isNull())
             years = YearsBetween(dob.asDate(), os::today());
     }
-    AgeLabel->setText(ageText(years));
+    AgeLabel->setText(AgeYearsText(years));
     ShowOfficeExtension();
 }
 

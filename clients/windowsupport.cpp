@@ -4,6 +4,7 @@
 
 #include "platform/db/dataset.h"
 #include "platform/ui/messages.h"
+#include "shell/core/utils.h"
 
 void setUpperCase(QLineEdit *edit)
 {
@@ -30,4 +31,14 @@ bool AppendTagToField(db::Field tags, const QString &entry, QWidget *owner)
     }
     tags.setString(joined);
     return true;
+}
+
+QString AgeYearsText(double years)
+{
+    QString text = QString::number(RoundDecimals(2, years), 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
 }

@@ -160,7 +160,7 @@ report::PrintOptions EnvelopeReportOptions(QWidget *parent)
 
 bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output, int count,
                     const std::function<QStringList(int index)> &deliveryLines,
-                    const std::function<bool(int index)> &take)
+                    const std::function<bool(int index)> &take, const QString &abortText)
 {
     TfmEnvelopeOptions options(ctx, owner);
     if (options.exec() != QDialog::Accepted)
@@ -202,7 +202,7 @@ bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output
     job.options().showSetupDialog = false;
 
     TPrintAbortDlg abortDlg(owner);
-    abortDlg.setText(QStringLiteral("Printing Envelope(s)"));
+    abortDlg.setText(abortText);
     job.options().status = &abortDlg;
     const report::JobResult result = job.run([&](report::Report &r) {
         r.setFont(fontName, fontSize);

@@ -77,9 +77,11 @@ QStringList AgentReturnAddress(db::Database &systemDb, bool withCompany);
 // window, whose Cancel stops before the next envelope and discards the job. False when nothing
 // went out (cancelled, or an error that was reported).
 // `take(i)`, when given, is asked just before envelope i is drawn; false passes it over (no page).
+// `abortText`: what the "Printing" window says while the run works.
 bool PrintEnvelopes(AppContext &ctx, QWidget *owner, report::PrintOptions output, int count,
                     const std::function<QStringList(int index)> &deliveryLines,
-                    const std::function<bool(int index)> &take = {});
+                    const std::function<bool(int index)> &take = {},
+                    const QString &abortText = QStringLiteral("Printing Envelope(s)"));
 
 // The envelope job's options: "Envelope Report" on the printer's page, no margins of its own.
 report::PrintOptions EnvelopeReportOptions(QWidget *parent);

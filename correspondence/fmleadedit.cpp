@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -31,6 +32,7 @@
 #include "clients/personkeys.h"
 #include "clients/windowsupport.h"
 #include "clients/wpdefaults.h"
+#include "correspondence/fmleadreports.h"
 #include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmmimport.h"
 #include "correspondence/fmschemamain.h"
@@ -84,16 +86,6 @@ const SortOrderInfo &sortInfo(int order)
 
 const char *const TelephoneMask = "999-999-9999;_";
 
-// "##.##": up to two decimals, none that are zero at the end.
-QString ageText(double years)
-{
-    QString text = QString::number(RoundDecimals(2, years), 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
-}
 
 double ageOf(const QDate &dob)
 {
@@ -147,6 +139,7 @@ TfmLeadEdit::TfmLeadEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), DB
         ds.field(MassMailList::CompanyMetaCode).setString(SoundexCode(ds.field(MassMailList::Company).asString()));
     };
 
+    m_faxMerge = QFileInfo::exists(os::toLocalPath(os::joinPath(ctx.SystemDir, QStringLiteral("RUVUR.INI"))));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(4, 4, 4, 4);
     buildMenus();
@@ -170,7 +163,6 @@ TfmLeadEdit::TfmLeadEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), DB
     });
     connect(Notebook, &QTabWidget::currentChanged, this, &TfmLeadEdit::pageChanging);
 
-    m_faxMerge = QFileInfo::exists(os::toLocalPath(os::joinPath(ctx.SystemDir, QStringLiteral("RUVUR.INI"))));
     MMNotesSBTimer = BorrowTimer(this, LentTimer::MMNotesSB, [this] { Notes->tick(); });
     Notebook->setCurrentIndex(pgGeneral);
     updateState();
@@ -179,9 +171,12 @@ TfmLeadEdit::TfmLeadEdit(AppContext &ctx, QWidget *parent) : QWidget(parent), DB
 
 TfmLeadEdit::~TfmLeadEdit()
 {
-    // The controls let go of the list before it goes.
+    // The window no longer follows the list, and the controls let go of it before it goes.
+    DBlist.disconnect(this);
     for (ui::FieldLink *link : findChildren<ui::FieldLink *>())
         link->bind(nullptr, QString());
+    Notes->bind(nullptr, QString());
+    DBlist.close();
     if (fmLeadEdit == this)
         fmLeadEdit = nullptr;
 }
@@ -229,6 +224,14 @@ void TfmLeadEdit::buildMenus()
         SortMenuItems << item;
         SortPopupItems << popup;
     }
+    Print1 = MassMailingMenu->addMenu(QStringLiteral("&Print"));
+    int kind = 0;
+    for (const char *caption : {"&Reports", "&Mail Merge", "&Labels", "&Envelopes", "&Fax Merge"}) {
+        QAction *a = Print1->addAction(QString::fromLatin1(caption));
+        connect(a, &QAction::triggered, this, [this, kind] { PrintClick(kind); });
+        PrintItems << a;
+        ++kind;
+    }
     MassMailingMenu->addSeparator();
     Exit1 = MassMailingMenu->addAction(QStringLiteral("E&xit Mass Mailing"));
     connect(Exit1, &QAction::triggered, this, &QWidget::close);
@@ -266,6 +269,10 @@ void TfmLeadEdit::buildToolPanel()
     SortSBtn = button(QString::fromLatin1(sortInfo(m_sort).caption), QStringLiteral("Change Sort Order"));
     SortSBtn->setMenu(SortByPopup);
     SortSBtn->setPopupMode(QToolButton::InstantPopup);
+    ReportsSBtn = button(QStringLiteral("Reports"), QStringLiteral("Reports"), PrintItems[TfmLeadReports::Reports]);
+    MailMergeSBtn = button(QStringLiteral("Mail Merge"), QStringLiteral("Mail Merge"), PrintItems[TfmLeadReports::MailMerge]);
+    LabelsSBtn = button(QStringLiteral("Labels"), QStringLiteral("Labels"), PrintItems[TfmLeadReports::Labels]);
+    EnvelopesSBtn = button(QStringLiteral("Envelopes"), QStringLiteral("Envelopes"), PrintItems[TfmLeadReports::Envelopes]);
     MapSBtn = button(QStringLiteral("Maps"), QStringLiteral("Maps"));
     MapSBtn->setMenu(MapPopup);
     MapSBtn->setPopupMode(QToolButton::InstantPopup);
@@ -477,9 +484,13 @@ void TfmLeadEdit::updateState()
     // Lists come and go only while no record is being typed into.
     for (QAction *a : {New1, Open1, Close1, Delete1, CopyAsNewClients1, Import1, Export1, Exit1})
         a->setEnabled(!editing);
-    for (QToolButton *b : {NewSBtn, OpenSBtn, CloseSBtn, DeleteSBtn, CopyAllSBtn, ExitSBtn, SortSBtn, MapSBtn})
+    for (QToolButton *b : {NewSBtn, OpenSBtn, CloseSBtn, DeleteSBtn, CopyAllSBtn, ExitSBtn, SortSBtn, MapSBtn,
+                           ReportsSBtn, MailMergeSBtn, LabelsSBtn, EnvelopesSBtn})
         b->setEnabled(!editing);
     SortBy1->setEnabled(!editing);
+    Print1->setEnabled(!editing);
+    // The fax merge is for support installations only.
+    PrintItems[TfmLeadReports::FaxMerge]->setEnabled(m_faxMerge);
     // Nothing can be typed while there is no list to keep it in.
     PanelGeneral->setEnabled(open);
     Notes->setReadOnly(!open);
@@ -491,7 +502,7 @@ void TfmLeadEdit::recordChanged()
     double years = 0;
     if (eDOB->link()->hasRow())
         years = ageOf(DBlist.field(MassMailList::DOB).asDate());
-    AgeLabel->setText(ageText(years));
+    AgeLabel->setText(AgeYearsText(years));
 }
 
 void TfmLeadEdit::arrangeGridColumns()
@@ -508,7 +519,7 @@ void TfmLeadEdit::arrangeGridColumns()
                 continue;
             if (!f.stored)
                 columns.append({MassMailList::DOB, QString::fromLatin1(f.label), [](const QVariant &dob) {
-                                    return ageText(ageOf(dob.toDate()));
+                                    return AgeYearsText(ageOf(dob.toDate()));
                                 }});
             else
                 columns.append({name, QString::fromLatin1(f.label)});
@@ -915,6 +926,24 @@ void TfmLeadEdit::CopyAllClick()
 }
 
 // ---------------------------------------------------------------------------------------------
+// Printing
+
+void TfmLeadEdit::PrintClick(int kind)
+{
+    if (!requireList() || !requireBrowse())
+        return;
+    TfmLeadReports dlg(m_ctx, this);
+    dlg.Tag = kind;
+    dlg.ListName = listName();
+    // The list's own columns: what the editor computes (the age) is no column to sort by.
+    for (const LeadField &f : LeadEditFields())
+        if (f.stored)
+            dlg.FieldList << QString::fromLatin1(f.name);
+    dlg.CustomerMode = QFileInfo::exists(QDir(m_ctx.ProgramFolder()).filePath(QStringLiteral("qelt.txt")));
+    dlg.exec();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Import and export
 
 void TfmLeadEdit::ImportUtilityClick()
@@ -1102,6 +1131,7 @@ void TfmLeadEdit::closeEvent(QCloseEvent *event)
     MMNotesSBTimer->stop();
     for (ui::FieldLink *link : findChildren<ui::FieldLink *>())
         link->bind(nullptr, QString());
+    Notes->bind(nullptr, QString());
     DBlist.close();
     event->accept();
     QWidget::closeEvent(event);

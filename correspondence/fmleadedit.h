@@ -97,6 +97,8 @@ public:
     void ImportClick();
     void ExportClick();
     void SortByClick(int order);
+    // The printing window of kind `kind` (TfmLeadReports::Kind) on the open list.
+    void PrintClick(int kind);
     void ButtonBarBtnClick(int tag);
     void ClientClick();
     // Stores the record with its sound-alike codes; false when it stays in edit.
@@ -121,12 +123,15 @@ public:
     QMenu *SortByPopup = nullptr;       // the same on the tool panel
     QList<QAction *> SortMenuItems;     // by order
     QList<QAction *> SortPopupItems;
+    QMenu *Print1 = nullptr;            // "&Print"
+    QList<QAction *> PrintItems;        // "&Reports", "&Mail Merge", "&Labels", "&Envelopes", "&Fax Merge"
     QMenu *MapPopup = nullptr;
     QAction *RouteMap1 = nullptr, *AreaMap1 = nullptr, *FindAddress1 = nullptr;
 
     QWidget *ToolPanel = nullptr;
     QToolButton *NewSBtn = nullptr, *OpenSBtn = nullptr, *CloseSBtn = nullptr, *DeleteSBtn = nullptr,
-                *CopyAllSBtn = nullptr, *SortSBtn = nullptr, *MapSBtn = nullptr, *ExitSBtn = nullptr;
+                *CopyAllSBtn = nullptr, *SortSBtn = nullptr, *MapSBtn = nullptr, *ExitSBtn = nullptr,
+                *ReportsSBtn = nullptr, *MailMergeSBtn = nullptr, *LabelsSBtn = nullptr, *EnvelopesSBtn = nullptr;
 
     QTabWidget *Notebook = nullptr;
     ui::FormPanel *PanelGeneral = nullptr;
