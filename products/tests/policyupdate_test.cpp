@@ -131,7 +131,8 @@ TEST_F(PolicyUpdate, TwoPaymentsInARowTheSecondProposesTheFirstsDate)
         d->PaymentAmount->setText("$1,025.50");
         d->OkBtn->click();
     });
-    w.OkBtn->click();
+    // Enter in the account edit is "&OK": number, Enter, amount, Enter.
+    QTest::keyClick(w.EditNumber, Qt::Key_Return);
     EXPECT_EQ(proposed, QDate(2026, 3, 2));
     EXPECT_EQ(messages.count(), 0) << messages.lastText().toStdString();
     EXPECT_EQ(value("SELECT COUNT(*) FROM PPAY").toInt(), 2);
