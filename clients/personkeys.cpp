@@ -1,9 +1,14 @@
 #include "clients/personkeys.h"
 
+#include <algorithm>
+
 #include <QThread>
 
 #include "platform/db/database.h"
+#include "platform/db/dataset.h"
 #include "platform/db/errors.h"
+#include "platform/db/transaction.h"
+#include "fieldnames/clientdata.h"
 
 namespace {
 
@@ -67,4 +72,28 @@ QString SoundexCode(const QString &text)
         if (coded.at(i) != coded.at(i - 1))
             result += coded.at(i);
     return (result + QStringLiteral("000")).left(4);
+}
+
+int NextDependentID(db::Database &db, int clientId)
+{
+    const QVariantMap client{{QStringLiteral("c"), clientId}};
+    const qint64 highest = std::max(
+        db.scalar(QStringLiteral("SELECT max(DependentID) FROM DEPEND WHERE ClientID = :c AND DependentID > 0"), client)
+            .toLongLong(),
+        db.scalar(QStringLiteral("SELECT max(DependentID) FROM LCLIENT WHERE ClientID = :c AND DependentID > 0"), client)
+            .toLongLong());
+    return int(highest + 1);
+}
+
+int PostNewDependent(db::DataSet &depend)
+{
+    db::Database &db = depend.database();
+    // The write lock is held from the reading of the highest number to the insert: a second user
+    // adding a dependent waits here, then reads the number this one stored.
+    db::Transaction tx(db);
+    const int id = NextDependentID(db, depend.field(DEPEND::ClientID).asInteger());
+    depend.field(DEPEND::DependentID).setInteger(id);
+    depend.post();
+    tx.commit();
+    return id;
 }

@@ -13,6 +13,7 @@
 
 namespace db {
 class Database;
+class DataSet;
 }
 
 struct PersonKey
@@ -31,6 +32,17 @@ struct PersonKey
 // db::Error goes to the caller and no number is taken. A window that takes a number shows the
 // hourglass while it waits; the rule itself needs no screen.
 int GetNextClientID(db::Database &db);
+
+// The next dependent number of client `clientId`: one past every dependent the client has, in
+// DEPEND or in its LCLIENT mirror (a mirror out of step never hands out a number still in use);
+// 1 for a client without dependents.
+int NextDependentID(db::Database &db, int clientId);
+
+// Posts the new DEPEND row of `depend` (in insert, its ClientID set) under the next dependent
+// number, taken inside the write transaction of the insert itself: two users adding a dependent
+// to one client at the same moment both succeed, with different numbers. Returns the number.
+// A failed post leaves the row in insert and throws.
+int PostNewDependent(db::DataSet &depend);
 
 // The four-character sound-alike code of `text`: its first character in upper case (whatever it
 // is), then the digit of each further letter's group with repeats collapsed, padded with "0".

@@ -163,8 +163,10 @@ void guarded(const QString &table, const std::function<void()> &work)
 
 void purgeTable(db::Database &db, const QString &table, const PurgeScope &scope)
 {
+    // The person goes whole: a note the person's agent locked goes with the person too.
     guarded(table, [&] {
-        db.execute(QStringLiteral("DELETE FROM %1 WHERE %2").arg(db::quoteIdentifier(table), scope.where()), scope.params());
+        db.executePastFrozenRows(table, QStringLiteral("DELETE FROM %1 WHERE %2").arg(db::quoteIdentifier(table), scope.where()),
+                                 scope.params());
     });
 }
 
@@ -247,11 +249,7 @@ MoveResult MoveClientToDependent(db::Database &db, int sourceClientID, int targe
     // The next number after every dependent the target has, in DEPEND or in its mirror, so that a
     // mirror out of step can never hand out a number that is still in use.
     steps.status(QStringLiteral("Getting New Dependent ID"));
-    const QVariantMap target{{QStringLiteral("c"), targetClientID}};
-    const qint64 highest = std::max(
-        db.scalar(QStringLiteral("SELECT max(DependentID) FROM LCLIENT WHERE ClientID = :c AND DependentID > 0"), target).toLongLong(),
-        db.scalar(QStringLiteral("SELECT max(DependentID) FROM DEPEND WHERE ClientID = :c AND DependentID > 0"), target).toLongLong());
-    const PersonKey dependent{targetClientID, int(highest + 1)};
+    const PersonKey dependent{targetClientID, NextDependentID(db, targetClientID)};
     steps.bar(5);
 
     steps.status(QStringLiteral("Adding New Dependent ID"));

@@ -9,6 +9,7 @@
 
 #include "clients/personkeys.h"
 #include "platform/db/database.h"
+#include "platform/db/table.h"
 
 namespace clienttest {
 
@@ -20,6 +21,24 @@ inline QList<int> takeClientNumbers(const QString &file, int count)
     taken.reserve(count);
     for (int i = 0; i < count; ++i)
         taken << GetNextClientID(d);
+    return taken;
+}
+
+// The work of one user adding `count` dependents to client `clientId`, each posted as the
+// dependent editor posts a new one; returns the numbers they got.
+inline QList<int> addDependents(const QString &file, int clientId, int count)
+{
+    db::Database d;
+    d.open(file);
+    db::Table depend(d, QStringLiteral("DEPEND"));
+    depend.open();
+    QList<int> taken;
+    for (int i = 0; i < count; ++i) {
+        depend.insert();
+        depend.field(QStringLiteral("ClientID")).setInteger(clientId);
+        depend.field(QStringLiteral("LastName")).setString(QStringLiteral("Added %1").arg(i));
+        taken << PostNewDependent(depend);
+    }
     return taken;
 }
 

@@ -131,3 +131,60 @@ TEST(GetNextClientID, TwoProcessesDrawingAtOnceNeverGetTheSameNumber)
     d.open(file);
     EXPECT_EQ(d.scalar("SELECT LastClientID FROM CLIENTID").toLongLong(), 3 * PerWorker);
 }
+
+TEST(NextDependentID, OnePastEveryDependentInDependOrItsMirror)
+{
+    struct Case
+    {
+        const char *name;
+        QList<int> depend;
+        QList<int> mirrorOnly;
+        int expected;
+    };
+    const Case cases[] = {
+        {"first dependent", {}, {}, 1},
+        {"after 1 and 3", {1, 3}, {}, 4},
+        {"a number only the mirror still holds", {1}, {5}, 6},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ClientData data;
+        data.addPerson({7, 0}, "Parent");
+        data.addPerson({8, 0}, "Other");
+        data.addPerson({8, 9}, "Other");
+        for (int d : c.depend)
+            data.addPerson({7, d}, "Child");
+        for (int d : c.mirrorOnly)
+            data.addRow("LCLIENT", {{"ClientID", 7}, {"DependentID", d}, {"LastName", "Stale"}});
+        EXPECT_EQ(NextDependentID(data.db(), 7), c.expected);
+    }
+}
+
+// Two users add a dependent to one client at the same moment: both succeed, every number once.
+TEST(PostNewDependent, TwoProcessesAddingDependentsAtOnceBothSucceedWithDistinctNumbers)
+{
+    constexpr int PerWorker = 40;
+    ClientData data;
+    data.addPerson({7, 0}, "Parent");
+    const QString file = data.fileName();
+    data.db().close();
+
+    auto *peer = new QProcess;
+    peer->start(QStringLiteral(CLIENTS_TEST_PEER), {file, "dependents", "7", QString::number(PerWorker)});
+    ASSERT_TRUE(peer->waitForStarted(10000));
+    QList<int> all = clienttest::addDependents(file, 7, PerWorker);
+    EXPECT_TRUE(peer->waitForFinished(240000));
+    EXPECT_EQ(peer->exitCode(), 0) << peer->readAllStandardError().toStdString();
+    for (const QByteArray &line : peer->readAllStandardOutput().split('\n'))
+        if (!line.isEmpty())
+            all << line.toInt();
+    delete peer;
+    std::sort(all.begin(), all.end());
+    QList<int> expected;
+    for (int n = 1; n <= 2 * PerWorker; ++n)
+        expected << n;
+    EXPECT_EQ(all, expected);
+    db::Database d;
+    d.open(file);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM DEPEND WHERE ClientID = 7").toInt(), 2 * PerWorker);
+}

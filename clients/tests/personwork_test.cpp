@@ -3,6 +3,7 @@
 #include "clients/personwork.h"
 #include "clients/tests/clientdata.h"
 #include "platform/db/transaction.h"
+#include "shell/schema/catalogue.h"
 
 using clienttest::ClientData;
 
@@ -237,6 +238,24 @@ TEST_F(PersonWorkTest, PurgingAClientRemovesItsDependentsAndEveryRowOfTheirs)
     EXPECT_TRUE(rec.statuses.contains("Purging Data From VLIFE, VLIFESA, VLIFETX"));
     EXPECT_EQ(rec.statuses.last(), "Purging Data From CIMAGE");
     EXPECT_EQ(rec.bars.last(), qMakePair(int(steps.size()), int(steps.size())));
+}
+
+TEST_F(PersonWorkTest, LockedNotesMoveWithTheirPersonAndGoOnlyWithItsPurge)
+{
+    data.db().execute("UPDATE CNOTE SET NoteText = :t", {{"t", QString("<html><head>%1</head></html>").arg(schema::LockedNoteMark)}});
+    ASSERT_THROW(data.db().execute("DELETE FROM CNOTE WHERE ClientID = 40"), db::FrozenRowError);
+
+    const int client = MoveDependentToClient(data.db(), {40, 2});
+    EXPECT_EQ(data.rowsOf("CNOTE", {client, 0}), 1);
+    ASSERT_EQ(MoveClientToDependent(data.db(), 10, 30), MoveResult::Moved);
+    EXPECT_EQ(data.rowsOf("CNOTE", {30, 1}), 1);
+
+    PurgePerson(data.db(), {client, 0});
+    EXPECT_EQ(data.rowsOf("CNOTE", {client, 0}), 0);
+    PurgePerson(data.db(), {30, 0});
+    EXPECT_EQ(data.rowsOf("CNOTE", {30, 1}), 0);
+    EXPECT_EQ(data.count("SELECT count(*) FROM CNOTE"), 2) << "the other persons' locked notes stay";
+    EXPECT_THROW(data.db().execute("DELETE FROM CNOTE"), db::FrozenRowError);
 }
 
 TEST(PurgeSteps, FollowTheOrderOfTheTablesForAClientAndADependent)

@@ -50,6 +50,8 @@ bool isReadOnlyPragma(const char *name)
     return false;
 }
 
+bool isLayerTriggerName(const QString &name);
+
 int authorize(void *, int action, const char *arg1, const char *arg2, const char *, const char *)
 {
     switch (action) {
@@ -65,6 +67,11 @@ int authorize(void *, int action, const char *arg1, const char *arg2, const char
     case SQLITE_DETACH:
         // Only through Database::attach(), which checks the file like open() does.
         return internalDepth > 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DROP_TRIGGER:
+    case SQLITE_DROP_TEMP_TRIGGER:
+        // The layer's own triggers number rows and guard frozen ones; SQL from outside (the query
+        // tool) does not take them away.
+        return (internalDepth == 0 && arg1 && isLayerTriggerName(QString::fromUtf8(arg1))) ? SQLITE_DENY : SQLITE_OK;
     case SQLITE_PRAGMA:
         if (internalDepth > 0)
             return SQLITE_OK;
@@ -115,8 +122,77 @@ QString autoIncTriggerBody(const QString &table, const QString &column)
         .arg(quoteIdentifier(autoIncTriggerName(table, column)), quoteIdentifier(table), quoteIdentifier(column));
 }
 
+QString sqlTextLiteral(const QString &text)
+{
+    QString q = text;
+    q.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + q + QLatin1Char('\'');
+}
+
+QString unquoted(QString quoted, QChar quote)
+{
+    quoted = quoted.mid(1, quoted.size() - 2);
+    return quoted.replace(QString(2, quote), QString(quote));
+}
+
+const QLatin1String FrozenUpdateSuffix(".frozen.update");
+const QLatin1String FrozenDeleteSuffix(".frozen.delete");
+
+QString frozenTriggerName(const QString &table, bool forDelete)
+{
+    return table + (forDelete ? FrozenDeleteSuffix : FrozenUpdateSuffix);
+}
+
+bool isLayerTriggerName(const QString &name)
+{
+    return name.contains(QLatin1String(".autoinc.")) || name.endsWith(FrozenUpdateSuffix)
+           || name.endsWith(FrozenDeleteSuffix);
+}
+
+// A frozen-rows trigger from its name on, as the engine keeps it after "CREATE TRIGGER ".
+QString frozenTriggerBody(const QString &table, const FrozenRowsDef &rule, bool forDelete)
+{
+    QString when = QStringLiteral("instr(OLD.%1, %2) > 0").arg(quoteIdentifier(rule.markColumn), sqlTextLiteral(rule.mark));
+    if (!forDelete) {
+        QStringList changed;
+        for (const QString &c : rule.columns)
+            changed << QStringLiteral("NEW.%1 IS NOT OLD.%1").arg(quoteIdentifier(c));
+        when += QStringLiteral(" AND (") + changed.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+    }
+    return QStringLiteral("%1 BEFORE %2 ON %3 FOR EACH ROW WHEN %4 BEGIN SELECT RAISE(ABORT, %5); END")
+        .arg(quoteIdentifier(frozenTriggerName(table, forDelete)),
+             forDelete ? QStringLiteral("DELETE") : QStringLiteral("UPDATE"), quoteIdentifier(table), when,
+             sqlTextLiteral(rule.message));
+}
+
+// Whether `sql` is, word for word, a frozen-rows trigger the layer makes for `table` under `name`.
+// The rule is read back from the text and the text made again from the rule: anything the layer
+// would not have written differs somewhere.
+bool isLayerFrozenTrigger(const QString &table, const QString &name, const QString &sql)
+{
+    const bool forDelete = name == frozenTriggerName(table, true);
+    if (!forDelete && name != frozenTriggerName(table, false))
+        return false;
+    static const QRegularExpression shape(QStringLiteral(
+        R"(^CREATE TRIGGER "(?:[^"]|"")*" BEFORE (?:UPDATE|DELETE) ON "(?:[^"]|"")*" FOR EACH ROW WHEN )"
+        R"(instr\(OLD\.("(?:[^"]|"")*"), ('(?:[^']|'')*')\) > 0(?: AND \((.*)\))? )"
+        R"(BEGIN SELECT RAISE\(ABORT, ('(?:[^']|'')*')\); END$)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = shape.match(sql);
+    if (!m.hasMatch())
+        return false;
+    FrozenRowsDef rule;
+    rule.markColumn = unquoted(m.captured(1), QLatin1Char('"'));
+    rule.mark = unquoted(m.captured(2), QLatin1Char('\''));
+    rule.message = unquoted(m.captured(4), QLatin1Char('\''));
+    static const QRegularExpression column(QStringLiteral(R"(NEW\.("(?:[^"]|"")*") IS NOT OLD\.)"));
+    for (auto it = column.globalMatch(m.captured(3)); it.hasNext();)
+        rule.columns << unquoted(it.next().captured(1), QLatin1Char('"'));
+    return sql == QStringLiteral("CREATE TRIGGER ") + frozenTriggerBody(table, rule, forDelete);
+}
+
 // Refuses a file (or an attached schema) that holds virtual tables, views, or triggers other than
-// the layer's own AUTOINC numbering. No file of ours has the others; a trigger in a copied or
+// the layer's own AUTOINC numbering and frozen-rows guards. No file of ours has the others; a trigger in a copied or
 // planted file would run inside every insert (deleting rows, say), and a view may hide expensive
 // calls behind a name that looks like a table.
 void refuseHostile(sqlite3 *h, const QString &schema, const QString &fileName)
@@ -143,6 +219,8 @@ void refuseHostile(sqlite3 *h, const QString &schema, const QString &fileName)
             const QString prefix = autoIncTriggerName(table, QString());
             if (name.startsWith(prefix)
                 && text(3) == QStringLiteral("CREATE TRIGGER ") + autoIncTriggerBody(table, name.mid(prefix.size())))
+                continue;
+            if (isLayerFrozenTrigger(table, name, text(3)))
                 continue;
             refused = QStringLiteral("a trigger (%1) that this program did not make").arg(name);
         } else if (type == QLatin1String("view")) {
@@ -317,7 +395,16 @@ QStringList createStatements(const TableDef &def)
                        .arg(quoteIdentifier(storedIndexName(def.name, autoIncIndexPrefix() + c.name)), table, col);
         out << QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + autoIncTriggerBody(def.name, c.name);
     }
+    out << frozenRowsStatements(def);
     return out;
+}
+
+QStringList frozenRowsStatements(const TableDef &def)
+{
+    if (!def.frozenRows.isSet())
+        return {};
+    return {QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + frozenTriggerBody(def.name, def.frozenRows, false),
+            QStringLiteral("CREATE TRIGGER IF NOT EXISTS ") + frozenTriggerBody(def.name, def.frozenRows, true)};
 }
 
 // What the connection knows of changes to its file (see changeStamp()).
@@ -954,6 +1041,53 @@ bool Database::createTable(const TableDef &def)
         detail::Statement(*this, sql).run();
     tx.commit();
     return true;
+}
+
+bool Database::installFrozenRows(const TableDef &def)
+{
+    requireOpen();
+    if (!def.frozenRows.isSet() || !tableExists(def.name))
+        return false;
+    bool made = false;
+    Transaction tx(*this);
+    for (const bool forDelete : {false, true}) {
+        const QString name = frozenTriggerName(def.name, forDelete);
+        const QString want = QStringLiteral("CREATE TRIGGER ") + frozenTriggerBody(def.name, def.frozenRows, forDelete);
+        const QVariant have = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = :n"),
+                                     {{QStringLiteral("n"), name}});
+        if (have.toString() == want)
+            continue;
+        // A guard of an earlier rule gives way to the rule as it stands now.
+        if (!have.isNull())
+            execInternal(m_handle, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(name)));
+        execInternal(m_handle, want);
+        made = true;
+    }
+    tx.commit();
+    return made;
+}
+
+qint64 Database::executePastFrozenRows(const QString &table, const QString &sql, const QVariantMap &params)
+{
+    requireOpen();
+    // Inside one transaction: no other connection ever sees the table without its guards, and a
+    // failure puts them back with everything else.
+    Transaction tx(*this);
+    QList<std::pair<QString, QString>> guards;
+    for (const bool forDelete : {false, true}) {
+        const QString name = frozenTriggerName(table, forDelete);
+        const QVariant text = scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = :n"),
+                                     {{QStringLiteral("n"), name}});
+        if (!text.isNull())
+            guards.append({name, text.toString()});
+    }
+    for (const auto &[name, text] : std::as_const(guards))
+        execInternal(m_handle, QStringLiteral("DROP TRIGGER %1").arg(quoteIdentifier(name)));
+    const qint64 changed = execute(sql, params);
+    for (const auto &[name, text] : std::as_const(guards))
+        execInternal(m_handle, text);
+    tx.commit();
+    return changed;
 }
 
 qint64 Database::execute(const QString &sql, const QVariantMap &params)

@@ -166,6 +166,16 @@ public:
     // AUTOINC columns). A table that exists is left exactly as it is; returns whether it was made.
     bool createTable(const TableDef &def);
 
+    // Makes the frozen-rows guards of `def` (schema.h) in a file whose table was made before the
+    // table had them, or under an earlier rule; true when something was made. A table the file
+    // lacks is left to createTable().
+    bool installFrozenRows(const TableDef &def);
+    // Runs `sql` past the frozen-rows guards of `table`: for the one kind of work that removes a
+    // frozen row's owner whole (the purge of a person), never for a change of the row itself. The
+    // guards are set aside and made again inside one transaction, so no other user ever meets
+    // the table unguarded. Returns the number of rows changed.
+    qint64 executePastFrozenRows(const QString &table, const QString &sql, const QVariantMap &params = {});
+
     // Runs SQL (several statements separated by ";" are run in turn) with named parameters
     // (":Name"; the map's keys without the colon, matched without regard to case). Every value is
     // bound, never placed in the text. Returns the number of rows changed.
@@ -239,8 +249,10 @@ private:
 QString quoteIdentifier(const QString &identifier);
 
 // The SQL statements that createTable() runs for `def`: the CREATE TABLE IF NOT EXISTS statement
-// first, then its indexes and AUTOINC triggers.
+// first, then its indexes, AUTOINC triggers and frozen-rows guards.
 QStringList createStatements(const TableDef &def);
+// The frozen-rows guards alone (none when the table has no such rule).
+QStringList frozenRowsStatements(const TableDef &def);
 
 // The name under which the engine stores index `index` of `table` ("CLIENT.idxPrimaryKey").
 QString storedIndexName(const QString &table, const QString &index);

@@ -53,6 +53,14 @@ public:
     using RecordChangedError::RecordChangedError;
 };
 
+// A trigger refused the change: a row frozen by its table's rule (schema.h, FrozenRowsDef) cannot
+// be changed or deleted. message() is the rule's own text.
+class FrozenRowError : public Error
+{
+public:
+    using Error::Error;
+};
+
 // A lock was held by another connection for longer than the busy time-out.
 class BusyError : public Error
 {

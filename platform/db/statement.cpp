@@ -46,6 +46,8 @@ void throwEngineError(sqlite3 *handle, int rc)
         if (extended == SQLITE_CONSTRAINT_UNIQUE || extended == SQLITE_CONSTRAINT_PRIMARYKEY
             || extended == SQLITE_CONSTRAINT_ROWID)
             throw DuplicateKeyError(message, rc & 0xff, extended);
+        if (extended == SQLITE_CONSTRAINT_TRIGGER)
+            throw FrozenRowError(message, rc & 0xff, extended);
         break;
     case SQLITE_BUSY:
         // Short locks are waited for (the busy time-out); this one was held longer.

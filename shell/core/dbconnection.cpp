@@ -41,6 +41,13 @@ void DatabaseConnection::setConnected(bool connected)
         qCWarning(lcConnections).noquote() << QStringLiteral("The columns of \"%1\" were left as they are: %2")
                                                   .arg(m_file, e.message());
     }
+    // Locked notes of a file made before the file guarded them get their guards now.
+    try {
+        schema::installFrozenRowGuards(*this, m_def->database);
+    } catch (const db::Error &e) {
+        qCWarning(lcConnections).noquote() << QStringLiteral("The locked rows of \"%1\" are not yet guarded: %2")
+                                                  .arg(m_file, e.message());
+    }
 }
 
 void DatabaseConnection::createDatabase()

@@ -24,6 +24,12 @@ enum class DatabaseId {
 // The room SYSTEMA.Password has for a salted password hash (see the SYSTEMA definition).
 inline constexpr int SystemaPasswordWidth = 128;
 
+// A note (CNOTE) is locked when its rich text keeps the document comment "L": this is how the
+// stored text holds it (see platform/wp/storage.h). The file refuses to change or delete such a
+// row, with LockedNoteMessage.
+inline constexpr const char *LockedNoteMark = "<meta name=\"pelk-comment\" content=\"L\" />";
+inline constexpr const char *LockedNoteMessage = "Record Locked";
+
 // The tables of a database, in the order in which they are created.
 const QList<db::TableDef> &tables(DatabaseId database);
 QStringList tableNames(DatabaseId database);

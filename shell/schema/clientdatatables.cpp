@@ -11,6 +11,16 @@ using namespace build;
 
 namespace {
 
+// A locked note is final: the file itself refuses to change or delete it, whichever window or
+// tool tries. Moving its person re-keys it; only the purge of the person removes it.
+db::TableDef lockedNotes(db::TableDef def)
+{
+    def.frozenRows = {QStringLiteral("NoteText"), QString::fromLatin1(LockedNoteMark),
+                      {QStringLiteral("NoteDesc"), QStringLiteral("NoteText"), QStringLiteral("KeyWords")},
+                      QString::fromLatin1(LockedNoteMessage)};
+    return def;
+}
+
 // The person columns of CLIENT in its own order. DEPEND and LCLIENT take their columns (and so
 // their types) from this list, so the three tables cannot drift apart.
 Columns clientColumns()
@@ -266,15 +276,15 @@ QList<db::TableDef> personTables()
                   {"NoteText", Memo},
               },
               {primaryKey({"ClientID", "DependentID", "LastName", "FirstName"})}),
-        table("CNOTE",
-              {
-                  {"ClientID", Integer},
-                  {"DependentID", SmallInt},
-                  {"NoteDesc", varchar(40)},
-                  {"NoteText", Memo},
-                  {"KeyWords", varchar(64)},
-              },
-              {primaryKey({"ClientID", "DependentID", "NoteDesc"})}),
+        lockedNotes(table("CNOTE",
+                          {
+                              {"ClientID", Integer},
+                              {"DependentID", SmallInt},
+                              {"NoteDesc", varchar(40)},
+                              {"NoteText", Memo},
+                              {"KeyWords", varchar(64)},
+                          },
+                          {primaryKey({"ClientID", "DependentID", "NoteDesc"})})),
         table("CIMAGE",
               {
                   {"ClientID", Integer},

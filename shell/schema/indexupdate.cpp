@@ -92,4 +92,15 @@ QStringList updateOutdatedIndexes(db::Database &db, DatabaseId database)
     return names;
 }
 
+QStringList installFrozenRowGuards(db::Database &db, DatabaseId database)
+{
+    if (db.isReadOnly())
+        return {};
+    QStringList made;
+    for (const db::TableDef &table : tables(database))
+        if (table.frozenRows.isSet() && db.installFrozenRows(table))
+            made << table.name;
+    return made;
+}
+
 } // namespace schema

@@ -28,4 +28,9 @@ QStringList outdatedIndexes(db::Database &db, DatabaseId database);
 // when another user holds the file longer than the busy time-out); the file is then unchanged.
 QStringList updateOutdatedIndexes(db::Database &db, DatabaseId database);
 
+// Makes the frozen-rows guards (locked notes) of `database`'s tables that the open file lacks, or
+// holds under an earlier rule; returns the names of the tables that got them. Nothing is done on
+// a file open read-only. Throws db::Error; the file is then unchanged.
+QStringList installFrozenRowGuards(db::Database &db, DatabaseId database);
+
 } // namespace schema

@@ -73,7 +73,11 @@ inline db::IndexDef caseInsensitive(db::IndexDef def)
 inline db::TableDef table(const QString &name, const Columns &columns,
                           const QList<db::IndexDef> &indexes = {})
 {
-    return {name, columns, indexes};
+    db::TableDef def;
+    def.name = name;
+    def.columns = columns;
+    def.indexes = indexes;
+    return def;
 }
 
 } // namespace schema::build

@@ -19,6 +19,7 @@
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/tableeditor.h"
 #include "shell/fmtableview.h"
+#include "shell/schema/catalogue.h"
 #include "shell/tests/admintoolsfixture.h"
 #include "testsupport/support/modal.h"
 
@@ -189,6 +190,29 @@ TEST_F(TableViewTest, RowInEditIsSavedBeforeAnotherTableOrFileOpensOrKeepsItsTab
     fm.Navigator->click(ui::DBNavigator::Cancel);
     fm.ChooseFile(other);
     EXPECT_EQ(fm.dbTblViewer.fileName(), other);
+}
+
+TEST_F(TableViewTest, LockedNoteIsRefusedByTheFileWhateverIsTypedHere)
+{
+    const QString locked = QStringLiteral("<html><head>%1</head><body>final</body></html>").arg(schema::LockedNoteMark);
+    dbPELK.execute("INSERT INTO CNOTE (ClientID, DependentID, NoteDesc, NoteText) VALUES (1, 0, 'Final', :t)",
+                   {{"t", locked}});
+    TfmTableView fm(ctx);
+    fm.show();
+    fm.TableCombo->setCurrentText("CNOTE");
+    ASSERT_TRUE(fm.DBtable->isActive());
+
+    fm.Navigator->click(ui::DBNavigator::Edit);
+    ASSERT_TRUE(fm.TableModel->setData(fm.TableModel->index(0, fm.TableModel->columnOfField("NoteText")), "rewritten"));
+    fm.Navigator->click(ui::DBNavigator::Post);
+    EXPECT_EQ(msgs.lastKind(), ui::MsgKind::Error);
+    EXPECT_EQ(msgs.lastText(), "Record Locked");
+    fm.Navigator->click(ui::DBNavigator::Cancel);
+    msgs.clear();
+    msgs.answerNext(ui::MsgButton::Yes);
+    fm.Navigator->click(ui::DBNavigator::Delete);
+    EXPECT_EQ(msgs.lastText(), "Record Locked");
+    EXPECT_EQ(dbPELK.scalar("SELECT NoteText FROM CNOTE").toString(), locked);
 }
 
 TEST_F(TableViewTest, LastFileChosenIsOpenedNextTimeAndAMissingOneFallsBackToTheClientData)

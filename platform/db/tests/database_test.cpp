@@ -278,6 +278,159 @@ TEST_F(DatabaseTest, FilesWithVirtualTablesTriggersOrViewsAreRefused)
     }
 }
 
+// A table of notes whose rows freeze once their text carries the mark "[L]".
+db::TableDef frozenNotesTable(const QString &mark = QStringLiteral("[L]"))
+{
+    db::TableDef t;
+    t.name = QStringLiteral("NOTE");
+    t.columns = {{"OwnerID", "INTEGER"}, {"NoteDesc", "VARCHAR(40)"}, {"NoteText", "MEMO"}, {"KeyWords", "VARCHAR(64)"}};
+    t.indexes = {{QStringLiteral("idxPrimaryKey"), {"OwnerID", "NoteDesc"}, true, true}};
+    t.frozenRows = {QStringLiteral("NoteText"), mark, {QStringLiteral("NoteDesc"), QStringLiteral("NoteText"),
+                                                      QStringLiteral("KeyWords")},
+                    QStringLiteral("Record Locked")};
+    return t;
+}
+
+TEST_F(DatabaseTest, FrozenRowsRefuseChangeAndDeleteWhateverPathRunsThem)
+{
+    const QString file = path(QStringLiteral("notes.abs"));
+    {
+        db::Database d;
+        d.create(file, 4096);
+        d.createTable(frozenNotesTable());
+        d.execute("INSERT INTO NOTE VALUES (1, 'open', 'draft', ''), (1, 'locked', 'final [L] it''s done', '')");
+    }
+    // Opened again: the file with the layer's guards is its own, not a hostile one.
+    db::Database d;
+    d.open(file);
+    struct Case
+    {
+        const char *name;
+        const char *sql;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"text of a frozen row", "UPDATE NOTE SET NoteText = 'changed' WHERE NoteDesc = 'locked'", true},
+        {"description of a frozen row", "UPDATE NOTE SET NoteDesc = 'other' WHERE NoteDesc = 'locked'", true},
+        {"key words of a frozen row", "UPDATE NOTE SET KeyWords = 'x' WHERE NoteDesc = 'locked'", true},
+        {"text emptied", "UPDATE NOTE SET NoteText = NULL WHERE NoteDesc = 'locked'", true},
+        {"frozen row deleted", "DELETE FROM NOTE WHERE NoteDesc = 'locked'", true},
+        {"every row deleted", "DELETE FROM NOTE", true},
+        {"owner moved", "UPDATE NOTE SET OwnerID = 2 WHERE NoteDesc = 'locked'", false},
+        {"unfrozen row changed", "UPDATE NOTE SET NoteText = 'draft 2' WHERE NoteDesc = 'open'", false},
+        {"unfrozen row frozen", "UPDATE NOTE SET NoteText = NoteText || ' [L]' WHERE NoteDesc = 'open'", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db::Transaction tx(d);
+        if (c.refused) {
+            try {
+                d.execute(QString::fromLatin1(c.sql));
+                ADD_FAILURE() << "not refused";
+            } catch (const db::FrozenRowError &e) {
+                EXPECT_EQ(e.message(), QStringLiteral("Record Locked"));
+            }
+            EXPECT_EQ(d.scalar("SELECT NoteText FROM NOTE WHERE NoteDesc = 'locked'").toString(),
+                      QStringLiteral("final [L] it's done"));
+        } else {
+            EXPECT_NO_THROW(d.execute(QString::fromLatin1(c.sql)));
+        }
+        tx.rollback();
+    }
+
+    // Through a cursor, as every window edits.
+    db::Table t(d, QStringLiteral("NOTE"));
+    t.open();
+    ASSERT_TRUE(t.locate(QStringLiteral("NoteDesc"), QStringLiteral("locked")));
+    t.edit();
+    t.field(QStringLiteral("NoteText")).setString(QStringLiteral("rewritten"));
+    EXPECT_THROW(t.post(), db::FrozenRowError);
+    t.cancel();
+    EXPECT_THROW(t.remove(), db::FrozenRowError);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM NOTE").toLongLong(), 2);
+
+    // SQL from outside cannot take the guards away.
+    EXPECT_THROW(d.execute("DROP TRIGGER \"NOTE.frozen.delete\""), db::Error);
+    EXPECT_THROW(d.execute("DROP TRIGGER \"NOTE.frozen.update\""), db::Error);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 2);
+}
+
+TEST_F(DatabaseTest, FrozenRowsGoOnlyWithTheWorkThatRemovesTheirOwnerWhole)
+{
+    db::Database d;
+    d.create(path(), 4096);
+    d.createTable(frozenNotesTable());
+    d.execute("INSERT INTO NOTE VALUES (1, 'a', 'x [L]', ''), (1, 'b', 'y', ''), (2, 'c', 'z [L]', '')");
+
+    EXPECT_EQ(d.executePastFrozenRows(QStringLiteral("NOTE"), QStringLiteral("DELETE FROM NOTE WHERE OwnerID = :o"),
+                                      {{QStringLiteral("o"), 1}}),
+              2);
+    EXPECT_EQ(d.scalar("SELECT group_concat(NoteDesc) FROM NOTE").toString(), QStringLiteral("c"));
+    // The guards are back at once.
+    EXPECT_THROW(d.execute("DELETE FROM NOTE WHERE OwnerID = 2"), db::FrozenRowError);
+
+    // A failure midway puts everything back, guards included.
+    EXPECT_THROW(d.executePastFrozenRows(QStringLiteral("NOTE"), QStringLiteral("DELETE FROM NOTE WHERE NoSuchColumn = 1")),
+                 db::Error);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 2);
+    EXPECT_THROW(d.execute("DELETE FROM NOTE"), db::FrozenRowError);
+}
+
+TEST_F(DatabaseTest, OlderFileGetsTheFrozenRowGuardsOfItsTable)
+{
+    db::TableDef unguarded = frozenNotesTable();
+    unguarded.frozenRows = {};
+    db::Database d;
+    d.create(path(), 4096);
+    d.createTable(unguarded);
+    d.execute("INSERT INTO NOTE VALUES (1, 'a', 'x [L]', '')");
+    EXPECT_FALSE(d.installFrozenRows(unguarded));
+
+    EXPECT_TRUE(d.installFrozenRows(frozenNotesTable()));
+    EXPECT_FALSE(d.installFrozenRows(frozenNotesTable())) << "made once";
+    EXPECT_THROW(d.execute("DELETE FROM NOTE"), db::FrozenRowError);
+
+    // A rule that changed replaces the guards of the old one.
+    EXPECT_TRUE(d.installFrozenRows(frozenNotesTable(QStringLiteral("{L}"))));
+    EXPECT_NO_THROW(d.execute("UPDATE NOTE SET NoteText = 'x {L}'"));
+    EXPECT_THROW(d.execute("DELETE FROM NOTE"), db::FrozenRowError);
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 2);
+}
+
+TEST_F(DatabaseTest, TriggersPosingAsFrozenRowGuardsAreRefused)
+{
+    const QString guard = QStringLiteral(
+        "CREATE TRIGGER \"t.frozen.delete\" BEFORE DELETE ON \"t\" FOR EACH ROW WHEN instr(OLD.\"x\", 'L') > 0 "
+        "BEGIN SELECT RAISE(ABORT, 'Record Locked'); END;");
+    struct Case
+    {
+        const char *name;
+        QString sql;
+    };
+    const Case cases[] = {
+        {"another deed in the body", QString(guard).replace("SELECT RAISE(ABORT, 'Record Locked');", "DELETE FROM t;")},
+        {"another name", QString(guard).replace("t.frozen.delete", "t.frozen.delete2")},
+        {"on another table", QString(guard).replace("ON \"t\"", "ON \"u\"")},
+        {"after, not before", QString(guard).replace("BEFORE DELETE", "AFTER DELETE")},
+        {"update guard that deletes",
+         QString("CREATE TRIGGER \"t.frozen.update\" BEFORE UPDATE ON \"t\" FOR EACH ROW WHEN instr(OLD.\"x\", 'L') > 0 "
+                 "AND (NEW.\"x\" IS NOT OLD.\"x\" OR (SELECT count(*) FROM t) > 0 OR NEW.\"x\" IS NOT OLD.\"x\") "
+                 "BEGIN SELECT RAISE(ABORT, 'Record Locked'); END;")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(QStringLiteral("posing-%1.abs").arg(QString::fromLatin1(c.name).replace(' ', '-')));
+        makeRawFile(file, ("CREATE TABLE t (x); CREATE TABLE u (x); " + c.sql).toUtf8().constData());
+        db::Database d;
+        EXPECT_THROW(d.open(file), db::HostileFileError);
+    }
+    // The guard word for word opens.
+    const QString file = path(QStringLiteral("genuine.abs"));
+    makeRawFile(file, ("CREATE TABLE t (x); " + guard).toUtf8().constData());
+    db::Database d;
+    EXPECT_NO_THROW(d.open(file));
+}
+
 TEST_F(DatabaseTest, FilesWithTheLayersOwnNumberingTriggersOpen)
 {
     for (const QString &key : {QString(), QStringLiteral("the key")}) {

@@ -140,3 +140,31 @@ TEST(IndexUpdate, AFileMadeNowHasNothingOutdated)
         EXPECT_TRUE(schema::outdatedIndexes(d, database).isEmpty());
     }
 }
+
+TEST(FrozenRowGuards, AnOlderClientFileGetsTheLockedNoteGuardOnce)
+{
+    testsupport::TempDir dir;
+    const QString file = dir.file("older.abs");
+    {
+        db::Database d;
+        d.create(file, 8192);
+        for (db::TableDef t : schema::tables(schema::DatabaseId::ClientData)) {
+            t.frozenRows = {}; // as files were made before notes were guarded
+            d.createTable(t);
+        }
+        d.execute("INSERT INTO CNOTE (ClientID, DependentID, NoteDesc, NoteText) VALUES (1, 0, 'Final', :t)",
+                  {{"t", QString::fromLatin1(schema::LockedNoteMark)}});
+    }
+    {
+        db::Database readOnly;
+        readOnly.open(file, QString(), 0, db::Database::Access::ReadOnly);
+        EXPECT_TRUE(schema::installFrozenRowGuards(readOnly, schema::DatabaseId::ClientData).isEmpty());
+    }
+    db::Database d;
+    d.open(file);
+    EXPECT_EQ(schema::installFrozenRowGuards(d, schema::DatabaseId::ClientData), QStringList{"CNOTE"});
+    EXPECT_TRUE(schema::installFrozenRowGuards(d, schema::DatabaseId::ClientData).isEmpty());
+    EXPECT_THROW(d.execute("DELETE FROM CNOTE"), db::FrozenRowError);
+    EXPECT_THROW(d.execute("UPDATE CNOTE SET NoteText = 'x'"), db::FrozenRowError);
+    EXPECT_NO_THROW(d.execute("UPDATE CNOTE SET ClientID = 2")) << "a move of its person takes the note along";
+}
