@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFile>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -16,16 +17,19 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "clients/containergrid.h"
 #include "clients/fmclientlist.h"
 #include "clients/fmclientpurge.h"
 #include "clients/fmclientsoundex.h"
 #include "clients/fmfindlastname.h"
 #include "clients/linearclient.h"
 #include "clients/personkeys.h"
+#include "clients/personnotes.h"
 #include "clients/personrules.h"
 #include "clients/windowsupport.h"
 #include "fieldnames/clientdata.h"
@@ -40,6 +44,7 @@
 #include "platform/ui/waitcursor.h"
 #include "platform/ui/windowmnemonics.h"
 #include "shell/core/fmlookupeditfrombtn.h"
+#include "shell/core/lenttimers.h"
 #include "shell/core/utils.h"
 #include "shell/core/zipcodefill.h"
 
@@ -57,23 +62,13 @@ const ClientSortOrder SortOrders[ClientSortOrderCount] = {
     {5, "&6 Search Name", "Search Name", "BySearchName", "Enter Search Name"},
 };
 
-const char *const TelephoneMask = "999-999-9999;_";
-
-// The drop-down of the best time to call: suggestions, any text may be typed.
-const QStringList BestCallTimes = {
-    "Nights",  "Days",   "Weekends", "Monday",        "Tuesday",          "Wednesday",
-    "Thursday", "Friday", "Saturday", "Sunday",       "AM",               "PM",
-    "Morning", "Early Morning", "Late Morning", "Just Before Lunch", "After Lunch", "End Of Work Day",
-    "Supper Time", "", " ",
-};
-
 // The tool panel stacks its buttons from the top, each a fifteenth of its height, in a fixed
 // order of places; the commands that are not part of the screen yet leave their places empty.
 class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13, plShowProducts = 14 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -95,11 +90,6 @@ private:
     }
     QList<std::pair<QToolButton *, int>> m_buttons;
 };
-
-const char *const StateMask = ">AA;_";
-const char *const ZipMask = "99999;_";
-const char *const PlusFourMask = "9999;_";
-
 
 QString currencyText(const db::Field &f)
 {
@@ -128,6 +118,9 @@ TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
       DBzip(ctx.dbPELK, QStringLiteral("ZIPCODE")),
       DBtags(ctx.dbPELK, QStringLiteral("TAGS")),
       DBcomagent(ctx.dbPELK, QStringLiteral("COMAGENT")),
+      QueryDepend(ctx.dbPELK),
+      QueryActivity(ctx.dbPELK),
+      ProductQuery(ctx.dbPELK),
       m_ctx(ctx)
 {
     fmClient = this;
@@ -138,25 +131,41 @@ TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
     outer->setContentsMargins(4, 4, 4, 4);
     buildMenus();
 
-    auto *middle = new QHBoxLayout;
-    Notebook = new QTabWidget(this);
+    // The tabs and the tool panel above, the products panel of the current person below.
+    ProductsSplitter = new QSplitter(Qt::Vertical, this);
+    ProductsSplitter->setObjectName(QStringLiteral("ProductsSplitter"));
+    auto *upper = new QWidget(ProductsSplitter);
+    auto *middle = new QHBoxLayout(upper);
+    middle->setContentsMargins(0, 0, 0, 0);
+    Notebook = new QTabWidget(upper);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     buildGeneralPanel();
     buildMorePanel();
     // The notes, dependents, activity history and document containers of the client.
-    for (const char *title : {"&3 Notes", "&4 Dependents", "&5 Activity History", "&6 Image Containers"})
-        Notebook->addTab(new QWidget(Notebook), QString::fromLatin1(title));
+    NotesTab = new TPersonNotes(ctx, DBcnote, DBclient, TPersonNotes::clientScreen(), Notebook);
+    if (SelectQuickWriteDocument)
+        NotesTab->SelectDocument = [this] { return SelectQuickWriteDocument(m_ctx, this); };
+    if (SendNoteAsEmail)
+        NotesTab->SendAsEmail = [this](const QString &noteText) {
+            SendNoteAsEmail(m_ctx, this, DBclient.field(CLIENT::Email).asString(), noteText);
+        };
+    Notebook->addTab(NotesTab, QStringLiteral("&3 Notes"));
+    buildDependentsTab();
+    buildHistoryTab();
+    auto *containers = new QWidget(Notebook);
+    auto *containersLayout = new QVBoxLayout(containers);
+    Containers = new TContainerGrid(ctx.dbPELK, containers);
+    containersLayout->addWidget(Containers);
+    Notebook->addTab(containers, QStringLiteral("&6 Image Containers"));
+    ClientNotesSBTimer = BorrowTimer(this, LentTimer::ClientNotesSB, [this] { NotesTab->tick(); });
     middle->addWidget(Notebook, 1);
     buildToolPanel();
     buildActivityCommands();
     middle->addWidget(ToolPanel);
-    outer->addLayout(middle, 1);
-
-    // The products panel of the current client sits below the tabs.
-    ProductsPanel = new QWidget(this);
-    ProductsPanel->setObjectName(QStringLiteral("ProductsPanel"));
-    ProductsPanel->hide();
-    outer->addWidget(ProductsPanel);
+    buildProductsPanel();
+    ProductsSplitter->setStretchFactor(0, 3);
+    ProductsSplitter->setStretchFactor(1, 1);
+    outer->addWidget(ProductsSplitter, 1);
 
     buildButtonBar();
 
@@ -298,6 +307,10 @@ void TfmClient::buildToolPanel()
     DialSBtn = button(QStringLiteral("Dial Preferred Phone"));
     connect(DialSBtn, &QToolButton::clicked, DialPreferredPhone1, &QAction::trigger);
     panel->put(DialSBtn, ToolButtonPanel::plDial);
+    ShowProductsSBtn = button(QStringLiteral("Show Products"));
+    ShowProductsSBtn->setCheckable(true);
+    connect(ShowProductsSBtn, &QToolButton::clicked, this, &TfmClient::ShowProductsClick);
+    panel->put(ShowProductsSBtn, ToolButtonPanel::plShowProducts);
 }
 
 void TfmClient::buildGeneralPanel()
@@ -516,7 +529,7 @@ void TfmClient::bindControls()
     cbSmoker->setItems({QStringLiteral("Non-Smoker"), QStringLiteral("Smoker"), QStringLiteral("Unknown")},
                        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")});
     cbSmoker->link()->bind(&DBclient, CLIENT::StateCode);
-    cbBestCallTime->setItems(BestCallTimes);
+    cbBestCallTime->setItems(BestCallTimes());
     cbBestCallTime->link()->bind(&DBclient, CLIENT::BestCallTime);
     cbAgentName->setLookup(&DBcomagent, COMAGENT::Name, {COMAGENT::Name, COMAGENT::AgentNo},
                            QStringLiteral("<unassigned>"));
@@ -558,6 +571,7 @@ void TfmClient::installTableEvents()
     };
 
     connect(&DBclient, &db::DataSet::stateChanged, this, &TfmClient::updateEditState);
+    connect(&DBcnote, &db::DataSet::stateChanged, this, &TfmClient::updateEditState);
     connect(&DBclient, &db::DataSet::scrolled, this, &TfmClient::clientRowChanged);
     connect(&DBclient, &db::DataSet::fieldChanged, this, [this](int index) {
         if (index == DBclient.fieldIndex(CLIENT::DOB))
@@ -580,9 +594,11 @@ void TfmClient::openTables()
         DBcnote.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBcnote.setMaster(&DBclient, {QStringLiteral("ClientID"), QStringLiteral("DependentID")});
         DBcnote.open();
+        NotesTab->bindNotes();
         DBcimage.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBcimage.setMaster(&DBclient, {QStringLiteral("ClientID"), QStringLiteral("DependentID")});
         DBcimage.open();
+        Containers->setOwner(&DBclient, schema::ImageKind::Client);
         DBzip.setReadOnly(true);
         DBzip.setIndexName(QStringLiteral("idxPrimaryKey"));
         DBzip.open();
@@ -617,6 +633,7 @@ void TfmClient::showEvent(QShowEvent *event)
         });
     ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::AllPanels,
                              ui::ScalingMessages::boxes());
+    NotesTab->Notes->restoreView(m_storage);
     if (clientOpen()) {
         const int stored = storedSortTag();
         if (stored != m_sortTag) {
@@ -678,10 +695,19 @@ void TfmClient::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    if (!NotesTab->OfferToSave()) {
+        event->ignore();
+        return;
+    }
+    ClientNotesSBTimer->stop();
+    if (m_storage)
+        NotesTab->Notes->saveView(m_storage);
     if (m_storage)
         m_storage->writeInteger(QStringLiteral("SortOrder"), m_sortTag);
     for (ui::FieldLink *link : findChildren<ui::FieldLink *>())
         link->bind(nullptr, QString());
+    for (db::Query *q : {&QueryDepend, &QueryActivity, &ProductQuery})
+        q->close();
     for (db::Table *t : {&DBcimage, &DBcnote, &DBdepend, &DBclient, &DBclientid, &DBlclient, &DBzip, &DBtags, &DBcomagent})
         t->close();
     // The last client exported to the forms program holds personal data: it does not outlive
@@ -703,6 +729,25 @@ bool TfmClient::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == IDLabel && event->type() == QEvent::MouseButtonDblClick) {
         GoToDefaultClient();
+        return true;
+    }
+    if (watched == DependGrid && event->type() == QEvent::Resize)
+        sizeDependentColumns();
+    if (watched == DependSearch && event->type() == QEvent::KeyPress) {
+        // Alt+Down empties the search.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier)) {
+            DependSearch->clear();
+            return true;
+        }
+    }
+    if (watched == ProductGrid && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        ui::showInformation(QStringLiteral("No Delete Allowed Here"), this);
+        return true;
+    }
+    if (ActivityNotesView && watched == ActivityNotesView->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        HistoryNotesClick();
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -771,7 +816,7 @@ void TfmClient::calculateAge()
         if (!dob.isNull())
             years = YearsBetween(dob.asDate(), os::today());
     }
-    AgeLabel->setText(AgeYearsText(years));
+    AgeLabel->setText(AgeText(years));
     ShowOfficeExtension();
 }
 
@@ -780,12 +825,23 @@ void TfmClient::clientRowChanged()
     const bool group = chkEnableGroup->link()->hasRow() && DBclient.field(CLIENT::EnableGroup).asBoolean();
     Notebook->setTabText(pgDependents, group ? QStringLiteral("&4 Employees") : QStringLiteral("&4 Dependents"));
     calculateAge();
+    // What hangs off the client follows it.
+    if (DBclient.isActive() && !DBclient.isEditing()) {
+        if (Notebook->currentIndex() == pgDependents)
+            RefreshDependentList();
+        else if (Notebook->currentIndex() == pgActivity)
+            RefreshActivityHistory();
+        RefreshProducts();
+    }
 }
 
 void TfmClient::updateEditState()
 {
     const bool active = clientOpen();
-    const bool editing = active && DBclient.isEditing();
+    const bool clientEditing = active && DBclient.isEditing();
+    // A note being written holds the client where it is, as an edit of the client does.
+    const bool noteEditing = NotesTab && NotesTab->isEditing();
+    const bool editing = clientEditing || noteEditing;
     const bool inserting = active && DBclient.state() == db::DataSet::State::Insert;
     const int page = Notebook->currentIndex();
     bool hasRow = false;
@@ -803,8 +859,8 @@ void TfmClient::updateEditState()
     ListBtn->setEnabled(active && !editing && !ListOpen);
     HelpBtn->setEnabled(!editing);
     CloseBtn->setEnabled(!editing);
-    SaveBtn->setEnabled(editing && (page == pgGeneral || page == pgMore));
-    CancelBtn->setEnabled(editing);
+    SaveBtn->setEnabled(clientEditing && (page == pgGeneral || page == pgMore));
+    CancelBtn->setEnabled(clientEditing);
 
     for (QAction *a : {Find1, SetAsDefaultClient1})
         a->setEnabled(active && !editing);
@@ -834,12 +890,37 @@ void TfmClient::updateEditState()
     // A client being made has no notes, dependents, activities or documents yet.
     for (int p = pgNotes; p <= pgImages; ++p)
         Notebook->setTabEnabled(p, !inserting);
+    if (NotesTab)
+        NotesTab->updateEnabling();
+    // The Dependents tab.
+    const bool dependents = hasRow && !dependentListEmpty();
+    DependAddBtn->setEnabled(hasRow);
+    DependEditBtn->setEnabled(dependents);
+    DependDeleteBtn->setEnabled(hasRow);
+    DependMoveBtn->setEnabled(dependents);
+    HistNewBtn->setEnabled(hasRow);
+    HistPrintBtn->setEnabled(hasRow);
 }
 
 void TfmClient::notebookChanged(int page)
 {
+    const int left = m_page;
+    m_page = page;
+    // A note being written is saved or dropped before the Notes tab is left; one the database
+    // refuses keeps the tab open, with the note still in edit.
+    if (left == pgNotes && page != pgNotes && NotesTab->isEditing() && !NotesTab->OfferToSave()) {
+        Notebook->setCurrentIndex(pgNotes);
+        return;
+    }
     UpdateCaption(page);
+    if (page == pgDependents) {
+        RefreshDependentList();
+        sizeDependentColumns();
+    } else if (page == pgActivity) {
+        RefreshActivityHistory();
+    }
     updateEditState();
+    RefreshProducts();
     focusForPage(page);
 }
 
@@ -849,6 +930,14 @@ void TfmClient::focusForPage(int page)
         eCustomerNo->setFocus();
     else if (page == pgMore)
         eHome->setFocus();
+    else if (page == pgNotes)
+        NotesTab->NoteList->setFocus();
+    else if (page == pgDependents)
+        DependGrid->setFocus();
+    else if (page == pgActivity)
+        ActivityGrid->setFocus();
+    else if (page == pgImages)
+        Containers->Grid->setFocus();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -908,13 +997,7 @@ void TfmClient::lookupButtonClick(int tag)
             else
                 DBclient.edit();
         }
-        if (tag == 1) {
-            DBclient.field(CLIENT::Company).setString(entry);
-        } else if (tag == 3) {
-            DBclient.field(CLIENT::AgentName).setString(entry);
-        } else if (tag == 9) {
-            AppendTagToField(DBclient.field(CLIENT::Tag), entry, this);
-        }
+        ApplyLookupEntry(DBclient, tag, entry, this);
     } catch (const db::Error &e) {
         showError(e.message());
     }
@@ -926,7 +1009,7 @@ void TfmClient::lookupButtonClick(int tag)
 bool TfmClient::LocateClient(int clientId)
 {
     // Moving off a row being typed into would post it unasked.
-    if (!clientOpen() || DBclient.isEditing())
+    if (!clientOpen() || DBclient.isEditing() || (NotesTab && NotesTab->isEditing()))
         return false;
     return DBclient.locate(CLIENT::ClientID, clientId);
 }

@@ -16,14 +16,20 @@
 // another user meanwhile is never overwritten silently (see SaveClient).
 
 #include <functional>
+#include <memory>
+#include <optional>
 
 #include <QPointer>
+#include <QPrinter>
 #include <QString>
 #include <QWidget>
 
 #include "clients/personkeys.h"
+#include "clients/personnotes.h"
 #include "shell/core/appcontext.h"
+#include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/report/printjob.h"
 
 class QAction;
 class QActionGroup;
@@ -32,8 +38,22 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTabWidget;
+class QTableView;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QSplitter;
+class ActivityGridModel;
+class TContainerGrid;
+class QTimer;
 class QToolButton;
 
+namespace db {
+class DataSetModel;
+}
+namespace wp {
+class Editor;
+}
 namespace ui {
 class DBCheckBox;
 class DBComboBox;
@@ -124,6 +144,10 @@ public:
     // Opens the Product Control Center on a person. The products subsystem builds on this one, so
     // the program's wiring sets it; without it the screen offers no products command.
     static std::function<void(int clientId, int dependentId)> ShowProducts;
+    // Opens the Product Control Center at one product of a person (`productKind` a ProductKind),
+    // and the product's editor too when `openEditor` is set. Set by the wiring like ShowProducts.
+    static inline std::function<void(int clientId, int dependentId, int sequenceNo, int productKind, bool openEditor)>
+        ShowProduct;
     // "&Product Control Center...": the current client's products.
     void ProductsClick();
     void ButtonBarBtnClick(int tag);
@@ -146,6 +170,41 @@ public:
     void ActivityHistoryClick();
     // "&Dial Preferred Phone...": the quick dialler on the person's preferred telephone.
     void DialPreferredPhoneClick();
+
+    // ---- Dependents tab (fmclientdependents.cpp) ----------------------------------------------
+    // Reads the dependents list again (in the order and under the filter chosen).
+    void RefreshDependentList();
+    // Target 0: DBdepend goes to the dependent; target 1: the list does. A dependent that is not
+    // there changes nothing.
+    void SyncDependent(int clientId, int dependentId, int target);
+    // The dependent editor in mode 3 (new) or 2 (the current dependent); its result.
+    int EditDependent(int mode);
+    void DependentEditClick();
+    // Purges the dependent chosen in the list, after two questions.
+    void DependentDeleteClick();
+    // Makes the dependent chosen in the list a client of its own.
+    void DependentMoveClick();
+
+    // ---- Activity History tab (fmclienthistory.cpp) -------------------------------------------
+    void RefreshActivityHistory();
+    void HistoryEditClick();
+    void HistoryNotesClick();
+    // 0 "&Incomplete", 1 "&Completed", 2 "&Ignore", 3 "&Delete".
+    void HistoryStatusClick(int tag);
+    void HistoryPrintClick();
+    // Where the history's "Print" goes (the user chooses unless a caller changes these).
+    report::PrintOptions HistoryPrintSettings;
+    const report::Document *printedHistory() const;
+
+    // ---- products panel (fmclientproducts.cpp) ------------------------------------------------
+    // "Show Products": shows or hides the panel.
+    void ShowProductsClick();
+    // Reads the chosen kind of products of the person shown again (only while the panel shows).
+    void RefreshProducts();
+    // "Open": the Control Center at the chosen product, its editor too from now on.
+    void ProductOpenClick();
+    // A double-click on a product.
+    void ProductOpen();
 
     // ---- controls -----------------------------------------------------------------------------
     QMenuBar *MenuBar = nullptr;
@@ -185,8 +244,49 @@ public:
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenImport;
     // The same for the editors of the import's schema and mapping files ("Import &Utility...").
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenImportUtility;
+    // The Quick Write document picker of the notes' "Quick Merge" (here and in the dependent
+    // editor); nullopt when nothing was chosen. Unset, "Quick Merge" is not offered.
+    static inline std::function<std::optional<QuickWriteDocument>(AppContext &ctx, QWidget *parent)>
+        SelectQuickWriteDocument;
+    // Sends a note's rich text by e-mail to `address` ("Send Note As E-Mail"). Unset, the command
+    // is not offered.
+    static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address, const QString &noteText)>
+        SendNoteAsEmail;
 
     QTabWidget *Notebook = nullptr;
+    QSplitter *ProductsSplitter = nullptr;
+    TPersonNotes *NotesTab = nullptr;   // "&3 Notes"
+    QTimer *ClientNotesSBTimer = nullptr;
+
+    // "&4 Dependents".
+    db::Query QueryDepend;
+    db::DataSetModel *DependModel = nullptr;
+    QTableView *DependGrid = nullptr;
+    QPushButton *DependAddBtn = nullptr, *DependEditBtn = nullptr, *DependDeleteBtn = nullptr, *DependMoveBtn = nullptr;
+    QLineEdit *DependSearch = nullptr;
+    QToolButton *DependSearchClear = nullptr;
+    QComboBox *DependSortBox = nullptr;
+    QCheckBox *DependFiltered = nullptr;
+
+    // "&5 Activity History".
+    db::Query QueryActivity;
+    ActivityGridModel *ActivityModel = nullptr;
+    QTableView *ActivityGrid = nullptr;
+    wp::Editor *ActivityNotesView = nullptr;
+    QPushButton *HistNewBtn = nullptr, *HistEditBtn = nullptr, *HistStatusBtn = nullptr, *HistNotesBtn = nullptr,
+                *HistPrintBtn = nullptr, *HistHelpBtn = nullptr;
+    QAction *SortDescending1 = nullptr, *SortAscending1 = nullptr;
+
+    // "&6 Image Containers".
+    TContainerGrid *Containers = nullptr;
+
+    // The products panel.
+    db::Query ProductQuery;
+    db::DataSetModel *ProductModel = nullptr;
+    QTableView *ProductGrid = nullptr;
+    QList<QPushButton *> ProductKindBtns; // "Policy" .. "Other Assets", Tags 1 to 6
+    QPushButton *ProductOpenBtn = nullptr;
+    QToolButton *ShowProductsSBtn = nullptr;
     QWidget *PanelGeneral = nullptr;
     QWidget *PanelMore = nullptr;
     QWidget *ProductsPanel = nullptr;
@@ -231,6 +331,17 @@ private:
     AppContext &m_ctx;
 
     void buildMenus();
+    void buildDependentsTab();
+    void buildHistoryTab();
+    void buildProductsPanel();
+    void sizeDependentColumns();
+    void dependentSearchChanged();
+    bool dependentListEmpty();
+    bool historyEmpty();
+    void returnToActivity(qint64 uniqueId);
+    bool supportMode() const;
+    bool productGridEmpty();
+    PersonKey productPerson();
     void buildToolPanel();
     void buildActivityCommands();
     // The person the activity commands act on: the dependent chosen on the Dependents tab, else
@@ -274,6 +385,10 @@ private:
     QPointer<QWidget> m_clientList;
     int m_sortTag = SortByName;
     bool m_shown = false;
+    int m_page = pgGeneral;
+    bool m_syncingDependent = false;
+    std::unique_ptr<report::PrintJob> m_historyPrint;
+    QPrinter m_historyNotesPrinter;
 };
 
 // The client screen while it is open; nullptr otherwise.

@@ -2,7 +2,6 @@
 // button with its drop-down; and the dialler on the person's preferred telephone.
 
 #include <QAction>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -18,7 +17,6 @@
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/os/clock.h"
-#include "platform/os/paths.h"
 #include "platform/ui/messages.h"
 
 namespace {
@@ -36,8 +34,7 @@ void TfmClient::buildActivityCommands()
         NewActivityItems << a;
     }
     // The support type is offered only where the support marker file says so.
-    NewActivityItems[SupportTag]->setVisible(
-        !m_ctx.SystemDir.isEmpty() && QFileInfo::exists(os::toLocalPath(os::joinPath(m_ctx.SystemDir, QStringLiteral("MAKEDISK.INI")))));
+    NewActivityItems[SupportTag]->setVisible(supportMode());
     ActivityMenu->addSeparator();
     ActivityHistory1 = ActivityMenu->addAction(QStringLiteral("&History"));
     connect(ActivityHistory1, &QAction::triggered, this, &TfmClient::ActivityHistoryClick);
@@ -87,8 +84,11 @@ void TfmClient::NewActivityClick(int type)
     dlg.ContactGroupID = 0;
     dlg.DateEdit->setDate(os::today());
     dlg.DSactivitye = &activity;
-    if (dlg.exec() == QDialog::Accepted)
+    if (dlg.exec() == QDialog::Accepted) {
         RefreshActivityCalendar();
+        if (Notebook->currentIndex() == pgActivity)
+            RefreshActivityHistory();
+    }
 }
 
 void TfmClient::ActivityHistoryClick()

@@ -204,7 +204,12 @@ void NotesEditorFrame::buildToolBar()
         return a;
     };
     QStyle *st = style();
-    PrintButton = add(glyphIcon(QStringLiteral("Prn")), QStringLiteral("Print"), [this] { printNote(); });
+    PrintButton = add(glyphIcon(QStringLiteral("Prn")), QStringLiteral("Print"), [this] {
+        if (PrintCommand)
+            PrintCommand();
+        else
+            printNote();
+    });
     PrinterSetupButton = add(glyphIcon(QStringLiteral("Set")), QStringLiteral("Printer Setup"), [this] { printerSetup(); });
     FindButton = add(glyphIcon(QStringLiteral("Fnd")), QStringLiteral("Find"), [this] { findText(); });
     ReplaceButton = add(glyphIcon(QStringLiteral("Rep")), QStringLiteral("Replace"), [this] { replaceText(); });
@@ -486,7 +491,7 @@ void NotesEditorFrame::tick()
 
 // ---- commands ----
 
-void NotesEditorFrame::printNote()
+void NotesEditorFrame::printNote(const std::function<void(QTextDocument &)> &addToCopy)
 {
     if (!wp::choosePrinter(m_printer, this))
         return;
@@ -494,7 +499,16 @@ void NotesEditorFrame::printNote()
     options.copies = std::max(1, m_printer.copyCount());
     options.title = window()->windowTitle();
     QString error;
-    if (!WPRichText->print(m_printer, options, &error))
+    bool printed = false;
+    if (addToCopy) {
+        // What is added for the printout goes on a copy; the note is never changed to print it.
+        const std::unique_ptr<QTextDocument> copy = wp::printCopy(*WPRichText->document());
+        addToCopy(*copy);
+        printed = wp::printDocument(*copy, m_printer, options, &error);
+    } else {
+        printed = WPRichText->print(m_printer, options, &error);
+    }
+    if (!printed)
         ui::showError(error, this);
 }
 
@@ -518,14 +532,14 @@ void NotesEditorFrame::mergePrint()
         return;
     if (BeforeMergePrint && !BeforeMergePrint())
         return;
-    // The fields show their merged text while the note prints, then their names again.
-    WPRichText->setShowMergeValues(true);
+    // The merged text is printed from a copy: the note itself, and the row under it, stay as
+    // they are (a locked note can be merge-printed too).
+    const std::unique_ptr<QTextDocument> merged = WPRichText->mergedCopy();
     wp::PrintOptions options;
     options.copies = std::max(1, m_printer.copyCount());
     options.title = window()->windowTitle();
     QString error;
-    const bool printed = WPRichText->print(m_printer, options, &error);
-    WPRichText->setShowMergeValues(false);
+    const bool printed = wp::printDocument(*merged, m_printer, options, &error);
     if (AfterMergePrint)
         AfterMergePrint();
     if (!printed)

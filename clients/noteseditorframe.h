@@ -64,6 +64,8 @@ public:
     // Around a merge print (the client screen puts the note into edit and cancels it afterwards).
     std::function<bool()> BeforeMergePrint;
     std::function<void()> AfterMergePrint;
+    // What the tool bar's Print does, when the window asks first (unset: printNote()).
+    std::function<void()> PrintCommand;
     // The user configuration (its owner gives it); nullptr: none, nothing is kept.
     config::IniFile *UserIni = nullptr;
     // The program folder, where the dictionary and the user's dictionary are looked for; empty:
@@ -137,7 +139,8 @@ public:
     QAction *ToolbarHideItem;
 
     // ---- commands ----
-    void printNote();
+    // Prints the note; `addToCopy` (a header, say) changes a copy of it before it is printed.
+    void printNote(const std::function<void(QTextDocument &)> &addToCopy = {});
     void printerSetup();
     void mergePrint();
     void findText();

@@ -6,6 +6,7 @@
 #include "fieldnames/clientdata.h"
 #include "platform/db/dataset.h"
 #include "platform/os/clock.h"
+#include "shell/core/utils.h"
 
 namespace {
 
@@ -146,4 +147,19 @@ void ApplyDependentPostRules(db::DataSet &depend)
 {
     ApplyPreferredPhone(depend);
     applyNameRules(depend, false);
+}
+
+QString AgeText(double years)
+{
+    QString text = QString::number(RoundDecimals(2, years), 'f', 2);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
+double AgeOf(const QDate &dob)
+{
+    return dob.isValid() ? YearsBetween(dob, os::today()) : 0;
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include <QDate>
 #include <QString>
 
 namespace db {
@@ -32,6 +33,12 @@ QString PersonNameText(const QString &lastName, const QString &firstName, const 
                        const QString &company, bool reportCompany);
 // The same for the current row of a CLIENT or DEPEND dataset.
 QString PersonNameText(db::DataSet &person);
+
+// An age in years as the person windows show it ("##.##"): up to two decimals, none that are
+// zero at the end.
+QString AgeText(double years);
+// The age of a person born on `dob` today; 0 when the date is not known.
+double AgeOf(const QDate &dob);
 
 // The names of the telephone columns that PreferredPhoneName may hold, in the order offered.
 inline constexpr std::array<const char *, 7> TelephoneColumns = {"Home",     "Office", "Fax",   "Cellular",

@@ -1,10 +1,12 @@
 #include "clients/windowsupport.h"
 
 #include <QLineEdit>
+#include <QString>
+#include <QStringList>
 
+#include "fieldnames/clientdata.h"
 #include "platform/db/dataset.h"
 #include "platform/ui/messages.h"
-#include "shell/core/utils.h"
 
 void setUpperCase(QLineEdit *edit)
 {
@@ -16,6 +18,18 @@ void setUpperCase(QLineEdit *edit)
         edit->setText(upper);
         edit->setCursorPosition(pos);
     });
+}
+
+bool ApplyLookupEntry(db::DataSet &person, int tag, const QString &entry, QWidget *parent)
+{
+    if (tag == 1) {
+        person.field(CLIENT::Company).setString(entry);
+    } else if (tag == 3) {
+        person.field(CLIENT::AgentName).setString(entry);
+    } else if (tag == 9) {
+        return AppendTagToField(person.field(CLIENT::Tag), entry, parent);
+    }
+    return true;
 }
 
 bool AppendTagToField(db::Field tags, const QString &entry, QWidget *owner)
@@ -33,12 +47,13 @@ bool AppendTagToField(db::Field tags, const QString &entry, QWidget *owner)
     return true;
 }
 
-QString AgeYearsText(double years)
+const QStringList &BestCallTimes()
 {
-    QString text = QString::number(RoundDecimals(2, years), 'f', 2);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
+    static const QStringList times = {
+        "Nights",  "Days",   "Weekends", "Monday",        "Tuesday",          "Wednesday",
+        "Thursday", "Friday", "Saturday", "Sunday",       "AM",               "PM",
+        "Morning", "Early Morning", "Late Morning", "Just Before Lunch", "After Lunch", "End Of Work Day",
+        "Supper Time", "", " ",
+    };
+    return times;
 }

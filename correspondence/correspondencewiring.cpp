@@ -8,6 +8,7 @@
 #include "correspondence/fmschemamain.h"
 #include "correspondence/fmprintqueue.h"
 #include "correspondence/fmquickwrite.h"
+#include "correspondence/fmqwselect.h"
 #include "correspondence/fmwordp.h"
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
@@ -21,6 +22,7 @@ void WireCorrespondence(TfmMain &main)
     TfmClient::OpenImport = &ImportNewClients;
     TfmClient::OpenImportUtility = &ShowClientImportUtility;
     main.setToolWindowCommand(main.MassMailingEdit1, [&main](int) { return new TfmLeadEdit(main); });
+    TfmClient::SelectQuickWriteDocument = &SelectQuickWriteDocument;
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
@@ -71,4 +73,12 @@ void ShowClientImportUtility(AppContext &ctx, TfmClient &screen)
     TfmSchemaMain dlg(ctx, &screen);
     dlg.Tag = TfmSchemaMain::ClientFields;
     dlg.exec();
+}
+
+std::optional<QuickWriteDocument> SelectQuickWriteDocument(AppContext &ctx, QWidget *parent)
+{
+    TfmQWSelect dlg(ctx, parent);
+    if (dlg.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return QuickWriteDocument{dlg.DocumentName, dlg.WPStore1, dlg.AutoMerge->isChecked()};
 }

@@ -1,11 +1,17 @@
 #pragma once
 
 // Wires the correspondence windows to the commands that open them: the client screen's
-// "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and "E&xport...", and the main window's
-// "&Mass Mailing" (the list editor), "&Word Processing" and its three batch queues.
+// "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and
+// "E&xport...", the notes' "Quick Merge", and the main window's "&Mass Mailing" (the list editor),
+// "&Word Processing" and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 
+#include <optional>
+
+#include "clients/personnotes.h"
+
 class AppContext;
+class QWidget;
 class TfmClient;
 class TfmMain;
 
@@ -21,3 +27,5 @@ void ExportClientTable(AppContext &ctx, TfmClient &screen);
 void ImportNewClients(AppContext &ctx, TfmClient &screen);
 // The editors of the import's schema and mapping files, for client fields, modal.
 void ShowClientImportUtility(AppContext &ctx, TfmClient &screen);
+// The Quick Write document picker of "Quick Merge", modal; nullopt when nothing was chosen.
+std::optional<QuickWriteDocument> SelectQuickWriteDocument(AppContext &ctx, QWidget *parent);

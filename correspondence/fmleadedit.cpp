@@ -30,6 +30,7 @@
 #include "clients/mergefields.h"
 #include "clients/noteseditorframe.h"
 #include "clients/personkeys.h"
+#include "clients/personrules.h"
 #include "clients/windowsupport.h"
 #include "clients/wpdefaults.h"
 #include "correspondence/fmleadreports.h"
@@ -84,13 +85,6 @@ const SortOrderInfo &sortInfo(int order)
     return orders[qBound(0, order, 3)];
 }
 
-const char *const TelephoneMask = "999-999-9999;_";
-
-
-double ageOf(const QDate &dob)
-{
-    return dob.isValid() ? YearsBetween(dob, os::today()) : 0;
-}
 
 QString failureText(const std::exception &e)
 {
@@ -501,8 +495,8 @@ void TfmLeadEdit::recordChanged()
 {
     double years = 0;
     if (eDOB->link()->hasRow())
-        years = ageOf(DBlist.field(MassMailList::DOB).asDate());
-    AgeLabel->setText(AgeYearsText(years));
+        years = AgeOf(DBlist.field(MassMailList::DOB).asDate());
+    AgeLabel->setText(AgeText(years));
 }
 
 void TfmLeadEdit::arrangeGridColumns()
@@ -519,7 +513,7 @@ void TfmLeadEdit::arrangeGridColumns()
                 continue;
             if (!f.stored)
                 columns.append({MassMailList::DOB, QString::fromLatin1(f.label), [](const QVariant &dob) {
-                                    return AgeYearsText(ageOf(dob.toDate()));
+                                    return AgeText(AgeOf(dob.toDate()));
                                 }});
             else
                 columns.append({name, QString::fromLatin1(f.label)});

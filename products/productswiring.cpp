@@ -100,6 +100,9 @@ void WireProducts(TfmMain &main)
     TfmClient::ShowProducts = [&main](int clientId, int dependentId) {
         ShowProductControlCenter(main, {clientId, dependentId});
     };
+    TfmClient::ShowProduct = [&main](int clientId, int dependentId, int sequenceNo, int productKind, bool openEditor) {
+        ShowProductControlCenter(main, {clientId, dependentId, sequenceNo, productKind, openEditor});
+    };
     // "Go To Client": the client screen, opened through the main window when it is not open, on
     // the person (a dependent on the screen's dependents tab).
     TfmProductE1::GoToClient = [&main](int clientId, int dependentId) {
@@ -126,6 +129,7 @@ void WireProducts(TfmMain &main)
     };
     QObject::connect(&main, &QObject::destroyed, [] {
         TfmClient::ShowProducts = {};
+        TfmClient::ShowProduct = {};
         TfmProductE1::GoToClient = {};
         TfmProductTrackingGlobal::ShowProduct = {};
         TfmProductCRD::ShowProduct = {};

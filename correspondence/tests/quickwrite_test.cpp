@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QCheckBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolButton>
@@ -21,6 +22,7 @@
 #include "correspondence/fmmergeprintstatus.h"
 #include "correspondence/fmqwedit.h"
 #include "correspondence/fmquickwrite.h"
+#include "correspondence/fmqwselect.h"
 #include "correspondence/tests/correspondencetesting.h"
 #include "platform/db/query.h"
 #include "platform/os/clock.h"
@@ -306,4 +308,46 @@ TEST_F(QuickWrite, ClientScreenOpensQuickWriteForItsClient)
     EXPECT_EQ(caption, QStringLiteral("Quick Write"));
     EXPECT_EQ(members, 3);
     TfmClient::OpenQuickWrite = nullptr;
+}
+
+TEST_F(QuickWrite, PickerHandsBackTheChosenDocumentByOkOrDoubleClick)
+{
+    // OK on the first name, which is chosen when the picker opens; "Automatic Merge" starts ticked.
+    testsupport::whenModal<TfmQWSelect>([](TfmQWSelect *d) {
+        EXPECT_EQ(d->windowTitle(), "Select Document");
+        EXPECT_EQ(d->DocumentList->count(), 2);
+        EXPECT_EQ(d->DocumentList->currentItem()->text(), "Birthday");
+        EXPECT_TRUE(d->AutoMerge->isChecked());
+        EXPECT_EQ(wp::plainText(*d->Preview->document()), QString::fromUtf8("Dear «FirstName» «LastName», of «City»."));
+        d->OKBtn->click();
+    });
+    std::optional<QuickWriteDocument> chosen = SelectQuickWriteDocument(ws.ctx, nullptr);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->DocumentName, "Birthday");
+    EXPECT_EQ(chosen->Text, letterText());
+    EXPECT_TRUE(chosen->AutoMerge);
+
+    // A double-click on a name is OK for that name.
+    testsupport::whenModal<TfmQWSelect>([](TfmQWSelect *d) {
+        d->AutoMerge->setChecked(false);
+        QListWidgetItem *welcome = d->DocumentList->item(1);
+        d->DocumentList->setCurrentItem(welcome);
+        emit d->DocumentList->itemDoubleClicked(welcome);
+    });
+    chosen = SelectQuickWriteDocument(ws.ctx, nullptr);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->DocumentName, "Welcome");
+    EXPECT_FALSE(chosen->AutoMerge);
+
+    // Cancel hands back nothing; without documents OK cannot be pressed.
+    testsupport::whenModal<TfmQWSelect>([](TfmQWSelect *d) { d->CancelBtn->click(); });
+    EXPECT_FALSE(SelectQuickWriteDocument(ws.ctx, nullptr));
+    ws.ctx.dbPELK.execute("DELETE FROM QWRITE");
+    testsupport::whenModal<TfmQWSelect>([](TfmQWSelect *d) {
+        EXPECT_FALSE(d->OKBtn->isEnabled());
+        d->OKClick();
+        EXPECT_TRUE(d->isVisible());
+        d->CancelBtn->click();
+    });
+    EXPECT_FALSE(SelectQuickWriteDocument(ws.ctx, nullptr));
 }
