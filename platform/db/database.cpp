@@ -52,8 +52,15 @@ bool isReadOnlyPragma(const char *name)
 
 bool isLayerTriggerName(const QString &name);
 
+// The table a DROP TABLE being prepared names; its triggers' checks follow at once.
+thread_local QString droppingTable;
+
 int authorize(void *, int action, const char *arg1, const char *arg2, const char *, const char *)
 {
+    if (action != SQLITE_DROP_TRIGGER && action != SQLITE_DROP_TEMP_TRIGGER && action != SQLITE_DELETE
+        && action != SQLITE_READ && action != SQLITE_DROP_INDEX && action != SQLITE_DROP_TEMP_INDEX
+        && action != SQLITE_DROP_TABLE && action != SQLITE_DROP_TEMP_TABLE)
+        droppingTable.clear();
     switch (action) {
     case SQLITE_CREATE_VTABLE:
         // The full-text and R-tree modules of this engine version have known faults; no file of
@@ -67,11 +74,23 @@ int authorize(void *, int action, const char *arg1, const char *arg2, const char
     case SQLITE_DETACH:
         // Only through Database::attach(), which checks the file like open() does.
         return internalDepth > 0 ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DROP_TABLE:
+    case SQLITE_DROP_TEMP_TABLE:
+        // A table that goes takes its triggers along: the checks of those come next.
+        droppingTable = arg1 ? QString::fromUtf8(arg1) : QString();
+        return SQLITE_OK;
     case SQLITE_DROP_TRIGGER:
     case SQLITE_DROP_TEMP_TRIGGER:
         // The layer's own triggers number rows and guard frozen ones; SQL from outside (the query
-        // tool) does not take them away.
-        return (internalDepth == 0 && arg1 && isLayerTriggerName(QString::fromUtf8(arg1))) ? SQLITE_DENY : SQLITE_OK;
+        // tool) does not take them away, except with their whole table.
+        if (internalDepth > 0 || !arg1 || !isLayerTriggerName(QString::fromUtf8(arg1)))
+            return SQLITE_OK;
+        return (arg2 && !droppingTable.isEmpty() && droppingTable == QString::fromUtf8(arg2)) ? SQLITE_OK : SQLITE_DENY;
+    case SQLITE_DELETE:
+    case SQLITE_READ:
+    case SQLITE_DROP_INDEX:
+    case SQLITE_DROP_TEMP_INDEX:
+        return SQLITE_OK;
     case SQLITE_PRAGMA:
         if (internalDepth > 0)
             return SQLITE_OK;

@@ -353,6 +353,9 @@ TEST_F(DatabaseTest, FrozenRowsRefuseChangeAndDeleteWhateverPathRunsThem)
     EXPECT_THROW(d.execute("DROP TRIGGER \"NOTE.frozen.delete\""), db::Error);
     EXPECT_THROW(d.execute("DROP TRIGGER \"NOTE.frozen.update\""), db::Error);
     EXPECT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 2);
+    // With the whole table they go.
+    EXPECT_NO_THROW(d.execute("DROP TABLE NOTE"));
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM sqlite_master WHERE type = 'trigger'").toLongLong(), 0);
 }
 
 TEST_F(DatabaseTest, FrozenRowsGoOnlyWithTheWorkThatRemovesTheirOwnerWhole)
