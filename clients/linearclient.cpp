@@ -11,12 +11,16 @@
 
 void MirrorLinearClient(db::DataSet &source, int mode)
 {
-    const QVariant clientId = source.field(CLIENT::ClientID).value();
-    const int dependentId = source.field(CLIENT::DependentID).asInteger();
-
     db::Table mirror(source.database(), QStringLiteral("LCLIENT"));
     mirror.setIndexName(QStringLiteral("idxPrimaryKey"));
     mirror.open();
+    MirrorLinearClient(source, mode, mirror);
+}
+
+void MirrorLinearClient(db::DataSet &source, int mode, db::Table &mirror)
+{
+    const QVariant clientId = source.field(CLIENT::ClientID).value();
+    const int dependentId = source.field(CLIENT::DependentID).asInteger();
     const bool found = mirror.findKey({clientId, dependentId});
     switch (mode) {
     case lcDelete:

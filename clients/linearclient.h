@@ -10,6 +10,7 @@
 namespace db {
 class DataSet;
 class Database;
+class Table;
 }
 
 enum LinearClientMode {
@@ -28,6 +29,9 @@ void UpdateLinearClient(db::DataSet &source, int mode);
 // The same without the message: a database error goes to the caller. For work that runs inside a
 // transaction of its own and must undo everything when the mirror cannot follow.
 void MirrorLinearClient(db::DataSet &source, int mode);
+// The same through the caller's LCLIENT table (open on the source's connection in its primary
+// order), for bulk work that mirrors person after person without opening the table each time.
+void MirrorLinearClient(db::DataSet &source, int mode, db::Table &mirror);
 
 // The text UpdateLinearClient shows after the engine's message.
 inline constexpr const char *LinearClientUpdateHint = "Please Run The Manual Linear Client Update";

@@ -101,6 +101,7 @@ RecordOutcome RegistrationImporter::ImportRegistration(ImportEngine &engine)
     }
 
     RecordOutcome outcome;
+    m_recordListedNames.clear();
     try {
         if (!m_client) {
             auto open = [this](const QString &table, const QString &index) {
@@ -112,6 +113,7 @@ RecordOutcome RegistrationImporter::ImportRegistration(ImportEngine &engine)
             const QString primary = QStringLiteral("idxPrimaryKey");
             m_client = open(QStringLiteral("CLIENT"), primary);
             m_depend = open(QStringLiteral("DEPEND"), primary);
+            m_lclient = open(QStringLiteral("LCLIENT"), primary);
             m_stock = open(QStringLiteral("STOCK"), primary);
             m_vann = open(QStringLiteral("VANN"), primary);
             m_vannByNumber = open(QStringLiteral("VANN"), QStringLiteral("ByNumber"));
@@ -123,12 +125,14 @@ RecordOutcome RegistrationImporter::ImportRegistration(ImportEngine &engine)
     } catch (const db::Error &) {
         // The engine undoes the record's writes; a row left half-written here must not be
         // posted by the next record's first move.
-        for (db::Table *t : {m_client.get(), m_depend.get(), m_stock.get(), m_vann.get(), m_vannByNumber.get(),
+        for (db::Table *t : {m_client.get(), m_depend.get(), m_lclient.get(), m_stock.get(), m_vann.get(), m_vannByNumber.get(),
                              m_vannsa.get(), m_cnote.get(), m_comagent.get()})
             if (t && t->isEditing())
                 t->cancel();
         throw;
     }
+    if (outcome == RecordOutcome::Imported)
+        m_listedNames.unite(m_recordListedNames);
     if (outcome == RecordOutcome::Imported && r.newOwnerWithoutTaxId)
         engine.LogImportError(r.account, r.fields.cusip, kNewOwnerNoTaxIdMessage, 0, 0, 0, engine.TaxIdType,
                               engine.TaxId, r.fields.fundCode);
@@ -333,9 +337,9 @@ bool RegistrationImporter::AddSubaccountFromCusip(const QString &accountNumber, 
                     contract.field(VANN::ProductType).setString(fund->ProdCode);
                 contract.post();
                 if (noCompany)
-                    products::AddListName(m_db, QStringLiteral("COMPANY"), fund->MgmtName);
+                    addListName(QStringLiteral("COMPANY"), fund->MgmtName);
                 if (noProductType)
-                    products::AddListName(m_db, QStringLiteral("PTYPE"), fund->ProdCode);
+                    addListName(QStringLiteral("PTYPE"), fund->ProdCode);
             }
         }
         db::Table &sub = *m_vannsa;
@@ -353,7 +357,7 @@ bool RegistrationImporter::AddSubaccountFromCusip(const QString &accountNumber, 
         }
         sub.post();
         if (fund)
-            products::AddListName(m_db, QStringLiteral("PTYPE"), fund->FundName);
+            addListName(QStringLiteral("PTYPE"), fund->FundName);
         savepoint.commit();
         return true;
     } catch (const db::Error &e) {
@@ -378,8 +382,17 @@ std::optional<products::CusipEntry> RegistrationImporter::findCusip(const QStrin
 
 void RegistrationImporter::addListNames(const QString &companyName, const QString &productTypeName)
 {
-    products::AddListName(m_db, QStringLiteral("COMPANY"), companyName);
-    products::AddListName(m_db, QStringLiteral("PTYPE"), productTypeName);
+    addListName(QStringLiteral("COMPANY"), companyName);
+    addListName(QStringLiteral("PTYPE"), productTypeName);
+}
+
+void RegistrationImporter::addListName(const QString &table, const QString &name)
+{
+    const QString key = table + QLatin1Char('|') + name;
+    if (name.isEmpty() || m_listedNames.contains(key))
+        return;
+    if (!products::AddListName(m_db, table, name))
+        m_recordListedNames.insert(key);
 }
 
 QString RegistrationImporter::FindOrAddAgent(Record &r)
@@ -476,7 +489,7 @@ void RegistrationImporter::CreateOwnerFromRegistration(Record &r, const PersonKe
     person.field(CLIENT::LastChanged).setDateTime(os::now());
     person.post();
     if (newOwner)
-        MirrorLinearClient(person, lcInsert);
+        MirrorLinearClient(person, lcInsert, *m_lclient);
 
     // One note per holding: a second registration of the same holding adds none.
     const QString desc = RegistrationNoteDesc(sequenceNo);

@@ -27,6 +27,7 @@
 #include <optional>
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -81,13 +82,18 @@ private:
     void CreateOwnerFromRegistration(Record &r, const PersonKey &owner, int sequenceNo, bool newOwner);
     QString FindOrAddAgent(Record &r);
     void addListNames(const QString &companyName, const QString &productTypeName);
+    void addListName(const QString &table, const QString &name);
     // The CUSIP table's row of a fund, asked once a run: its look-up ignores letter case and so
     // cannot use the table's key.
     std::optional<products::CusipEntry> findCusip(const QString &cusip, const QString &fundCode);
 
     db::Database &m_db;
     QHash<QString, std::optional<products::CusipEntry>> m_cusips;
-    std::unique_ptr<db::Table> m_client, m_depend, m_stock, m_vann, m_vannByNumber, m_vannsa, m_cnote,
+    // Company and product-type names the lists were seen to hold: each is looked for once a run.
+    // What a record saw joins only when the record was imported: a name it added itself and then
+    // found again would go with it, should it fail.
+    QSet<QString> m_listedNames, m_recordListedNames;
+    std::unique_ptr<db::Table> m_client, m_depend, m_lclient, m_stock, m_vann, m_vannByNumber, m_vannsa, m_cnote,
         m_comagent;
 };
 

@@ -12,8 +12,11 @@
 // size). Growth: the records per second of the last tenth of the file against the first tenth;
 // a look-up that scanned the book or the rows the import adds would make the last tenth slower.
 
+#include <sys/resource.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -37,15 +40,28 @@ constexpr int kFunds = 1000;
 constexpr int kAgents = 500;
 constexpr int kPageSize = 4096;
 
+// Seconds of processor time the process has used: the import's own work, without the waits
+// for the disk that other programs on the machine lengthen or shorten.
+double cpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 struct TimingHost : funddata::ImportHost
 {
     void showFileType(const QString &) override {}
     void showRecordsProcessed(qint64 count) override
     {
-        if (count == kRecords / 10)
+        if (count == kRecords / 10) {
             firstTenth = clock.nsecsElapsed();
-        if (count == kRecords - kRecords / 10)
+            firstTenthCpu = cpuSeconds() - cpuStart;
+        }
+        if (count == kRecords - kRecords / 10) {
             lastTenthStart = clock.nsecsElapsed();
+            lastTenthStartCpu = cpuSeconds();
+        }
     }
     bool cancelRequested() override { return false; }
     bool confirmOverwrite() override { return true; }
@@ -54,6 +70,7 @@ struct TimingHost : funddata::ImportHost
 
     QElapsedTimer clock;
     qint64 firstTenth = 0, lastTenthStart = 0;
+    double cpuStart = 0, firstTenthCpu = 0, lastTenthStartCpu = 0;
     QStringList errors;
 };
 
@@ -176,31 +193,57 @@ struct RunResult
 {
     double seconds = 0;
     double firstTenth = 0, lastTenth = 0;
+    double cpuSeconds = 0, firstTenthCpu = 0, lastTenthCpu = 0;
     bool complete = false;
     QString failure;
 };
 
-RunResult importOnce()
+// The book and the staged file, made once and copied for each run.
+struct Files
 {
     QTemporaryDir dir;
+    QString book, staged;
+
+    Files() : book(dir.path() + "/book.abs"), staged(dir.path() + "/staged.abs")
+    {
+        db::Database pelk, vyk;
+        pelk.create(book, kPageSize);
+        makeBook(pelk);
+        vyk.create(staged, kPageSize);
+        stageFile(vyk);
+    }
+    QString copy(const QString &from, const QString &name) const
+    {
+        const QString to = dir.path() + "/" + name;
+        QFile::remove(to);
+        QFile::copy(from, to);
+        return to;
+    }
+};
+
+RunResult importOnce(const Files &files)
+{
     db::Database pelk, vyk;
-    pelk.create(dir.path() + "/pelk.abs", kPageSize);
-    vyk.create(dir.path() + "/vyk.abs", kPageSize);
-    makeBook(pelk);
-    stageFile(vyk);
+    pelk.open(files.copy(files.book, "pelk.abs"));
+    vyk.open(files.copy(files.staged, "vyk.abs"));
 
     TimingHost host;
     funddata::ImportEngine engine(pelk, vyk, host, {});
     funddata::RegistrationImporter registrations(pelk);
     engine.setImporter(funddata::ftNewAcctActivity,
                        [&](funddata::ImportEngine &e) { return registrations.ImportRegistration(e); });
+    host.cpuStart = cpuSeconds();
     host.clock.start();
     engine.ImportFiles({{"N0001", funddata::ftNewAcctActivity, "0000001"}});
     RunResult r;
     const qint64 total = host.clock.nsecsElapsed();
+    const double cpuEnd = cpuSeconds();
     r.seconds = total / 1e9;
     r.firstTenth = host.firstTenth / 1e9;
     r.lastTenth = (total - host.lastTenthStart) / 1e9;
+    r.cpuSeconds = cpuEnd - host.cpuStart;
+    r.firstTenthCpu = host.firstTenthCpu;
+    r.lastTenthCpu = cpuEnd - host.lastTenthStartCpu;
     const int pending = vyk.scalar("SELECT COUNT(*) FROM vykdata WHERE ImportDate IS NULL").toInt();
     r.complete = pending == 0 && host.errors.isEmpty() && engine.IMPLOG.isEmpty();
     if (!r.complete)
@@ -211,12 +254,10 @@ RunResult importOnce()
     return r;
 }
 
-double rawInsertSeconds(int batch)
+double rawInsertSeconds(const Files &files, int batch)
 {
-    QTemporaryDir dir;
     db::Database pelk;
-    pelk.create(dir.path() + "/pelk.abs", kPageSize);
-    makeBook(pelk);
+    pelk.open(files.copy(files.book, "raw.abs"));
     QElapsedTimer clock;
     clock.start();
     for (int i = 0; i < kRecords; i += batch) {
@@ -238,14 +279,18 @@ double rawInsertSeconds(int batch)
 void BM_RegistrationImport(benchmark::State &state)
 {
     for (auto _ : state) {
-        const double raw = rawInsertSeconds(200);
-        const RunResult run = importOnce();
+        const Files files;
+        const double raw = rawInsertSeconds(files, 200);
+        const RunResult run = importOnce(files);
         if (!run.complete)
             state.SkipWithError(run.failure.toStdString().c_str());
         state.counters["records_per_second"] = kRecords / run.seconds;
         state.counters["first_tenth_records_per_second"] = (kRecords / 10) / run.firstTenth;
         state.counters["last_tenth_records_per_second"] = (kRecords / 10) / run.lastTenth;
         state.counters["last_tenth_vs_first_time"] = run.lastTenth / run.firstTenth;
+        // Processor time alone: a look-up that scans shows here even when the disk is busy.
+        state.counters["cpu_us_per_record"] = run.cpuSeconds * 1e6 / kRecords;
+        state.counters["last_tenth_vs_first_cpu"] = run.lastTenthCpu / run.firstTenthCpu;
         state.counters["raw_insert_us_per_record"] = raw * 1e6 / kRecords;
         state.counters["import_vs_raw_insert"] = run.seconds / raw;
     }

@@ -303,6 +303,17 @@ bool FieldDef::isNumeric() const
     }
 }
 
+namespace {
+
+// Between the date and the time of a date-time text.
+const QRegularExpression &dateTimeSeparator()
+{
+    static const QRegularExpression re(QStringLiteral("[ T]"));
+    return re;
+}
+
+} // namespace
+
 FieldType fieldTypeOf(const QString &declaredType, int *width)
 {
     if (width)
@@ -317,8 +328,10 @@ FieldType fieldTypeOf(const QString &declaredType, int *width)
             *width = m.captured(2).toInt();
         return FieldType::Text;
     }
-    // The first word decides ("MEMO TEXT" is a MEMO: see createStatements()).
-    const QString word = t.section(QRegularExpression(QStringLiteral("[\\s(]")), 0, 0, QString::SectionSkipEmpty);
+    // The first word decides ("MEMO TEXT" is a MEMO: see createStatements()). Every dataset that
+    // opens types each of its fields here: the patterns are compiled once.
+    static const QRegularExpression wordEnd(QStringLiteral("[\\s(]"));
+    const QString word = t.section(wordEnd, 0, 0, QString::SectionSkipEmpty);
     if (word == u"VARCHAR" || word == u"CHAR" || word == u"NVARCHAR" || word == u"STRING")
         return FieldType::Text;
     if (word == u"MEMO" || word == u"TEXT" || word == u"CLOB" || word == u"WIDEMEMO")
@@ -578,7 +591,7 @@ QTime timeFromStorage(const QString &text)
     if (t.isValid())
         return t;
     // The time of a date-time text.
-    const int sep = s.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    const int sep = s.indexOf(dateTimeSeparator());
     if (sep > 0 && parseDateText(s.left(sep)).isValid())
         return parseTimeText(s.mid(sep + 1).trimmed());
     return QTime();
@@ -590,7 +603,7 @@ QDateTime dateTimeFromStorage(const QString &text)
     const QDate d = parseDateText(s);
     if (!d.isValid())
         return QDateTime();
-    const int sep = s.indexOf(QRegularExpression(QStringLiteral("[ T]")));
+    const int sep = s.indexOf(dateTimeSeparator());
     if (sep < 0)
         return QDateTime(d, QTime(0, 0));
     const QTime t = parseTimeText(s.mid(sep + 1).trimmed());
