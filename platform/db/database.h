@@ -239,7 +239,7 @@ private:
     bool m_inMemory = false;
     int m_busyTimeoutMs = DefaultBusyTimeoutMs;
     int m_transactionDepth = 0;
-    int m_savepointSerial = 0;
+    int m_openSavepoints = 0; // savepoints open in the transaction: a new one is named by the count
     QList<DataSet *> m_dataSets;
     std::unique_ptr<ChangeTrack> m_changes;
 };

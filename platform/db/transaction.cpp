@@ -36,6 +36,7 @@ void Transaction::begin()
         throw Error(QStringLiteral("The transaction has already begun."));
     if (!m_db.inTransaction()) {
         m_savepoint.clear();
+        m_db.m_openSavepoints = 0;
         switch (m_mode) {
         case Mode::Immediate:
             run(m_db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -50,7 +51,10 @@ void Transaction::begin()
             break;
         }
     } else {
-        m_savepoint = QStringLiteral("pelk_sp%1").arg(++m_db.m_savepointSerial);
+        // Named by their depth, so that the row after row of a bulk run uses the same few
+        // statement texts again: a name of its own for each would fill the cache of prepared
+        // statements with texts run once, and push out the ones the run needs.
+        m_savepoint = QStringLiteral("pelk_sp%1").arg(++m_db.m_openSavepoints);
         run(m_db, QStringLiteral("SAVEPOINT ") + m_savepoint);
     }
     m_active = true;
@@ -62,10 +66,12 @@ void Transaction::commit()
         throw Error(QStringLiteral("The transaction is not active."));
     // A failed COMMIT (a reader of another user outlasting the busy time-out) leaves the
     // transaction open: it stays active here and the destructor rolls it back.
-    if (m_savepoint.isEmpty())
+    if (m_savepoint.isEmpty()) {
         run(m_db, QStringLiteral("COMMIT"));
-    else
+    } else {
         run(m_db, QStringLiteral("RELEASE ") + m_savepoint);
+        --m_db.m_openSavepoints;
+    }
     m_active = false;
 }
 
@@ -78,6 +84,7 @@ void Transaction::rollback()
         if (m_db.inTransaction())
             run(m_db, QStringLiteral("ROLLBACK"));
     } else {
+        --m_db.m_openSavepoints;
         run(m_db, QStringLiteral("ROLLBACK TO ") + m_savepoint);
         run(m_db, QStringLiteral("RELEASE ") + m_savepoint);
     }
