@@ -18,6 +18,7 @@
 #include "clients/noteseditorframe.h"
 #include "fieldnames/clientdata.h"
 #include "platform/db/datasetmodel.h"
+#include "platform/ui/columnshares.h"
 #include "platform/ui/dbnavigator.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
@@ -40,7 +41,7 @@ TfmQuickDial::TfmQuickDial(AppContext &ctx, QWidget *parent)
     Grid = new QTableView(left);
     Grid->verticalHeader()->hide();
     Grid->setWordWrap(false);
-    Grid->viewport()->installEventFilter(this);
+    ui::keepColumnShares(Grid, {75, 25});
     leftLayout->addWidget(Grid, 1);
     Navigator = new ui::DBNavigator(left);
     leftLayout->addWidget(Navigator);
@@ -92,20 +93,6 @@ TfmQuickDial::TfmQuickDial(AppContext &ctx, QWidget *parent)
 }
 
 TfmQuickDial::~TfmQuickDial() = default;
-
-bool TfmQuickDial::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == Grid->viewport() && event->type() == QEvent::Resize)
-        sizeColumns();
-    return QWidget::eventFilter(watched, event);
-}
-
-void TfmQuickDial::sizeColumns()
-{
-    const int width = Grid->viewport()->width();
-    Grid->setColumnWidth(0, width * 75 / 100);
-    Grid->setColumnWidth(1, width * 25 / 100);
-}
 
 void TfmQuickDial::DialClick()
 {

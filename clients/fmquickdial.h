@@ -40,10 +40,8 @@ public:
     void DialClick();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void sizeColumns();
     AppContext &m_ctx;
 };

@@ -750,34 +750,34 @@ void NotesEditorFrame::bordersDialog()
 
 // ---- view settings ----
 
-void NotesEditorFrame::restoreView(ui::FormStorage *storage)
+void NotesEditorFrame::restoreView(ui::FormStorage *storage, const QString &key)
 {
     if (!storage)
         return;
-    const bool wrap = storage->readBool(QStringLiteral("WordWrap"), false);
+    const bool wrap = storage->readBool(key + QStringLiteral("WordWrap"), false);
     WordWrapItem->setChecked(wrap);
     WPRichText->setWordWrap(wrap);
-    WPRichText->setZoom(storage->readInteger(QStringLiteral("Zoom"), 100));
-    setToolBarVisible(storage->readBool(QStringLiteral("ToolbarVisible"), true));
-    setRulerVisible(storage->readBool(QStringLiteral("RulerVisible"), true));
-    const bool cm = storage->readInteger(QStringLiteral("RulerUnits"), 0) == 1;
+    WPRichText->setZoom(storage->readInteger(key + QStringLiteral("Zoom"), 100));
+    setToolBarVisible(storage->readBool(key + QStringLiteral("ToolbarVisible"), true));
+    setRulerVisible(storage->readBool(key + QStringLiteral("RulerVisible"), true));
+    const bool cm = storage->readInteger(key + QStringLiteral("RulerUnits"), 0) == 1;
     (cm ? RulerCentimetersItem : RulerInchesItem)->setChecked(true);
     Ruler->setUnits(cm ? wp::Ruler::Units::Centimeters : wp::Ruler::Units::Inches);
-    const bool numbers = storage->readBool(QStringLiteral("RulerNumbers"), true);
+    const bool numbers = storage->readBool(key + QStringLiteral("RulerNumbers"), true);
     RulerNumbersItem->setChecked(numbers);
     Ruler->setShowNumbers(numbers);
-    setStatusBarVisible(storage->readBool(QStringLiteral("StatusBarVisible"), true));
+    setStatusBarVisible(storage->readBool(key + QStringLiteral("StatusBarVisible"), true));
 }
 
-void NotesEditorFrame::saveView(ui::FormStorage *storage) const
+void NotesEditorFrame::saveView(ui::FormStorage *storage, const QString &key) const
 {
     if (!storage)
         return;
-    storage->writeBool(QStringLiteral("WordWrap"), WordWrapItem->isChecked());
-    storage->writeInteger(QStringLiteral("Zoom"), WPRichText->zoom());
-    storage->writeBool(QStringLiteral("ToolbarVisible"), ToolbarShowItem->isChecked());
-    storage->writeBool(QStringLiteral("RulerVisible"), RulerShowItem->isChecked());
-    storage->writeInteger(QStringLiteral("RulerUnits"), RulerCentimetersItem->isChecked() ? 1 : 0);
-    storage->writeBool(QStringLiteral("RulerNumbers"), RulerNumbersItem->isChecked());
-    storage->writeBool(QStringLiteral("StatusBarVisible"), StatusBarShowItem->isChecked());
+    storage->writeBool(key + QStringLiteral("WordWrap"), WordWrapItem->isChecked());
+    storage->writeInteger(key + QStringLiteral("Zoom"), WPRichText->zoom());
+    storage->writeBool(key + QStringLiteral("ToolbarVisible"), ToolbarShowItem->isChecked());
+    storage->writeBool(key + QStringLiteral("RulerVisible"), RulerShowItem->isChecked());
+    storage->writeInteger(key + QStringLiteral("RulerUnits"), RulerCentimetersItem->isChecked() ? 1 : 0);
+    storage->writeBool(key + QStringLiteral("RulerNumbers"), RulerNumbersItem->isChecked());
+    storage->writeBool(key + QStringLiteral("StatusBarVisible"), StatusBarShowItem->isChecked());
 }

@@ -168,9 +168,10 @@ public:
     // The Page, Line and XPos panels.
     void showCaretPlace();
 
-    // View settings kept with the window's placement.
-    void restoreView(ui::FormStorage *storage);
-    void saveView(ui::FormStorage *storage) const;
+    // View settings kept with the window's placement; a window with two editors keeps each under
+    // its own `key`.
+    void restoreView(ui::FormStorage *storage, const QString &key = {});
+    void saveView(ui::FormStorage *storage, const QString &key = {}) const;
 
     // The printer Print and Printer Setup use (it keeps the choice of Printer Setup).
     QPrinter &printer() { return m_printer; }

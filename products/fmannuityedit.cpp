@@ -20,6 +20,7 @@
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
 #include "platform/db/table.h"
+#include "platform/ui/columnshares.h"
 #include "platform/ui/calculator.h"
 #include "platform/ui/controlscaling.h"
 #include "platform/ui/datacontrols.h"
@@ -152,7 +153,7 @@ TfmAnnuityEdit::TfmAnnuityEdit(AppContext &ctx, QWidget *parent)
     TNannuity = new QTabWidget(this);
     TNannuity->setObjectName(QStringLiteral("TNannuity"));
     layout->addWidget(TNannuity, 1);
-    Notes = makeNotes(QStringLiteral("AnnuityNotes"));
+    Notes = makeNotes(QStringLiteral("AnnuityNotes"), LentTimer::AnnuityCommentsSB);
     Containers = new TContainerGrid(ctx.dbPELK, this);
     const QList<QPushButton *> more = addFootRow(layout, {QStringLiteral("C&ommission"), QStringLiteral("&Help")});
     CommissionBtn = more[0];
@@ -294,7 +295,7 @@ QWidget *TfmAnnuityEdit::buildIndexed(db::Table &row)
                                    {AIXALLOC::AllocationPct, QStringLiteral("Allocation %"),
                                     [](const QVariant &v) { return v.isNull() ? QString() : percentText(v.toDouble()); }}});
     m_allocationModel->attachView(AllocationGrid);
-    AllocationGrid->horizontalHeader()->setStretchLastSection(true);
+    ui::keepColumnShares(AllocationGrid, {70, 25}, 4);
     connect(m_allocationModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
     connect(AddAllocationBtn, &QPushButton::clicked, this, &TfmAnnuityEdit::AddAllocationClick);
     connect(EditAllocationBtn, &QPushButton::clicked, this, &TfmAnnuityEdit::EditAllocationClick);

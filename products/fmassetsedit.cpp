@@ -24,14 +24,14 @@
 
 TNotesContainersEditor::TNotesContainersEditor(AppContext &ctx, const QString &caption, const QString &section,
                                                const QString &notesTitle, const QString &containersTitle,
-                                               const QString &notesSection, QWidget *parent)
+                                               const QString &notesSection, LentTimer ticker, QWidget *parent)
     : TProductEditor(ctx, caption, section, parent), m_notesTitle(notesTitle), m_containersTitle(containersTitle)
 {
     auto *layout = new QVBoxLayout(this);
     Notebook = new QTabWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     layout->addWidget(Notebook, 1);
-    Notes = makeNotes(notesSection);
+    Notes = makeNotes(notesSection, ticker);
     Containers = new TContainerGrid(ctx.dbPELK, this);
     addFootRow(layout);
     resize(720, 520);
@@ -70,7 +70,7 @@ void TNotesContainersEditor::showEvent(QShowEvent *event)
 TfmAssetsEdit::TfmAssetsEdit(AppContext &ctx, QWidget *parent)
     : TNotesContainersEditor(ctx, QStringLiteral("Other Assets/Liabilities Information"),
                              QStringLiteral("OAssetEditWindow"), QStringLiteral("&2 Comments"),
-                             QStringLiteral("&3 Image Containers"), QStringLiteral("OtherAssetsNotes"), parent)
+                             QStringLiteral("&3 Image Containers"), QStringLiteral("OtherAssetsNotes"), LentTimer::OAssetsNotesSB, parent)
 {
 }
 
@@ -132,7 +132,7 @@ void TfmAssetsEdit::ModalAmountExit()
 TfmAgentAppEdit::TfmAgentAppEdit(AppContext &ctx, QWidget *parent)
     : TNotesContainersEditor(ctx, QStringLiteral("Agent Appointment Information"),
                              QStringLiteral("AgentAppointmentEditWindow"), QStringLiteral("&2 Notes"),
-                             QStringLiteral("&3 Imaging"), QStringLiteral("AgentAppointmentNotes"), parent)
+                             QStringLiteral("&3 Imaging"), QStringLiteral("AgentAppointmentNotes"), LentTimer::AgentAppointmentSB, parent)
 {
     m_company = OpenLookupList(ctx.dbPELK, QStringLiteral("COMPANY"), this);
     m_ptype = OpenLookupList(ctx.dbPELK, QStringLiteral("PTYPE"), this);

@@ -36,7 +36,7 @@ public:
 
 protected:
     TNotesContainersEditor(AppContext &ctx, const QString &caption, const QString &section, const QString &notesTitle,
-                           const QString &containersTitle, const QString &notesSection, QWidget *parent);
+                           const QString &containersTitle, const QString &notesSection, LentTimer ticker, QWidget *parent);
     void bindMaster(db::Table &row) override;
     // Builds the general page on the row.
     virtual void buildGeneral(ui::FormPanel &panel) = 0;

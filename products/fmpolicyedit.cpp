@@ -43,9 +43,9 @@ TfmPolicyEdit::TfmPolicyEdit(AppContext &ctx, QWidget *parent)
     TNpolicy = new QTabWidget(this);
     TNpolicy->setObjectName(QStringLiteral("TNpolicy"));
     layout->addWidget(TNpolicy, 1);
-    WPTRiders = makeNotes(QStringLiteral("PolicyCoverageNotes"));
+    WPTRiders = makeNotes(QStringLiteral("PolicyCoverageNotes"), LentTimer::PolicyRidersSB, QStringLiteral("Coverage."));
     WPTRiders->setObjectName(QStringLiteral("WPTRiders"));
-    WPTComments = makeNotes(QStringLiteral("PolicyCommentsNotes"));
+    WPTComments = makeNotes(QStringLiteral("PolicyCommentsNotes"), LentTimer::PolicyCommentsSB, QStringLiteral("Comments."));
     WPTComments->setObjectName(QStringLiteral("WPTComments"));
     Containers = new TContainerGrid(ctx.dbPELK, this);
     const QList<QPushButton *> more = addFootRow(layout, {QStringLiteral("C&ommission"), QStringLiteral("&Help")});

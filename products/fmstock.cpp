@@ -134,13 +134,7 @@ TfmStock::TfmStock(AppContext &ctx, QWidget *parent)
     Notebook->setObjectName(QStringLiteral("Notebook"));
     layout->addWidget(Notebook, 1);
 
-    Notes = new NotesEditorFrame(this);
-    Notes->Section = QStringLiteral("StockCommentsNotes");
-    Notes->useEditorPageStyle();
-    Notes->UserIni = ctx.UserIni.get();
-    Notes->ProgramFolder = ctx.ProgramFolder();
-    if (ctx.UserIni)
-        Notes->DocumentFolder = ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    Notes = makeNotes(QStringLiteral("StockCommentsNotes"), LentTimer::StockCommentsSB);
     Containers = new TContainerGrid(ctx.dbPELK, this);
 
     openTables();
@@ -484,8 +478,8 @@ void TfmStock::showEvent(QShowEvent *event)
     }
     Notebook->setCurrentIndex(pgGeneral);
     // Notes not written yet start with the user's word-processing defaults.
-    if (row && Notes->Binding->isFieldNull())
-        ApplyWPDefaults(Notes->WPRichText, Notes->UserIni, Notes->Section);
+    if (row)
+        applyNotesDefaults(Notes);
     db_number->setFocus();
 }
 

@@ -438,13 +438,9 @@ TfmVAnnuityEdit::TfmVAnnuityEdit(AppContext &ctx, ProductKind kind, QWidget *par
     Notebook = new QTabWidget(this);
     Notebook->setObjectName(QStringLiteral("Notebook"));
     layout->addWidget(Notebook, 1);
-    Notes = makeNotes(QString::fromLatin1(m_kind.notesSection));
+    Notes = makeNotes(QString::fromLatin1(m_kind.notesSection), m_kind.notesTicker);
     Notes->useEditorPageStyle(NotesEditorFrame::MergeFields::AsObjects);
     Containers = new TContainerGrid(ctx.dbPELK, this);
-    // The notes' status bar follows the caret while the editor is the active window.
-    Notes->showCaretPlace();
-    Notes->tick();
-    NotesTicker = BorrowTimer(this, m_kind.notesTicker, [this] { Notes->tick(); });
 
     auto *balance = new QHBoxLayout;
     auto *balanceCaption = new QLabel(m_kind.kind == ProductKind::VariableLife ? QStringLiteral("Account Balance:")
@@ -526,7 +522,6 @@ void TfmVAnnuityEdit::bindMaster(db::Table &row)
         Notebook->addTab(buildTransactions(), QStringLiteral("&4 Transactions"));
         Notebook->addTab(Containers, QStringLiteral("&5 Image Containers"));
         m_storage->activate();
-        Notes->restoreView(m_storage);
         const int width = m_storage->readInteger(TxListWidth, 0);
         TxSplitter->setSizes({width > 0 ? width : 300, std::max(300, 800 - width)});
         Scaling = ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::ClickedPanel,
@@ -1015,9 +1010,6 @@ void TfmVAnnuityEdit::done(int result)
 {
     if (m_storage && TxSplitter && !TxSplitter->sizes().isEmpty())
         m_storage->writeInteger(TxListWidth, TxSplitter->sizes().first());
-    if (m_storage)
-        Notes->saveView(m_storage);
-    NotesTicker->stop();
     TProductEditor::done(result);
 }
 

@@ -180,7 +180,6 @@ public:
     NotesEditorFrame *Notes = nullptr;
     TContainerGrid *Containers = nullptr;
     ui::ControlScaling *Scaling = nullptr;
-    QTimer *NotesTicker = nullptr; // VannCommentsSBTimer or VlifeCommentsSBTimer
 
     QTableView *SubAccountGrid = nullptr;
     QPushButton *AddSubAccountBtn = nullptr, *EditSubAccountBtn = nullptr, *DeleteSubAccountBtn = nullptr,

@@ -42,14 +42,21 @@ QList<QPushButton *> TProductEditor::addFootRow(QBoxLayout *layout, const QStrin
     return row;
 }
 
-NotesEditorFrame *TProductEditor::makeNotes(const QString &section)
+NotesEditorFrame *TProductEditor::makeNotes(const QString &section, LentTimer ticker, const QString &viewKey)
 {
     auto *notes = new NotesEditorFrame(this);
     notes->Section = section;
+    notes->useEditorPageStyle();
     notes->UserIni = m_ctx.UserIni.get();
     notes->ProgramFolder = m_ctx.ProgramFolder();
     if (m_ctx.UserIni)
         notes->DocumentFolder = m_ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
+    // The status bar is filled at once, then follows the caret and ticks while the editor is active.
+    notes->showCaretPlace();
+    notes->tick();
+    BorrowTimer(this, ticker, [notes] { notes->tick(); });
+    notes->restoreView(m_storage, viewKey);
+    m_notesViews.append({notes, viewKey});
     return notes;
 }
 
@@ -124,8 +131,11 @@ QStringList AnnuityDepositModeTexts()
 
 void TProductEditor::done(int result)
 {
-    if (m_storage)
+    if (m_storage) {
         m_storage->savePlacement();
+        for (const auto &[notes, viewKey] : m_notesViews)
+            notes->saveView(m_storage, viewKey);
+    }
     QDialog::done(result);
 }
 

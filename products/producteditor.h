@@ -29,6 +29,7 @@
 
 #include "platform/ui/datacontrols.h"
 #include "products/core/productrules.h"
+#include "shell/core/lenttimers.h"
 
 class AppContext;
 class NotesEditorFrame;
@@ -85,8 +86,10 @@ protected:
     // `more`, whose work is the editor's.
     QList<QPushButton *> addFootRow(QBoxLayout *layout, const QStringList &more = {});
     // A rich-text notes tab with the word-processing defaults of `section`; its file dialogs start
-    // in the user's document folder.
-    NotesEditorFrame *makeNotes(const QString &section);
+    // in the user's document folder, its status bar ticks on the main window's `ticker` while the
+    // editor is active, and its view settings (tool bar, ruler, status bar, word wrap, zoom) are
+    // kept with the editor's placement, under `viewKey` where the editor has more than one.
+    NotesEditorFrame *makeNotes(const QString &section, LentTimer ticker, const QString &viewKey = {});
     // Notes not written yet start with the user's word-processing defaults.
     static void applyNotesDefaults(NotesEditorFrame *notes);
     // Whether Cancel asks "Discard Changes?": by default when the row is in edit or has changes.
@@ -99,6 +102,7 @@ protected:
 private:
     void updateSave();
     QPointer<db::Table> m_master;
+    QList<QPair<NotesEditorFrame *, QString>> m_notesViews;
 };
 
 // The lists of the editors' coded boxes: a coded field's texts with their stored codes, and the

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include "platform/os/clock.h"
 #include "platform/ui/datacontrols.h"
 #include "products/core/productcommands.h"
+#include "clients/noteseditorframe.h"
 #include "products/fmcommlist.h"
 #include "products/fmpolicyedit.h"
 #include "products/fmproducte1.h"
@@ -210,4 +213,42 @@ TEST_F(PolicyEdit, CommissionOpensTheSplitsOfThePolicyBeingEdited)
     });
     w.OpenBtn->click();
     EXPECT_EQ(messages.texts(), QStringList({"Discard Changes?"}));
+}
+
+TEST_F(PolicyEdit, EachNotesTabKeepsItsOwnViewAndTicksWhileTheEditorIsActive)
+{
+    TfmProductE1 &w = open();
+    w.SelectProduct(1, ProductKind::Policy);
+    testsupport::whenModal<TfmPolicyEdit>([&](TfmPolicyEdit *e) {
+        QApplication::setActiveWindow(e);
+        // The status bars tick on their own timers, both running while the editor is active.
+        for (NotesEditorFrame *notes : {e->WPTRiders, e->WPTComments})
+            notes->DatePanel->clear();
+        QList<QTimer *> running;
+        for (QTimer *t : e->findChildren<QTimer *>())
+            if (t->isActive() && t->parent() == e)
+                running << t;
+        ASSERT_EQ(running.size(), 2);
+        for (QTimer *t : running)
+            t->setInterval(1);
+        QTest::qWait(30);
+        EXPECT_FALSE(e->WPTRiders->DatePanel->text().isEmpty());
+        EXPECT_FALSE(e->WPTComments->DatePanel->text().isEmpty());
+
+        e->WPTRiders->RulerHideItem->trigger();
+        e->WPTComments->ToolbarHideItem->trigger();
+        e->CancelBtn->click();
+    });
+    w.OpenBtn->click();
+
+    testsupport::whenModal<TfmPolicyEdit>([&](TfmPolicyEdit *e) {
+        EXPECT_FALSE(e->WPTRiders->RulerShowItem->isChecked());
+        EXPECT_TRUE(e->WPTRiders->ToolbarShowItem->isChecked());
+        EXPECT_TRUE(e->WPTComments->RulerShowItem->isChecked());
+        EXPECT_FALSE(e->WPTComments->ToolbarShowItem->isChecked());
+        // A notes tab of an editor keeps its text with the product: no Save, Cancel or Clear of its own.
+        EXPECT_FALSE(e->WPTRiders->SaveWPToolButton->isVisible());
+        e->CancelBtn->click();
+    });
+    w.OpenBtn->click();
 }

@@ -15,6 +15,7 @@
 
 #include "platform/config/inifile.h"
 #include "platform/config/registry.h"
+#include "platform/ui/columnshares.h"
 #include "platform/ui/controlscaling.h"
 #include "platform/ui/formstorage.h"
 #include "platform/ui/gridlooks.h"
@@ -268,4 +269,20 @@ TEST(ControlScaling, HandPlacedControlsKeepTheirProportions)
     EXPECT_EQ(panel.size(), QSize(300, 150));
     ui::scaleWidget(&panel, 1.0);
     EXPECT_EQ(edit->geometry(), QRect(30, 15, 150, 30));
+}
+
+TEST(ColumnShares, ColumnsKeepTheirShareOfTheGridAsItIsResized)
+{
+    QStandardItemModel model(1, 2);
+    QTableView grid;
+    grid.setModel(&model);
+    ui::keepColumnShares(&grid, {70, 25}, 4);
+    grid.show();
+    for (int width : {400, 250, 900}) {
+        grid.resize(width, 200);
+        QApplication::processEvents();
+        const int room = grid.viewport()->width() - 4;
+        EXPECT_EQ(grid.columnWidth(0), room * 70 / 100) << width;
+        EXPECT_EQ(grid.columnWidth(1), room * 25 / 100) << width;
+    }
 }
