@@ -6,10 +6,13 @@
 // record, in transactions of the engine's batch size. The engine stays within a small multiple of
 // that.
 //
-// Growth: the same file is imported against a book of 1,000 holdings and of 100,000 holdings;
-// the time per record stays the same (every look-up is an index search). The last tenth of the
-// file costs what the first tenth costs (the records are read a chunk at a time after the last
-// one read, never by an offset).
+// Growth: the same file is imported against a book of 1,000 holdings and of 100,000 holdings.
+// Every look-up is an index search, whose own cost grows with the depth of the index and with
+// the share of the book that no longer fits the page cache; the same look-ups are timed alone,
+// straight on the engine, for both books, so that the engine's own part (its time less the
+// look-ups') can be compared between the books. The last tenth of the file costs what the first
+// tenth costs (the records are read a chunk at a time after the last one read, never by an
+// offset).
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -20,6 +23,7 @@
 #include "funddata/funddatafile.h"
 #include "funddata/importengine.h"
 #include "platform/db/database.h"
+#include "platform/db/query.h"
 #include "platform/db/transaction.h"
 #include "shell/schema/catalogue.h"
 
@@ -112,6 +116,29 @@ RunResult importOnce(int book)
     return r;
 }
 
+// The importer's look-ups alone, with the same statement, on a book of `book` holdings.
+double rawLookupSeconds(int book)
+{
+    QTemporaryDir dir;
+    db::Database pelk, vyk;
+    makeDatabases(dir.path(), book, pelk, vyk);
+    db::Query q(pelk, QStringLiteral("SELECT * FROM STOCK WHERE Number = :Number AND +CUSIP = :Cusip COLLATE NOCASE "
+                                     "AND +FundCode = :FundCode COLLATE NOCASE LIMIT 1"));
+    int found = 0;
+    QElapsedTimer clock;
+    clock.start();
+    for (int i = 1; i <= kRecords; ++i) {
+        q.close();
+        q.setParam(QStringLiteral("Number"), account((i * 7919) % book));
+        q.setParam(QStringLiteral("Cusip"), QStringLiteral("12345678x"));
+        q.setParam(QStringLiteral("FundCode"), QStringLiteral("0000001"));
+        q.open();
+        found += q.isEmpty() ? 0 : 1;
+    }
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    return found == kRecords ? seconds : -1;
+}
+
 double rawMarkSeconds(int batch)
 {
     QTemporaryDir dir;
@@ -136,13 +163,18 @@ void BM_ImportHundredThousandRecords(benchmark::State &state)
         const double raw = rawMarkSeconds(200);
         const RunResult small = importOnce(1'000);
         const RunResult large = importOnce(100'000);
-        if (!small.complete || !large.complete)
+        const double lookupSmall = rawLookupSeconds(1'000);
+        const double lookupLarge = rawLookupSeconds(100'000);
+        if (!small.complete || !large.complete || lookupSmall < 0 || lookupLarge < 0)
             state.SkipWithError("not every record was imported");
         state.counters["raw_mark_us_per_record"] = raw * 1e6 / kRecords;
         state.counters["engine_us_per_record_book_1k"] = small.seconds * 1e6 / kRecords;
         state.counters["engine_us_per_record_book_100k"] = large.seconds * 1e6 / kRecords;
         state.counters["slowdown_vs_raw_mark"] = small.seconds / raw;
         state.counters["book_100k_vs_1k"] = large.seconds / small.seconds;
+        state.counters["lookup_alone_us_book_1k"] = lookupSmall * 1e6 / kRecords;
+        state.counters["lookup_alone_us_book_100k"] = lookupLarge * 1e6 / kRecords;
+        state.counters["engine_less_lookup_100k_vs_1k"] = (large.seconds - lookupLarge) / (small.seconds - lookupSmall);
         state.counters["last_tenth_vs_first"] = large.lastTenth / large.firstTenth;
     }
 }
