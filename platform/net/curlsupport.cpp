@@ -1,5 +1,6 @@
 #include "platform/net/curlsupport.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -22,6 +23,16 @@ CURLcode addExtraAuthorities(CURL *, void *sslContext, void *)
 }
 
 } // namespace
+
+bool isPlainHostName(const std::string &name)
+{
+    if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-')
+        return false;
+    for (const unsigned char c : name)
+        if (!(std::isalnum(c) || c == '-' || c == '.' || c == '_'))
+            return false;
+    return true;
+}
 
 void ensureCurlInitialised()
 {

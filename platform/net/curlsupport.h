@@ -5,9 +5,15 @@
 // variable PELK_CA_FILE names a PEM file of authorities to trust as well (an agency with its own
 // authority, or a test's own). Verification itself can never be turned off.
 
+#include <string>
+
 #include <curl/curl.h>
 
 namespace net {
+
+// A host name or address with nothing in it that could change where a URL leads (no port, path,
+// user part or blanks).
+bool isPlainHostName(const std::string &name);
 
 // libcurl's global set-up, once per process copy of this library; safe from any thread.
 void ensureCurlInitialised();

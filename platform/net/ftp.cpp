@@ -16,16 +16,6 @@ bool unreserved(unsigned char c)
            || c == '~';
 }
 
-bool plainHost(const std::string &host)
-{
-    if (host.empty() || host.size() > 253)
-        return false;
-    for (const unsigned char c : host)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
-            return false;
-    return true;
-}
-
 bool plainSegment(const std::string &s)
 {
     if (s.empty() || s == "." || s == "..")
@@ -112,7 +102,7 @@ struct FileCloser
 
 std::string ftpUploadUrl(const FtpUpload &job)
 {
-    if (!plainHost(job.host) || job.port == 0 || !plainSegment(job.remoteName))
+    if (!isPlainHostName(job.host) || job.port == 0 || !plainSegment(job.remoteName))
         return {};
     std::string url = "ftp://" + job.host + ":" + std::to_string(job.port) + "/";
     std::size_t start = 0;

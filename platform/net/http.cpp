@@ -10,18 +10,6 @@ namespace net {
 
 namespace {
 
-bool isHostChar(unsigned char c)
-{
-    return std::isalnum(c) || c == '-' || c == '.' || c == '_';
-}
-
-bool isPlainHostName(const std::string &name)
-{
-    if (name.empty() || name.size() > 253 || name.front() == '.' || name.front() == '-')
-        return false;
-    return std::all_of(name.begin(), name.end(), [](char c) { return isHostChar(static_cast<unsigned char>(c)); });
-}
-
 // Bytes that may stand in a request target as they are: RFC 3986 unreserved and sub-delimiters,
 // plus the characters of paths and queries. Everything else is percent-encoded.
 bool isTargetChar(unsigned char c)
