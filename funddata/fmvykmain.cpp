@@ -33,7 +33,7 @@
 #include "funddata/fmvykdataview.h"
 #include "funddata/funddatafile.h"
 #include "funddata/importengine.h"
-#include "funddata/registrationimport.h"
+#include "funddata/importers.h"
 #include "funddata/selectionorder.h"
 #include "funddata/vyksettings.h"
 #include "fieldnames/funddata.h"
@@ -608,11 +608,7 @@ void TfmVykMain::ImportBtnClick()
 
 void TfmVykMain::installImporters(ImportEngine &engine)
 {
-    // The importers of the file types join here as they are written; a type without one is
-    // logged by the engine and its files stay pending. Each keeps its tables open for the run.
-    auto registrations = std::make_shared<RegistrationImporter>(m_ctx.dbPELK);
-    for (const int type : {ftNewAcctActivity, ftAcctMaster, ftNonFinancialActivity})
-        engine.setImporter(type, [registrations](ImportEngine &e) { return registrations->ImportRegistration(e); });
+    InstallImporters(engine, m_ctx.dbPELK);
 }
 
 void TfmVykMain::DeleteBtnClick()

@@ -95,6 +95,11 @@ void ImportEngine::setImporter(int fileType, RecordImporter importer)
     m_importers[fileType] = std::move(importer);
 }
 
+void ImportEngine::setFileEnd(int fileType, std::function<void(ImportEngine &)> atEnd)
+{
+    m_fileEnds[fileType] = std::move(atEnd);
+}
+
 bool ImportEngine::hasImporter(int fileType) const
 {
     const auto it = m_importers.find(fileType);
@@ -283,6 +288,15 @@ ImportEngine::FileResult ImportEngine::runRecords(const std::function<void(Batch
     Batch batch{*this, {}, {}, 0, {}};
     try {
         feed(batch);
+        const auto atEnd = m_fileEnds.find(FileType);
+        if (!Cancelled && !m_stopFile && atEnd != m_fileEnds.end() && atEnd->second) {
+            batch.open();
+            db::Transaction pelkEnd(dbPELK);
+            db::Transaction vykEnd(dbVYK);
+            atEnd->second(*this);
+            vykEnd.commit();
+            pelkEnd.commit();
+        }
         batch.commit();
     } catch (const db::Error &e) {
         m_host.showError(e.message());
@@ -304,6 +318,7 @@ bool ImportEngine::runRecord(Batch &batch)
     FundCode.clear();
     TaxId.clear();
     TaxIdType.clear();
+    CountRecord = true;
     RecordOutcome outcome;
     {
         db::Transaction pelkRow(dbPELK);
@@ -332,8 +347,10 @@ bool ImportEngine::runRecord(Batch &batch)
 
 bool ImportEngine::afterRecord(Batch &batch)
 {
-    ++RecordCounter;
-    m_host.showRecordsProcessed(RecordCounter);
+    if (CountRecord) {
+        ++RecordCounter;
+        m_host.showRecordsProcessed(RecordCounter);
+    }
     if (batch.due())
         batch.commit();
     // The user interface runs here, inside a batch at most a fraction of a second old: a
@@ -399,6 +416,11 @@ bool ImportEngine::SaveImportTracking(int fileType)
 
 void ImportEngine::MarkRecordImported()
 {
+    MarkRecordImported(SequenceNo);
+}
+
+void ImportEngine::MarkRecordImported(int sequenceNo)
+{
     if (m_price)
         return;
     const QDateTime now = os::now();
@@ -410,7 +432,7 @@ void ImportEngine::MarkRecordImported()
                    {vykdata::FileName, FileName},
                    {vykdata::FileType, FileType},
                    {vykdata::ReqNo, ReqNo},
-                   {vykdata::SequenceNo, SequenceNo}});
+                   {vykdata::SequenceNo, sequenceNo}});
 }
 
 bool ImportEngine::LogImportError(const QString &accountNumber, const QString &cusip, const QString &message,

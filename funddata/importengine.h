@@ -113,6 +113,10 @@ public:
     // file gets an error row saying so and stays pending.
     void setImporter(int fileType, RecordImporter importer);
     bool hasImporter(int fileType) const;
+    // Called after the last record of a file of the type that was read to its end (neither
+    // cancelled nor stopped), inside the file's last batch: an importer that holds records back
+    // until it has seen what follows them settles them here.
+    void setFileEnd(int fileType, std::function<void(ImportEngine &engine)> atEnd);
 
     // How a file's import ended.
     enum class FileResult {
@@ -138,6 +142,8 @@ public:
     bool SaveImportTracking(int fileType);
     // Marks the current staged record imported (today, now). Price records are not staged.
     void MarkRecordImported();
+    // Marks the staged record `sequenceNo` of the file in hand imported.
+    void MarkRecordImported(int sequenceNo);
     // Adds an error row to IMPLOG and counts it against the current file.
     bool LogImportError(const QString &accountNumber, const QString &cusip, const QString &message, int sequenceNo,
                         int dependentNo, int clientId, const QString &taxIdType, const QString &taxId,
@@ -171,6 +177,9 @@ public:
     QString Line1, Line2, Line3;
     QString AccountNumber, Cusip, FundCode;
     QString TaxId, TaxIdType;
+    // Whether the record in hand counts in "Records Processed"; set before each record, an
+    // importer clears it for a record that belongs to one counted already.
+    bool CountRecord = true;
 
     // Records per batch, and the longest a batch is held open.
     int BatchRecords = 200;
@@ -193,6 +202,7 @@ private:
     ImportHost &m_host;
     ImportFolders m_folders;
     std::map<int, RecordImporter> m_importers;
+    std::map<int, std::function<void(ImportEngine &)>> m_fileEnds;
     bool m_annuity = false;
     bool m_price = false;
     bool m_stopFile = false;

@@ -103,24 +103,7 @@ RecordOutcome RegistrationImporter::ImportRegistration(ImportEngine &engine)
     RecordOutcome outcome;
     m_recordListedNames.clear();
     try {
-        if (!m_client) {
-            auto open = [this](const QString &table, const QString &index) {
-                auto t = std::make_unique<db::Table>(m_db, table);
-                t->setIndexName(index);
-                t->open();
-                return t;
-            };
-            const QString primary = QStringLiteral("idxPrimaryKey");
-            m_client = open(QStringLiteral("CLIENT"), primary);
-            m_depend = open(QStringLiteral("DEPEND"), primary);
-            m_lclient = open(QStringLiteral("LCLIENT"), primary);
-            m_stock = open(QStringLiteral("STOCK"), primary);
-            m_vann = open(QStringLiteral("VANN"), primary);
-            m_vannByNumber = open(QStringLiteral("VANN"), QStringLiteral("ByNumber"));
-            m_vannsa = open(QStringLiteral("VANNSA"), primary);
-            m_cnote = open(QStringLiteral("CNOTE"), primary);
-            m_comagent = open(QStringLiteral("COMAGENT"), primary);
-        }
+        openTables();
         outcome = r.annuity ? ImportAnnuityRegistration(engine, r) : ImportFundRegistration(engine, r);
     } catch (const db::Error &) {
         // The engine undoes the record's writes; a row left half-written here must not be
@@ -137,6 +120,28 @@ RecordOutcome RegistrationImporter::ImportRegistration(ImportEngine &engine)
         engine.LogImportError(r.account, r.fields.cusip, kNewOwnerNoTaxIdMessage, 0, 0, 0, engine.TaxIdType,
                               engine.TaxId, r.fields.fundCode);
     return outcome;
+}
+
+void RegistrationImporter::openTables()
+{
+    if (m_client)
+        return;
+    auto open = [this](const QString &table, const QString &index) {
+        auto t = std::make_unique<db::Table>(m_db, table);
+        t->setIndexName(index);
+        t->open();
+        return t;
+    };
+    const QString primary = QStringLiteral("idxPrimaryKey");
+    m_client = open(QStringLiteral("CLIENT"), primary);
+    m_depend = open(QStringLiteral("DEPEND"), primary);
+    m_lclient = open(QStringLiteral("LCLIENT"), primary);
+    m_stock = open(QStringLiteral("STOCK"), primary);
+    m_vann = open(QStringLiteral("VANN"), primary);
+    m_vannByNumber = open(QStringLiteral("VANN"), QStringLiteral("ByNumber"));
+    m_vannsa = open(QStringLiteral("VANNSA"), primary);
+    m_cnote = open(QStringLiteral("CNOTE"), primary);
+    m_comagent = open(QStringLiteral("COMAGENT"), primary);
 }
 
 RecordOutcome RegistrationImporter::ImportFundRegistration(ImportEngine &engine, Record &r)
@@ -324,6 +329,8 @@ bool RegistrationImporter::AddSubaccountFromCusip(const QString &accountNumber, 
     LastError.clear();
     db::Transaction savepoint(m_db);
     try {
+        // The position and directive imports add sub-accounts before any registration is read.
+        openTables();
         const std::optional<products::CusipEntry> fund = findCusip(cusip, fundCode);
         if (fund && m_vannByNumber->findKey({accountNumber})) {
             db::Table &contract = *m_vannByNumber;
@@ -362,7 +369,7 @@ bool RegistrationImporter::AddSubaccountFromCusip(const QString &accountNumber, 
         return true;
     } catch (const db::Error &e) {
         for (db::Table *t : {m_vannByNumber.get(), m_vannsa.get()})
-            if (t->isEditing())
+            if (t && t->isEditing())
                 t->cancel();
         LastError = e.message().left(128);
         return false;

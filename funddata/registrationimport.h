@@ -69,6 +69,8 @@ public:
 
 private:
     struct Record;
+    // The tables stay open for the run: opened at the first record.
+    void openTables();
     RecordOutcome ImportFundRegistration(ImportEngine &engine, Record &r);
     RecordOutcome ImportAnnuityRegistration(ImportEngine &engine, Record &r);
 

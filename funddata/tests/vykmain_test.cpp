@@ -14,6 +14,7 @@
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
+#include "funddata/holdingwrites.h"
 #include "funddata/importengine.h"
 #include "funddata/registrationimport.h"
 #include "funddata/fmvykdataview.h"
@@ -226,7 +227,7 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     EXPECT_EQ(messages.lastText(), "Use Control + Left Click To Select Files To Import");
 
     // The account master F0002 holds a registration and one without an account number; the
-    // account positions of F0001 have no importer yet. Both files report their errors.
+    // account position of F0001 names an account nobody holds. Both files report their errors.
     ctx.dbPELK.create(dir.file("pelk.abs"), 4096);
     for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
         ctx.dbPELK.createTable(t);
@@ -237,6 +238,11 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
         dbVYK().execute("UPDATE vykdata SET Rec1 = :A, Rec2 = :B, Rec3 = :C WHERE FileName = 'F0002' AND SequenceNo = :N",
                         {{"A", lines[0]}, {"B", lines[1]}, {"C", lines[2]}, {"N", seq}});
     }
+    const QStringList position = testsupport::accountPositionLines({.accountNo = "00000000000000099999"});
+    stage("F0001", 1, 1);
+    dbVYK().execute("UPDATE vykdata SET Rec1 = :A, Rec2 = :B WHERE FileName = 'F0001'",
+                    {{"A", position[0]}, {"B", position[1]}});
+    dbVYK().execute("UPDATE VYKTRAK SET Header = :H WHERE FileName = 'F0001'", {{"H", testsupport::headerLine({})}});
     const QStringList before = files();
     const int f1 = int(before.indexOf("F0001")), f2 = int(before.indexOf("F0002"));
     selectRows(window->DBGrid1, {f2, f1});
@@ -247,7 +253,7 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     EXPECT_EQ(report->Grid->item(0, 0)->text().left(5), "F0002") << "files are imported in the order chosen";
     EXPECT_EQ(report->Grid->item(1, 3)->text(), kNoAccountNumberMessage);
     EXPECT_EQ(report->Grid->item(2, 0)->text().left(5), "F0001");
-    EXPECT_EQ(report->Grid->item(3, 3)->text(), kNoImporterMessage);
+    EXPECT_EQ(report->Grid->item(3, 3)->text(), kProductNotFoundMessage);
     EXPECT_TRUE(window->isEnabled());
     report->close();
 
@@ -255,7 +261,8 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     EXPECT_EQ(ctx.dbPELK.scalar("SELECT Number FROM STOCK").toString(), "12345");
     EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0002' AND ImportDate IS NULL"), 1);
     EXPECT_EQ(count("SELECT BadRecords FROM VYKTRAK WHERE FileName = 'F0002'"), 1);
-    EXPECT_EQ(count("SELECT count(*) FROM VYKTRAK WHERE FileName = 'F0001' AND DateLoaded IS NOT NULL"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM vykdata WHERE FileName = 'F0001' AND ImportDate IS NULL"), 1);
+    EXPECT_EQ(count("SELECT BadRecords FROM VYKTRAK WHERE FileName = 'F0001'"), 1);
 }
 
 TEST_F(VykMainTest, ToolsAndEditMenusOpenTheCusipUpdateAndTheFundIdTable)

@@ -17,6 +17,18 @@ namespace {
 const QString OfSubAccount = QStringLiteral("IFNULL(Number, '') = :Number AND IFNULL(CUSIP, '') = :Cusip "
                                             "AND IFNULL(FundCode, '') = :FundCode");
 
+// The rows OfSubAccount names, in a form the key's index serves: a given part is compared as it
+// stands, an empty one matches NULL and '' alike. Sums run for every imported record.
+QString whereSubAccount(const SubAccountKey &key)
+{
+    const auto part = [](const char *column, const char *param, const QString &value) {
+        return QString::fromLatin1(value.isEmpty() ? "IFNULL(%1, '') = :%2" : "%1 = :%2")
+            .arg(QLatin1String(column), QLatin1String(param));
+    };
+    return part("Number", "Number", key.Number) + QStringLiteral(" AND ") + part("CUSIP", "Cusip", key.Cusip)
+           + QStringLiteral(" AND ") + part("FundCode", "FundCode", key.FundCode);
+}
+
 QVariantMap keyParams(const SubAccountKey &key)
 {
     return {{QStringLiteral("Number"), key.Number},
@@ -89,16 +101,22 @@ void ApplyRefresh(SubAccountValues &sa, const TxTotals &sums)
 
 // ---- on the tables --------------------------------------------------------------------------------
 
-TxTotals SumSubAccountTransactions(db::Database &db, const VariableTables &t, const SubAccountKey &key)
+TxTotals SumSubAccountTransactions(db::Database &db, const VariableTables &t, const SubAccountKey &key,
+                                   const QDate &through)
 {
     // The two sums as two queries, each giving tot1: a sum over no rows is null, which is 0 here.
     const QString table = db.checkedTableName(t.transactions);
+    QString where = whereSubAccount(key);
+    QVariantMap params = keyParams(key);
+    if (through.isValid()) {
+        where += QStringLiteral(" AND TxDate <= :Through");
+        params.insert(QStringLiteral("Through"), through);
+    }
     TxTotals sums;
-    sums.Units = db.scalar(QStringLiteral("SELECT SUM(Units) AS tot1 FROM %1 WHERE %2").arg(table, OfSubAccount),
-                           keyParams(key))
+    sums.Units = db.scalar(QStringLiteral("SELECT SUM(Units) AS tot1 FROM %1 WHERE %2").arg(table, where), params)
                      .toDouble();
     const QVariant amount =
-        db.scalar(QStringLiteral("SELECT SUM(Amount) AS tot1 FROM %1 WHERE %2").arg(table, OfSubAccount), keyParams(key));
+        db.scalar(QStringLiteral("SELECT SUM(Amount) AS tot1 FROM %1 WHERE %2").arg(table, where), params);
     sums.Amount = db::Currency::fromDouble(amount.toDouble());
     return sums;
 }
@@ -106,7 +124,7 @@ TxTotals SumSubAccountTransactions(db::Database &db, const VariableTables &t, co
 qint64 CountSubAccountTransactions(db::Database &db, const VariableTables &t, const SubAccountKey &key)
 {
     return db
-        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(db.checkedTableName(t.transactions), OfSubAccount),
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(db.checkedTableName(t.transactions), whereSubAccount(key)),
                 keyParams(key))
         .toLongLong();
 }
@@ -114,7 +132,7 @@ qint64 CountSubAccountTransactions(db::Database &db, const VariableTables &t, co
 std::optional<SubAccountValues> ReadSubAccount(db::Database &db, const VariableTables &t, const SubAccountKey &key)
 {
     db::Query q(db, QStringLiteral("SELECT FixedAcct, UnitBalance, UnitValue, UVAsOf, CurrentValue, AsOf FROM %1 WHERE %2")
-                        .arg(db.checkedTableName(t.subAccounts), OfSubAccount));
+                        .arg(db.checkedTableName(t.subAccounts), whereSubAccount(key)));
     q.setParams(keyParams(key));
     q.open();
     if (q.eof())
@@ -139,7 +157,7 @@ void WriteSubAccount(db::Database &db, const VariableTables &t, const SubAccount
     params.insert(QStringLiteral("AsOf"), dateParam(sa.AsOf));
     db.execute(QStringLiteral("UPDATE %1 SET UnitBalance = :UnitBalance, UnitValue = :UnitValue, UVAsOf = :UVAsOf, "
                               "CurrentValue = :CurrentValue, AsOf = :AsOf WHERE %2")
-                   .arg(db.checkedTableName(t.subAccounts), OfSubAccount),
+                   .arg(db.checkedTableName(t.subAccounts), whereSubAccount(key)),
                params);
 }
 

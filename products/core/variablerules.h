@@ -101,8 +101,10 @@ void ApplyRefresh(SubAccountValues &sa, const TxTotals &sums);
 
 // ---- the same on the tables -------------------------------------------------------------------
 
-// The sums of units and of amounts of a sub-account's transactions (0 without any).
-TxTotals SumSubAccountTransactions(db::Database &dbPELK, const VariableTables &t, const SubAccountKey &key);
+// The sums of units and of amounts of a sub-account's transactions (0 without any); with a valid
+// `through`, only of those dated on or before it (what the sub-account held on that day).
+TxTotals SumSubAccountTransactions(db::Database &dbPELK, const VariableTables &t, const SubAccountKey &key,
+                                   const QDate &through = {});
 
 // The transactions a sub-account has.
 qint64 CountSubAccountTransactions(db::Database &dbPELK, const VariableTables &t, const SubAccountKey &key);

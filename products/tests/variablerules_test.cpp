@@ -192,6 +192,14 @@ TEST_P(VariableTablesTest, RefreshRecomputesEverySubAccountOfTheContractOnly)
     EXPECT_DOUBLE_EQ(sums.Units, 6.5);
     EXPECT_EQ(sums.Amount, money(80));
 
+    // What the sub-account held on a day: the transactions up to and including it.
+    const products::TxTotals january = products::SumSubAccountTransactions(data.db(), t(), {"C-1", "AAA", "01"},
+                                                                           QDate(2026, 2, 1).addDays(-1));
+    EXPECT_DOUBLE_EQ(january.Units, 8);
+    EXPECT_EQ(january.Amount, money(100));
+    EXPECT_DOUBLE_EQ(
+        products::SumSubAccountTransactions(data.db(), t(), {"C-1", "AAA", "01"}, QDate(2026, 2, 1)).Units, 6.5);
+
     EXPECT_EQ(products::RefreshSubAccounts(data.db(), t(), "C-1"), 3);
     EXPECT_EQ(products::ReadSubAccount(data.db(), t(), {"C-1", "AAA", "01"})->CurrentValue, money(65));
     EXPECT_EQ(products::ReadSubAccount(data.db(), t(), {"C-1", "BBB", "01"})->CurrentValue, money(525.25));
@@ -250,4 +258,17 @@ TEST_P(VariableTablesTest, ASubAccountsNewFundTakesItsTransactionsAndHistoryAlon
     EXPECT_EQ(products::CountSubAccountTransactions(data.db(), t(), {"C-1", "NEWCUSIP", "02"}), 1);
     EXPECT_EQ(products::CountSubAccountTransactions(data.db(), t(), {"C-2", "AAA", "01"}), 1);
     EXPECT_EQ(value("SELECT CUSIP || '/' || FundCode FROM PRBALHST").toString(), "NEWCUSIP/02");
+}
+
+TEST_P(VariableTablesTest, AnEmptyPartOfTheKeyMatchesTransactionsWithoutItWhetherNullOrBlank)
+{
+    data.addRow(t().transactions, {{"Number", "C-9"}, {"CUSIP", "AAA"}, {"TxDate", QDate(2026, 1, 1)}, {"Amount", 10}, {"Units", 1.0}});
+    data.addRow(t().transactions, {{"Number", "C-9"}, {"CUSIP", "AAA"}, {"FundCode", ""}, {"TxDate", QDate(2026, 1, 2)},
+                                   {"Amount", 5}, {"Units", 0.5}});
+    tx("C-9", "AAA", QDate(2026, 1, 3), 100, 10, 10);
+    const products::TxTotals sums = products::SumSubAccountTransactions(data.db(), t(), {"C-9", "AAA", ""});
+    EXPECT_DOUBLE_EQ(sums.Units, 1.5);
+    EXPECT_EQ(sums.Amount, money(15));
+    EXPECT_EQ(products::CountSubAccountTransactions(data.db(), t(), {"C-9", "AAA", ""}), 2);
+    EXPECT_EQ(products::CountSubAccountTransactions(data.db(), t(), {"C-9", "AAA", "01"}), 1);
 }
