@@ -203,7 +203,7 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::BookofBusiness1, "Boo&k of Business"),
     unbuilt(&M::AgentAppointment1, "A&gent Appointment"),
     sub(&M::Commissions1, "Co&mmissions"),
-    unbuilt(&M::PolicyCommissions, "&Policy"),
+    item(&M::PolicyCommissions, "&Policy"),
     unbuilt(&M::AnnuityCommission, "&Annuity"),
     endSub(),
     unbuilt(&M::CommAudit1, "C&ommission Audit"),

@@ -1,14 +1,17 @@
 // The printed reports' items of the main window open their windows on the main window's
 // connections.
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/wiring/reportswiring.h"
+#include "reports/fmcommrpt.h"
 #include "reports/fmrptedit.h"
 #include "shell/fmmain.h"
+#include "shell/schema/catalogue.h"
 #include "shell/schema/systemdatabase.h"
 #include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -41,6 +44,34 @@ TEST(ReportsWiring, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
     EXPECT_EQ(lines, (QStringList{QStringLiteral("CRPC - Policy Commission Report"),
                                   QStringLiteral("CRPO - Policy Override Report")}));
     EXPECT_EQ(fmRptEdit, nullptr);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReportsWiring, CommissionReportItemsOpenTheirWindowsOnTheClientData)
+{
+    shelltest::Machine m;
+    m.method(0);
+    m.userIni("[Databases]\r\n");
+    auto main = m.start();
+    WireReports(*main);
+    main->EnableMenus(true);
+    main->dbPELK.create(m.dir.file("client.abs"), 4096);
+    for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
+        main->dbPELK.createTable(t);
+    main->dbPELK.execute("INSERT INTO COMAGENT (Name) VALUES ('Bob')");
+    testsupport::ScriptedMessages msgs;
+
+    QString agent;
+    shelltest::ModalAnswer<TfmCommRpt> answer([&](TfmCommRpt &report) {
+        EXPECT_EQ(&report, fmCommRpt);
+        agent = report.AgentList->currentText();
+        report.CancelBtn->click();
+    });
+    ASSERT_TRUE(main->PolicyCommissions->isEnabled());
+    main->PolicyCommissions->trigger();
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(agent, QStringLiteral("Bob"));
+    EXPECT_EQ(fmCommRpt, nullptr);
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 

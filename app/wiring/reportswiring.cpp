@@ -1,5 +1,6 @@
 #include "app/wiring/reportswiring.h"
 
+#include "reports/fmcommrpt.h"
 #include "reports/fmrptedit.h"
 #include "shell/fmmain.h"
 
@@ -7,4 +8,5 @@ void WireReports(TfmMain &main)
 {
     TfmMain *m = &main;
     main.setCommand(main.ReportTitles1, [m](int) { ShowReportSetup(*m, m); });
+    main.setCommand(main.PolicyCommissions, [m](int) { ShowPolicyCommissionReport(*m, m); });
 }

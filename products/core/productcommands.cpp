@@ -238,10 +238,8 @@ void RenumberPolicy(db::Database &db, const ProductKey &key, const QString &oldN
     tx.commit();
 }
 
-std::optional<db::Currency> AnnualFromModal(const QString &mode, db::Currency modal, db::Currency additional)
+std::optional<int> PaymentsPerYear(const QString &mode)
 {
-    if (modal <= db::Currency())
-        return std::nullopt;
     struct Factor
     {
         const char *mode;
@@ -249,13 +247,24 @@ std::optional<db::Currency> AnnualFromModal(const QString &mode, db::Currency mo
     };
     static const Factor factors[] = {{"Bank Draft", 12}, {"Monthly", 12}, {"Payroll Deduct.", 12}, {"Weekly", 52},
                                      {"Bi-Weekly", 26},  {"Bi-Monthly", 6}, {"Quarterly", 4},      {"Semi-Annual", 2},
-                                     {"Annual", 1}};
-    if (mode == QLatin1String("Lump Sum"))
-        return modal;
+                                     {"Annual", 1},      {"Lump Sum", 1}};
     for (const Factor &f : factors)
         if (mode == QLatin1String(f.mode))
-            return modal * qint64(f.times) + additional * qint64(f.times);
+            return f.times;
     return std::nullopt;
+}
+
+std::optional<db::Currency> AnnualFromModal(const QString &mode, db::Currency modal, db::Currency additional)
+{
+    if (modal <= db::Currency())
+        return std::nullopt;
+    // A lump sum is paid once: the additional sum is not paid beside it.
+    if (mode == QLatin1String("Lump Sum"))
+        return modal;
+    const std::optional<int> times = PaymentsPerYear(mode);
+    if (!times)
+        return std::nullopt;
+    return modal * qint64(*times) + additional * qint64(*times);
 }
 
 } // namespace products

@@ -63,6 +63,11 @@ qint64 MoveDeposits(db::Database &dbPELK, const ProductKey &from, const ProductK
 void RenumberPolicy(db::Database &dbPELK, const ProductKey &key, const QString &oldNumber, const QString &newNumber,
                     const std::function<void()> &saveRow);
 
+// How many payments a year a policy paid in `mode` makes: 12 for "Bank Draft", "Monthly" and
+// "Payroll Deduct.", 52 "Weekly", 26 "Bi-Weekly", 6 "Bi-Monthly", 4 "Quarterly", 2 "Semi-Annual",
+// 1 "Annual" and "Lump Sum"; nullopt for "Other" and any other text, which have no fixed count.
+std::optional<int> PaymentsPerYear(const QString &mode);
+
 // The annual amount of a modal amount paid in `mode` (with an additional sum paid as often):
 // 12 times for "Bank Draft", "Monthly" and "Payroll Deduct.", 52 "Weekly", 26 "Bi-Weekly",
 // 6 "Bi-Monthly", 4 "Quarterly", 2 "Semi-Annual", 1 "Annual"; "Lump Sum" is the modal amount alone.

@@ -200,6 +200,20 @@ TEST_F(ProductCommands, DepositsMoveToAnotherHoldingWithTheirValues)
     EXPECT_EQ(data.db().scalar("SELECT InitialContribution FROM SDEPOSIT WHERE DepositDate = '2020-01-01'").toDouble(), 50);
 }
 
+TEST(PaymentsPerYear, EveryModeCountsAsTheAnnualAmountDoesAndOtherHasNoCount)
+{
+    const std::pair<const char *, std::optional<int>> cases[] = {
+        {"Bank Draft", 12}, {"Monthly", 12},     {"Payroll Deduct.", 12}, {"Weekly", 52},
+        {"Bi-Weekly", 26},  {"Bi-Monthly", 6},   {"Quarterly", 4},        {"Semi-Annual", 2},
+        {"Annual", 1},      {"Lump Sum", 1},     {"Other", std::nullopt}, {"", std::nullopt},
+        {"monthly", std::nullopt},
+    };
+    for (const auto &[mode, times] : cases) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(PaymentsPerYear(QString::fromLatin1(mode)), times);
+    }
+}
+
 TEST(AnnualFromModal, EveryModeLumpSumOtherAndNoModalAmount)
 {
     struct Case
