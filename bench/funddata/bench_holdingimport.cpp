@@ -8,9 +8,11 @@
 // tenth: a tenth of the lines move the price and value of the fund's ten holdings, the rest are
 // passed by.
 //
-// Memory: each import runs in a process of its own, once with the whole file and once with a
-// tenth of it; the peak resident size of the two is compared. An import that held the file or
-// what it wrote would grow with the file.
+// Memory: each import runs in a process of its own, once with the file and once with a file of
+// twice its size; the peak resident size of the two is compared. An import that held the file
+// or what it wrote would grow with the file. The database's page caches (32 MB a connection)
+// fill first, with the pages a run touches: a file of 100,000 records touches more than that,
+// so from there on the peak must stay where it is.
 //
 // PELK_IMPORT_RECORDS sets another size for a quick look (the book keeps its size).
 
@@ -73,9 +75,10 @@ QString fundCodeOf(int fund)
 {
     return digits(fund % 100, 7);
 }
+// As the import reads it from the file's zero-padded field.
 QString accountOf(int holding)
 {
-    return digits(holding + 1, 12);
+    return QString::number(holding + 1);
 }
 
 void makeBook(const QString &path)
@@ -152,6 +155,19 @@ void makeStaged(const QString &path, const QString &zipFolder, bool prices, int 
 
 // ---- the child: one import in a process of its own ------------------------------------------------
 
+// The peak resident size of this process since it was started (since its exec, unlike the
+// getrusage figure, which keeps what the forking parent had).
+long peakResidentKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    return 0;
+}
+
 int runChild(const QString &folder, bool prices)
 {
     QFile::remove(folder + "/run.abs");
@@ -173,9 +189,10 @@ int runChild(const QString &folder, bool prices)
     out.open(QIODevice::WriteOnly);
     const bool complete = host.errors.isEmpty() && engine.IMPLOG.isEmpty()
                           && (prices || vyk.scalar("SELECT COUNT(*) FROM vykdata WHERE ImportDate IS NULL").toInt() == 0);
-    out.write(QStringLiteral("%1 %2 %3 %4\n")
+    out.write(QStringLiteral("%1 %2 %3 %4 %5\n")
                   .arg(seconds)
                   .arg(cpu)
+                  .arg(peakResidentKb())
                   .arg(complete ? 1 : 0)
                   .arg(complete ? QString() : engine.IMPLOG.value(1).errmsg + host.errors.value(0))
                   .toUtf8());
@@ -199,10 +216,8 @@ ChildResult importInChild(const QString &folder, bool prices)
         _exit(127);
     }
     int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
+    waitpid(pid, &status, 0);
     ChildResult r;
-    r.peakKb = usage.ru_maxrss;
     QFile in(folder + "/result.txt");
     if (!in.open(QIODevice::ReadOnly)) {
         r.failure = QStringLiteral("the child left no result (status %1)").arg(status);
@@ -211,8 +226,9 @@ ChildResult importInChild(const QString &folder, bool prices)
     const QStringList parts = QString::fromUtf8(in.readAll()).trimmed().split(' ');
     r.seconds = parts.value(0).toDouble();
     r.cpu = parts.value(1).toDouble();
-    r.complete = parts.value(2) == QLatin1String("1");
-    r.failure = parts.mid(3).join(' ');
+    r.peakKb = parts.value(2).toLong();
+    r.complete = parts.value(3) == QLatin1String("1");
+    r.failure = parts.mid(4).join(' ');
     return r;
 }
 
@@ -223,7 +239,7 @@ struct Files
     {
         makeBook(dir.path() + "/book.abs");
         for (const bool prices : {false, true})
-            for (const int records : {kRecords, kRecords / 10}) {
+            for (const int records : {kRecords, 2 * kRecords}) {
                 const QString folder = runFolder(prices, records);
                 QDir().mkpath(folder);
                 makeStaged(folder + "/staged.abs", folder + "/zip", prices, records);
@@ -238,15 +254,15 @@ struct Files
 void measure(benchmark::State &state, const Files &files, bool prices)
 {
     const ChildResult whole = importInChild(files.runFolder(prices, kRecords), prices);
-    const ChildResult tenth = importInChild(files.runFolder(prices, kRecords / 10), prices);
-    if (!whole.complete || !tenth.complete)
-        state.SkipWithError((whole.failure + " " + tenth.failure).toStdString().c_str());
+    const ChildResult twice = importInChild(files.runFolder(prices, 2 * kRecords), prices);
+    if (!whole.complete || !twice.complete)
+        state.SkipWithError((whole.failure + " " + twice.failure).toStdString().c_str());
     state.counters["records_per_second"] = kRecords / whole.seconds;
     state.counters["cpu_us_per_record"] = whole.cpu * 1e6 / kRecords;
-    state.counters["tenth_file_records_per_second"] = (kRecords / 10) / tenth.seconds;
+    state.counters["double_file_records_per_second"] = (2 * kRecords) / twice.seconds;
     state.counters["peak_rss_mb"] = whole.peakKb / 1024.0;
-    state.counters["tenth_file_peak_rss_mb"] = tenth.peakKb / 1024.0;
-    state.counters["peak_rss_whole_vs_tenth"] = double(whole.peakKb) / double(tenth.peakKb);
+    state.counters["double_file_peak_rss_mb"] = twice.peakKb / 1024.0;
+    state.counters["peak_rss_double_vs_whole"] = double(twice.peakKb) / double(whole.peakKb);
 }
 
 const Files &files()
