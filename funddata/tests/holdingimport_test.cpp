@@ -608,6 +608,22 @@ TEST(DistributionImport, AHeaderIsMarkedOnlyOnceEveryDetailBehindItIsImported)
     EXPECT_EQ(b.rows("SELECT ClientID FROM SDEPOSIT ORDER BY UniqueID"), QStringList({"1", "3", "1", "4"}));
 }
 
+TEST(DistributionImport, ADetailLeftPendingBehindAnImportedHeaderFindsItsHeaderInTheStagedFile)
+{
+    os::FixedClock clock(QDateTime(QDate(2024, 2, 5), QTime(9, 30, 0)));
+    HoldingBook b;
+    b.import(kDistributions, QStringList{ts::distributionHeaderLine({.distributionType = u'1', .sharePrice = "10"})}
+                                 + detail("12345", "2", "20"));
+    EXPECT_EQ(b.pending(), QStringList({"1", "2"}));
+    // The header was marked by an earlier import; only its detail is handed out again.
+    b.vyk.execute("UPDATE vykdata SET ImportDate = '2024-02-01', ImportTime = '10:00:00' WHERE SequenceNo = 1");
+    b.holding("CurrentValue", "100");
+    EXPECT_TRUE(errorMessages(b.importAgain(b.lastFile)).isEmpty());
+    EXPECT_TRUE(b.pending().isEmpty());
+    EXPECT_EQ(b.rows("SELECT TxType, DividendCGAmt, Shares FROM SDEPOSIT"), QStringList{"902|0.0123456789|2"});
+    EXPECT_EQ(b.value("SELECT CurrentValue FROM STOCK"), "120");
+}
+
 TEST(DistributionImport, AHeaderWithADetailThatCannotBeReadStaysPending)
 {
     os::FixedClock clock(QDateTime(QDate(2024, 2, 5), QTime(9, 30, 0)));
