@@ -92,17 +92,35 @@ void TContainerGrid::setOwner(db::DataSet *owner, schema::ImageKind kind)
     }
 }
 
-void TContainerGrid::AddClick(int)
+void TContainerGrid::AddClick(int tag)
 {
-    ui::showInformation(QStringLiteral("Documents are added and described in the document windows, which are not part "
-                                       "of this version of the program yet."),
-                        this);
+    if (!EditContainer) {
+        ui::showInformation(QStringLiteral("The document windows are not part of this version of the program yet."), this);
+        return;
+    }
+    try {
+        if (!m_table->isActive() || (tag != 1 && m_table->isEmpty()))
+            return;
+        EditContainer(*m_table, tag == 1 ? 3 : 2, this);
+        m_table->refresh();
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+    }
 }
 
 void TContainerGrid::OpenClick()
 {
-    ui::showInformation(
-        QStringLiteral("The document viewer is not part of this version of the program yet."), this);
+    if (!OpenContainer) {
+        ui::showInformation(QStringLiteral("The document viewer is not part of this version of the program yet."), this);
+        return;
+    }
+    try {
+        if (!m_table->isActive() || m_table->isEmpty())
+            return;
+        OpenContainer(*m_table, this);
+    } catch (const db::Error &e) {
+        ui::showError(e.message(), this);
+    }
 }
 
 void TContainerGrid::DeleteClick()

@@ -9,8 +9,10 @@
 //   Containers = new TContainerGrid(ctx.dbPELK, this);
 //   Containers->setOwner(&DBoasset, schema::ImageKind::OtherAssets);
 //
-// Adding, editing and opening a document need the document windows; until the program has them
-// those buttons say so. Delete asks first.
+// Adding, editing and opening a document go through the document windows, which the program's
+// wiring names (they build on this grid); Delete asks first.
+
+#include <functional>
 
 #include <QWidget>
 
@@ -45,6 +47,13 @@ public:
     QTableView *Grid = nullptr;
     QPushButton *AddBtn = nullptr, *EditBtn = nullptr, *DeleteBtn = nullptr, *OpenBtn = nullptr;
 
+    // The container description dialog on the grid's table (mode 3 adds a row, 2 edits the
+    // current one), and the opening of the current container's document. Unset, Add, Edit and
+    // Open say that the document windows are missing.
+    static inline std::function<void(db::Table &containers, int mode, QWidget *parent)> EditContainer;
+    static inline std::function<void(db::Table &containers, QWidget *parent)> OpenContainer;
+
+    // "Add" (tag 1) and "Edit" (tag 2).
     void AddClick(int tag);
     void DeleteClick();
     void OpenClick();

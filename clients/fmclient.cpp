@@ -68,7 +68,7 @@ class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSortBy = 13, plShowProducts = 14 };
+    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSendEmail = 9, plSortBy = 13, plShowProducts = 14 };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -206,6 +206,9 @@ void TfmClient::buildMenus()
     ProductControlCenter1 = addCommand(ClientsMenu, QStringLiteral("&Product Control Center..."),
                                        QKeySequence(QStringLiteral("Ctrl+P")));
     connect(ProductControlCenter1, &QAction::triggered, this, &TfmClient::ProductsClick);
+    SendMail1 = addCommand(ClientsMenu, QStringLiteral("Send Mail..."), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    SendMail1->setVisible(bool(SendMailSavedAsNotes));
+    connect(SendMail1, &QAction::triggered, this, &TfmClient::SendMailClick);
     Find1 = addCommand(ClientsMenu, QStringLiteral("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
     connect(Find1, &QAction::triggered, this, &TfmClient::FindClick);
     PhoneticSearch1 = addCommand(ClientsMenu, QStringLiteral("Phonetic &Search..."), QKeySequence(QStringLiteral("Ctrl+S")));
@@ -298,6 +301,15 @@ void TfmClient::buildToolPanel()
     EnvelopesSBtn = button(QStringLiteral("Envelopes"));
     connect(EnvelopesSBtn, &QToolButton::clicked, Envelope1, &QAction::trigger);
     panel->put(EnvelopesSBtn, ToolButtonPanel::plEnvelopes);
+    if (SendMailSavedAsNotes) {
+        SendEmailSBtn = button(QStringLiteral("Send Email"));
+        auto *mailMenu = new QMenu(SendEmailSBtn);
+        UseQuorvinMail1 = mailMenu->addAction(QStringLiteral("Use &Quorvin Mail"));
+        connect(UseQuorvinMail1, &QAction::triggered, this, &TfmClient::SendMailClick);
+        SendEmailSBtn->setMenu(mailMenu);
+        SendEmailSBtn->setPopupMode(QToolButton::InstantPopup);
+        panel->put(SendEmailSBtn, ToolButtonPanel::plSendEmail);
+    }
     SortBySBtn = button(QStringLiteral("Sort By"));
     SortBySBtn->setMenu(SortByPopup);
     SortBySBtn->setPopupMode(QToolButton::InstantPopup);

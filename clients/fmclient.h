@@ -252,6 +252,15 @@ public:
     // is not offered.
     static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address, const QString &noteText)>
         SendNoteAsEmail;
+    // The program's own e-mail to `address`, kept as notes of the persons it went to ("Send
+    // Mail...", "Use &Quorvin Mail"). Unset, the commands are not offered.
+    static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address)> SendMailSavedAsNotes;
+    QAction *SendMail1 = nullptr;       // "Send Mail..."
+    QAction *UseQuorvinMail1 = nullptr; // "Use &Quorvin Mail" under the tool panel's "Send Email"
+    QToolButton *SendEmailSBtn = nullptr;
+    // To the person of the current tab (the selected dependent on "&4 Dependents"); nothing on
+    // the containers tab, a warning without an address.
+    void SendMailClick();
 
     QTabWidget *Notebook = nullptr;
     QSplitter *ProductsSplitter = nullptr;

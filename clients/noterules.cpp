@@ -36,8 +36,12 @@ void AddNoteHeader(QTextDocument &copy, const QString &name, const QString &desc
 
 QString UniqueNoteDescription(db::Database &db, PersonKey person, const QString &pattern, const QDateTime &when)
 {
-    const QString base = os::formatDateTime(pattern, when);
-    QString description = base;
+    return UniqueNoteDescriptionFrom(db, person, os::formatDateTime(pattern, when));
+}
+
+QString UniqueNoteDescriptionFrom(db::Database &db, PersonKey person, const QString &base, int width)
+{
+    QString description = base.left(width);
     for (int n = 2;; ++n) {
         const bool taken = db.scalar(QStringLiteral("SELECT count(*) FROM CNOTE WHERE ClientID = :c AND DependentID = :d "
                                                     "AND NoteDesc = :n"),
@@ -48,6 +52,8 @@ QString UniqueNoteDescription(db::Database &db, PersonKey person, const QString 
                            > 0;
         if (!taken)
             return description;
-        description = QStringLiteral("%1 (%2)").arg(base).arg(n);
+        // The suffix must survive the column's width, or every try would read the same.
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        description = base.left(width - suffix.size()) + suffix;
     }
 }

@@ -33,6 +33,9 @@ void AddNoteHeader(QTextDocument &copy, const QString &name, const QString &desc
 // The description of a new note of `person`: `when` in `pattern`, then " (2)", " (3)" ... while
 // the person already has a note of that description (two notes made in one second).
 QString UniqueNoteDescription(db::Database &db, PersonKey person, const QString &pattern, const QDateTime &when);
+// The same from a description already made (a typed one): `base`, cut to the column's `width`,
+// or with " (2)", " (3)" ... in its last characters.
+QString UniqueNoteDescriptionFrom(db::Database &db, PersonKey person, const QString &base, int width = 40);
 
 // The patterns: a note added by hand, and one made from a Quick Write document. The seconds keep
 // two notes of one minute apart.

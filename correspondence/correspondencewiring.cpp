@@ -1,6 +1,10 @@
 #include "correspondence/correspondencewiring.h"
 
+#include "clients/containergrid.h"
 #include "clients/fmclient.h"
+#include "correspondence/emailnotes.h"
+#include "correspondence/fmcontaineredit.h"
+#include "correspondence/imagecontainer.h"
 #include "correspondence/fmleadedit.h"
 #include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmemberlist.h"
@@ -13,6 +17,7 @@
 #include "platform/ui/messages.h"
 #include "shell/fmmain.h"
 #include "fieldnames/clientdata.h"
+#include "platform/db/table.h"
 
 void WireCorrespondence(TfmMain &main)
 {
@@ -23,6 +28,14 @@ void WireCorrespondence(TfmMain &main)
     TfmClient::OpenImportUtility = &ShowClientImportUtility;
     main.setToolWindowCommand(main.MassMailingEdit1, [&main](int) { return new TfmLeadEdit(main); });
     TfmClient::SelectQuickWriteDocument = &SelectQuickWriteDocument;
+    TfmClient::SendNoteAsEmail = &SendNoteAsEmail;
+    TfmClient::SendMailSavedAsNotes = &SendMailSavedAsNotes;
+    TContainerGrid::EditContainer = [](db::Table &containers, int mode, QWidget *parent) {
+        EditImageContainer(containers, mode, parent);
+    };
+    TContainerGrid::OpenContainer = [](db::Table &containers, QWidget *parent) {
+        OpenImageContainer(containers, CIMAGE::ImageStore, parent);
+    };
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });

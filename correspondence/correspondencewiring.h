@@ -2,7 +2,8 @@
 
 // Wires the correspondence windows to the commands that open them: the client screen's
 // "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and
-// "E&xport...", the notes' "Quick Merge", and the main window's "&Mass Mailing" (the list editor),
+// "E&xport...", its own e-mail ("Send Mail..."), the notes' "Quick Merge" and "Send Note As
+// E-Mail", the document containers' Add, Edit and Open, and the main window's "&Mass Mailing" (the list editor),
 // "&Word Processing" and its three batch queues.
 // One of the program's command wirings (shell/program.h).
 

@@ -1,5 +1,6 @@
 #include "shell/fmemailsetup.h"
 
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -54,6 +55,10 @@ TfmEmailSetup::TfmEmailSetup(QWidget *parent, config::IniFile *userIni)
     addRow(QStringLiteral("&Reply To  Address"), EditReplyTo);
     addRow(QStringLiteral("SMTP Port"), EditPort);
     addRow(QStringLiteral("S&ignature File"), EditSignatureFile, signature);
+    AllowPlainLogin = new QCheckBox(QStringLiteral("Allow login without encryption"), this);
+    AllowPlainLogin->setToolTip(QStringLiteral("Send the user ID and password even to a server that offers no protected "
+                                               "connection"));
+    form->addRow(QString(), AllowPlainLogin);
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
@@ -81,6 +86,7 @@ void TfmEmailSetup::load()
     EditReplyTo->setText(m_ini->readString(s, QStringLiteral("ReplyTo")));
     EditPort->setText(m_ini->readString(s, QStringLiteral("SMTPPort"), QStringLiteral("25")));
     EditSignatureFile->setText(m_ini->readString(s, QStringLiteral("SignatureFile")));
+    AllowPlainLogin->setChecked(m_ini->readBool(s, QStringLiteral("AllowPlainLogin"), false));
 }
 
 void TfmEmailSetup::OKBtnClick()
@@ -98,6 +104,7 @@ void TfmEmailSetup::OKBtnClick()
     ok = m_ini->writeString(s, QStringLiteral("ReplyTo"), EditReplyTo->text()) && ok;
     ok = m_ini->writeString(s, QStringLiteral("SMTPPort"), EditPort->text()) && ok;
     ok = m_ini->writeString(s, QStringLiteral("SignatureFile"), EditSignatureFile->text()) && ok;
+    ok = m_ini->writeBool(s, QStringLiteral("AllowPlainLogin"), AllowPlainLogin->isChecked()) && ok;
     if (!ok) {
         ReportSettingsNotSaved(*m_ini, this);
         return;

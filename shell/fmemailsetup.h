@@ -3,9 +3,12 @@
 // "E-Mail Settings": the SMTP account the program sends e-mail through, in the user configuration
 // file's section [EmailSetup]. The user ID and the password are kept as stored passwords
 // (protected for the user); everything else as typed. OK writes, Cancel writes nothing.
+// The login is sent over a protected connection only, unless "Allow login without encryption"
+// is ticked (AllowPlainLogin), for a server that offers no protection at all.
 
 #include <QDialog>
 
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -32,6 +35,7 @@ public:
     QLineEdit *EditPort = nullptr;
     QLineEdit *EditSignatureFile = nullptr;
     QToolButton *SignatureFileBtn = nullptr;
+    QCheckBox *AllowPlainLogin = nullptr;
     QPushButton *OKBtn = nullptr;
     QPushButton *CancelBtn = nullptr;
 

@@ -82,6 +82,8 @@ TEST_F(SettingsTest, EmailSettingsRoundTripWithTheAccountNeverInTheClear)
         dlg.EditReplyTo->setText("office@example.test");
         dlg.EditPort->setText("587 (TLS)"); // kept as typed
         dlg.EditSignatureFile->setText("C:\\QUORVIN7\\DOCS\\sig.rtf");
+        EXPECT_FALSE(dlg.AllowPlainLogin->isChecked()); // a login goes protected unless the user says so
+        dlg.AllowPlainLogin->setChecked(true);
         Closing closing(dlg);
         dlg.OKBtn->click();
         EXPECT_EQ(closing.accepted, 1);
@@ -94,6 +96,7 @@ TEST_F(SettingsTest, EmailSettingsRoundTripWithTheAccountNeverInTheClear)
     EXPECT_EQ(ReadStoredPassword(*again, "EmailSetup", "UserID"), "agent-login");
     EXPECT_EQ(ReadStoredPassword(*again, "EmailSetup", "HostAuth"), "pa55=word;");
     EXPECT_EQ(again->readString("EmailSetup", "SMTPPort"), "587 (TLS)");
+    EXPECT_TRUE(again->readBool("EmailSetup", "AllowPlainLogin", false));
 
     TfmEmailSetup shown(nullptr, again.get());
     EXPECT_EQ(shown.EditUserID->text(), "agent-login");
