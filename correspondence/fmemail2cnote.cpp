@@ -119,7 +119,8 @@ TfmEmail2Cnote::TfmEmail2Cnote(AppContext &ctx, QWidget *parent) : QDialog(paren
     AttachCountBtn->setAutoDefault(false);
     AttachCountBtn->setToolTip(QStringLiteral("Attach"));
     address->addWidget(AttachCountBtn, 0, 2, Qt::AlignTop);
-    address->addWidget(EditAttach, 0, 3, 3, 1);
+    AttachCountBtn->setMaximumWidth(AttachCountBtn->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16);
+    address->addWidget(EditAttach, 0, 3, 3, 1, Qt::AlignTop);
     address->setColumnStretch(1, 3);
     address->setColumnStretch(3, 2);
 
@@ -277,11 +278,9 @@ void TfmEmail2Cnote::done(int result)
     StatusTimer->stop();
     if (m_storage)
         Notes->saveView(m_storage);
-    if (SendProgress) {
+    // The send log goes with the window (it is the window's child).
+    if (SendProgress)
         SendProgress->close();
-        delete SendProgress;
-        SendProgress = nullptr;
-    }
     QDialog::done(result);
 }
 
