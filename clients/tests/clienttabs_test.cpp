@@ -352,3 +352,31 @@ TEST_F(ClientTabs, HistoryShowsTheClientsOwnActivitiesInEitherOrderAndChangesThe
     w.HistPrintBtn->click();
     EXPECT_EQ(messages.lastText(), "No activities to print");
 }
+
+// "Send Mail..." writes to the person of the tab: the client, or the dependent chosen on the
+// dependents tab; nobody from the containers tab; a warning without an address.
+TEST_F(ClientTabs, OwnMailGoesToThePersonOfTheTab)
+{
+    QStringList sentTo;
+    TfmClient::SendMailSavedAsNotes = [&](AppContext &, QWidget *, const QString &address) { sentTo << address; };
+    ctx.dbPELK.execute("UPDATE CLIENT SET Email = ' ted@acme.test ' WHERE ClientID = 7");
+    addDependent(1, "Ann", {{"Email", "ann@acme.test"}});
+    addDependent(2, "Bob");
+    TfmClient &w = openOn(TfmClient::pgGeneral);
+    ASSERT_TRUE(w.SendMail1->isVisible());
+    EXPECT_EQ(w.SendMail1->shortcut(), QKeySequence("Ctrl+Alt+M"));
+    ASSERT_NE(w.UseQuorvinMail1, nullptr);
+    w.SendMail1->trigger();
+    w.Notebook->setCurrentIndex(TfmClient::pgDependents);
+    QApplication::processEvents();
+    w.DBdepend.locate("DependentID", 1);
+    w.UseQuorvinMail1->trigger();
+    w.DBdepend.locate("DependentID", 2);
+    w.SendMail1->trigger();
+    EXPECT_EQ(messages.lastText(), "No E-Mail Address");
+    w.Notebook->setCurrentIndex(TfmClient::pgImages);
+    QApplication::processEvents();
+    w.SendMail1->trigger();
+    EXPECT_EQ(sentTo, QStringList({"ted@acme.test", "ann@acme.test"}));
+    TfmClient::SendMailSavedAsNotes = nullptr;
+}
