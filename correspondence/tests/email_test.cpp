@@ -356,3 +356,26 @@ TEST_F(MailNotes, NothingIsFiledWhenTheMailWasNotSentOrTheBoxNotTicked)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MailNotes, ANoteSentAsEMailCarriesTheNotesTextAndKeepsNothing)
+{
+    wp::Editor note;
+    note.insertTextAtCaret("Call back about the rider.");
+    QString body, to;
+    bool offered = true;
+    testsupport::whenModal<TfmEmail2Cnote>([&](TfmEmail2Cnote *c) {
+        body = c->wpMemo->toPlainText();
+        to = c->EditTo->toPlainText();
+        offered = c->SaveToNotesCheckBox->isVisible();
+        c->CancelBtn->click();
+    });
+    SendNoteAsEmail(w.ctx, nullptr, " john@client.test ", note.storageText());
+    EXPECT_EQ(body, "Call back about the rider.");
+    EXPECT_EQ(to, "john@client.test");
+    EXPECT_FALSE(offered);
+    EXPECT_TRUE(notes().isEmpty());
+}
+
+} // namespace
