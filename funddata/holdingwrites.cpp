@@ -19,7 +19,8 @@ double FieldReader::quantity(const ImpliedNumber &n, const char *caption)
         fail(caption);
         return 0;
     }
-    return products::QuantityOfUnits(n.digits, n.decimals);
+    // Exactly the digits over their power of ten, as near as a double comes.
+    return n.toDouble();
 }
 
 db::Currency FieldReader::money(const ImpliedNumber &n, const char *caption)

@@ -44,7 +44,7 @@ QString invalidFieldMessage(const QString &caption);
 class FieldReader
 {
 public:
-    // The number with its implied decimals, rounded to them by the quantity rule.
+    // The number with its implied decimals (any number of them).
     double quantity(const ImpliedNumber &n, const char *caption);
     // An amount of money (at most four decimals are kept, by the rounding rule).
     db::Currency money(const ImpliedNumber &n, const char *caption);
