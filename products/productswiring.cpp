@@ -13,6 +13,9 @@
 #include "products/fmcomagentedit.h"
 #include "products/fmcompanyedit.h"
 #include "products/fmcusipedit.h"
+#include "products/fmglobalupdate.h"
+#include "products/fmglobalupdatecfq.h"
+#include "products/fmiclassupdate.h"
 #include "products/fmproductcrd.h"
 #include "products/fmpolicyupdate.h"
 #include "products/fmproducte1.h"
@@ -89,6 +92,21 @@ void WireProducts(TfmMain &main)
     // "&Commissions/Premiums": premium payments of every client's policies.
     main.setCommand(main.CommissionPremium1, [&main](int) {
         TfmPolicyUpdate window(main, &main);
+        window.exec();
+    });
+    // "&Global Updates": a rate, a price or a distribution (by the item's Tag), the unit values of
+    // one fund, and the investment class of a company's products.
+    main.setCommand(main.InterestRates1, [&main](int tag) {
+        TfmGlobalUpdate window(main, &main);
+        window.Tag = tag;
+        window.exec();
+    });
+    main.setCommand(main.GlobalUpdateByCusip, [&main](int) {
+        TfmGlobalUpdateCFQ window(main, &main);
+        window.exec();
+    });
+    main.setCommand(main.InvestmentClasses1, [&main](int) {
+        TfmIClassUpdate window(main, &main);
         window.exec();
     });
     // "Check &Receipts/Disbursements": the receipts of the products of one kind across clients.

@@ -4,7 +4,8 @@
 // Center" item and tool button, the client screen's products command and the tracking list's
 // "Product" and the receipts window's double-click; the main window's "Product &Tracking", the
 // tracking list across clients, "Check &Receipts/Disbursements", the receipts window, and
-// "&Commissions/Premiums", the premium payments of policies. One of the program's command wirings
+// "&Commissions/Premiums", the premium payments of policies; the "&Global Updates" of rates,
+// prices, distributions, unit values and investment classes. One of the program's command wirings
 // (shell/program.h).
 
 class TfmMain;

@@ -89,6 +89,7 @@ bool CountsInStockTotals(const StockDeposit &row)
 
 void StockTotals::add(const StockDeposit &row)
 {
+    ++Rows;
     if (!CountsInStockTotals(row))
         return;
     TotalShares += row.Shares;

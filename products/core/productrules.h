@@ -108,6 +108,7 @@ struct StockTotals
 {
     double TotalShares = 0;
     db::Currency TotalContributions;
+    int Rows = 0; // every row added, whether it counts or not: a holding without any has no value to recompute
 
     void add(const StockDeposit &row);
 };

@@ -89,6 +89,17 @@ void ApplyTransactionDeleted(SubAccountValues &sa, const SubAccountTx &tx)
         sa.CurrentValue -= UnitsValue(tx.Units, tx.UnitPrice);
 }
 
+void ApplyUnitValue(SubAccountValues &sa, double unitValue, const QDate &asOf)
+{
+    sa.UnitValue = unitValue;
+    sa.UVAsOf = asOf;
+    if (sa.FixedAcct || sa.UnitBalance <= 0)
+        return;
+    sa.CurrentValue = UnitsValue(sa.UnitBalance, unitValue);
+    if (DateIsLater(asOf, sa.AsOf))
+        sa.AsOf = asOf;
+}
+
 void ApplyRefresh(SubAccountValues &sa, const TxTotals &sums)
 {
     if (sa.FixedAcct) {

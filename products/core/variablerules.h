@@ -99,6 +99,12 @@ void ApplyTransactionDeleted(SubAccountValues &sa, const SubAccountTx &tx);
 // units at its unit value. Dates and unit value stay.
 void ApplyRefresh(SubAccountValues &sa, const TxTotals &sums);
 
+// A new unit value for the sub-account on `asOf` (a global update): the unit value and its date
+// are set; a variable sub-account that holds units is worth them at the new value, and its "as of"
+// moves to `asOf` when that is later. A fixed account is worth its money, not units: its value
+// stays.
+void ApplyUnitValue(SubAccountValues &sa, double unitValue, const QDate &asOf);
+
 // ---- the same on the tables -------------------------------------------------------------------
 
 // The sums of units and of amounts of a sub-account's transactions (0 without any); with a valid
