@@ -1,6 +1,5 @@
 #include "products/fmglobalupdate.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateEdit>
@@ -21,7 +20,6 @@
 #include "products/core/globalupdate.h"
 #include "products/valueedit.h"
 #include "shell/core/appcontext.h"
-#include "shell/core/fmprogress.h"
 
 namespace {
 
@@ -48,7 +46,7 @@ const TagSettings &settingsOf(int tag)
 } // namespace
 
 TfmGlobalUpdate::TfmGlobalUpdate(AppContext &ctx, QWidget *parent)
-    : QDialog(parent), DBcompany(ctx.dbPELK, QStringLiteral("COMPANY")), DBptype(ctx.dbPELK, QStringLiteral("PTYPE")),
+    : products::GlobalUpdateDialog(parent), DBcompany(ctx.dbPELK, QStringLiteral("COMPANY")), DBptype(ctx.dbPELK, QStringLiteral("PTYPE")),
       m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Global Update"));
@@ -157,9 +155,7 @@ void TfmGlobalUpdate::applyTag()
 
 void TfmGlobalUpdate::OKBtnClick()
 {
-    // The progress window lets clicks through between products: a second press must not start a
-    // second run inside the first.
-    if (m_running)
+    if (running())
         return;
     if (!ui::askYesNo(QStringLiteral("Continue ?"), this))
         return;
@@ -171,13 +167,7 @@ void TfmGlobalUpdate::OKBtnClick()
         ui::showWarning(QStringLiteral("No Product Selected"), this);
         return;
     }
-    m_running = true;
-    OKBtn->setEnabled(false);
-    CloseBtn->setEnabled(false);
     run();
-    m_running = false;
-    OKBtn->setEnabled(true);
-    CloseBtn->setEnabled(true);
 }
 
 void TfmGlobalUpdate::run()
@@ -185,53 +175,19 @@ void TfmGlobalUpdate::run()
     const products::GlobalTarget target{CompanyList->currentText(), ProductList->currentText()};
     const double value = Rate->value();
     const QDate date = DividendDate->date();
-    products::GlobalRunResult result;
-    {
-        TfmProgress progress(this);
-        progress.start(QString::fromLatin1(settingsOf(Tag).task));
-        const products::RunProgress tell = [&progress](qint64 done, qint64 total) {
-            progress.setProgress(done, total);
-            return !progress.CancelRequested();
-        };
-        try {
-            if (Tag == 1) {
-                result = products::UpdateAnnuityRates(m_ctx.dbPELK, target, value, date, os::now().time(), tell);
-            } else if (Tag == 2) {
-                result = products::UpdateStockPrices(m_ctx.dbPELK, target, value, date, os::now().time(), tell);
-            } else {
-                const auto type = CapitalGainsBtn->isChecked() ? products::DistributionType::CapitalGain
-                                                               : products::DistributionType::Dividend;
-                result = products::PostDistributions(m_ctx.dbPELK, target, type, value, date, tell,
-                                                     [this](const products::ProductKey &, const db::Error &e) {
-                                                         ui::showError(e.message(), this);
-                                                     });
-            }
-        } catch (const db::Error &e) {
-            progress.close();
-            ui::showError(e.message(), this);
-            return;
-        }
-    }
-    if (result.Cancelled)
-        ui::showInformation(QStringLiteral("The update was cancelled. Nothing was changed."), this);
-    else
-        ui::showInformation(products::RunSummaryText(result), this);
-}
-
-void TfmGlobalUpdate::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfmGlobalUpdate::reject()
-{
-    if (m_running)
-        return;
-    QDialog::reject();
+    db::Database &db = m_ctx.dbPELK;
+    runUpdate(QString::fromLatin1(settingsOf(Tag).task), {OKBtn, CloseBtn}, [&](const products::RunProgress &tell) {
+        if (Tag == 1)
+            return products::UpdateAnnuityRates(db, target, value, date, os::now().time(), tell);
+        if (Tag == 2)
+            return products::UpdateStockPrices(db, target, value, date, os::now().time(), tell);
+        const auto type = CapitalGainsBtn->isChecked() ? products::DistributionType::CapitalGain
+                                                       : products::DistributionType::Dividend;
+        return products::PostDistributions(db, target, type, value, date, tell,
+                                           [this](const products::ProductKey &, const db::Error &e) {
+                                               ui::showError(e.message(), this);
+                                           });
+    });
 }
 
 void TfmGlobalUpdate::done(int result)

@@ -7,9 +7,8 @@
 // a cancelled run changes nothing) and stays open for the next one; while a run goes, neither "&OK"
 // nor closing the dialog does anything.
 
-#include <QDialog>
-
 #include "platform/db/table.h"
+#include "products/globalupdatedialog.h"
 
 class AppContext;
 class QComboBox;
@@ -23,7 +22,7 @@ namespace products {
 class ValueEdit;
 }
 
-class TfmGlobalUpdate : public QDialog
+class TfmGlobalUpdate : public products::GlobalUpdateDialog
 {
     Q_OBJECT
 public:
@@ -45,12 +44,9 @@ public:
     QPushButton *OKBtn = nullptr, *CloseBtn = nullptr, *HelpBtn = nullptr;
 
     void OKBtnClick();
-    bool running() const { return m_running; }
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
     void done(int result) override;
 
 private:
@@ -58,6 +54,5 @@ private:
     void run();
 
     AppContext &m_ctx;
-    bool m_running = false;
     bool m_shown = false;
 };

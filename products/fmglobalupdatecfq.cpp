@@ -1,7 +1,6 @@
 #include "products/fmglobalupdatecfq.h"
 
 #include <QButtonGroup>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -29,7 +28,6 @@
 #include "products/fmglobalupdateviewdata.h"
 #include "products/valueedit.h"
 #include "shell/core/appcontext.h"
-#include "shell/core/fmprogress.h"
 
 namespace {
 
@@ -50,7 +48,8 @@ void keepUpper(QLineEdit *edit)
 
 } // namespace
 
-TfmGlobalUpdateCFQ::TfmGlobalUpdateCFQ(AppContext &ctx, QWidget *parent) : QDialog(parent), m_ctx(ctx)
+TfmGlobalUpdateCFQ::TfmGlobalUpdateCFQ(AppContext &ctx, QWidget *parent)
+    : products::GlobalUpdateDialog(parent), m_ctx(ctx)
 {
     setWindowTitle(QStringLiteral("Global Update By Cusip,Fund # or Quotron Symbol"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -260,20 +259,13 @@ void TfmGlobalUpdateCFQ::symbolChanged()
 
 void TfmGlobalUpdateCFQ::OkBtnClick()
 {
-    // Clicks reach the dialog between rows of a run: a second press must not start another.
-    if (m_running)
+    if (running())
         return;
     if (UnitValueEdit->value() == 0) {
         ui::showWarning(QStringLiteral("Unit Value Cannot Be 0"), this);
         return;
     }
-    m_running = true;
-    OkBtn->setEnabled(false);
-    CloseBtn->setEnabled(false);
     run();
-    m_running = false;
-    OkBtn->setEnabled(true);
-    CloseBtn->setEnabled(true);
 }
 
 void TfmGlobalUpdateCFQ::run()
@@ -289,40 +281,9 @@ void TfmGlobalUpdateCFQ::run()
         if (preview->exec() != QDialog::Accepted)
             return;
     }
-    products::GlobalRunResult result;
-    {
-        TfmProgress progress(this);
-        progress.start(QStringLiteral("Updating Unit Values"));
-        try {
-            result = products::UpdateUnitValues(m_ctx.dbPELK, cat, f, UnitValueEdit->value(), AsofEdit->date(),
-                                                [&progress](qint64 done, qint64 total) {
-                                                    progress.setProgress(done, total);
-                                                    return !progress.CancelRequested();
-                                                });
-        } catch (const db::Error &e) {
-            progress.close();
-            ui::showError(e.message(), this);
-            return;
-        }
-    }
-    if (result.Cancelled)
-        ui::showInformation(QStringLiteral("The update was cancelled. Nothing was changed."), this);
-    else
-        ui::showInformation(products::RunSummaryText(result), this);
-}
-
-void TfmGlobalUpdateCFQ::closeEvent(QCloseEvent *event)
-{
-    if (m_running) {
-        event->ignore();
-        return;
-    }
-    QDialog::closeEvent(event);
-}
-
-void TfmGlobalUpdateCFQ::reject()
-{
-    if (m_running)
-        return;
-    QDialog::reject();
+    const double unitValue = UnitValueEdit->value();
+    const QDate asOf = AsofEdit->date();
+    runUpdate(QStringLiteral("Updating Unit Values"), {OkBtn, CloseBtn}, [&](const products::RunProgress &tell) {
+        return products::UpdateUnitValues(m_ctx.dbPELK, cat, f, unitValue, asOf, tell);
+    });
 }

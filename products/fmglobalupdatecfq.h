@@ -7,9 +7,7 @@
 // nothing) and tells how many rows were updated and how many failed. The dialog stays open for the
 // next fund; while a run goes, neither "&OK" nor closing it does anything.
 
-#include <QDialog>
-
-#include "products/core/globalupdate.h"
+#include "products/globalupdatedialog.h"
 
 class AppContext;
 class QComboBox;
@@ -24,7 +22,7 @@ namespace products {
 class ValueEdit;
 }
 
-class TfmGlobalUpdateCFQ : public QDialog
+class TfmGlobalUpdateCFQ : public products::GlobalUpdateDialog
 {
     Q_OBJECT
 public:
@@ -45,12 +43,6 @@ public:
     void OkBtnClick();
     products::FundCategory category() const;
     products::FundSelection fund() const;
-    bool running() const { return m_running; }
-
-protected:
-    void closeEvent(QCloseEvent *event) override;
-    void reject() override;
-
 private:
     void categoryChanged();
     void usingChanged();
@@ -60,5 +52,4 @@ private:
 
     AppContext &m_ctx;
     QStandardItemModel *m_cusips = nullptr;
-    bool m_running = false;
 };

@@ -53,17 +53,17 @@ struct HoldingRow
     QString CGDO;
 };
 
+// A row of HoldingColumns.
 HoldingRow holdingOf(db::Query &q)
 {
     HoldingRow h;
-    h.key = {q.field(STOCK::ClientID).asInteger(), q.field(STOCK::DependentID).asInteger(), ProductKind::Stock,
-             q.field(STOCK::SequenceNo).asInteger()};
-    h.CurrentPrice = q.field(STOCK::CurrentPrice).asFloat();
-    h.AsOf = q.field(STOCK::AsOf).asDate();
-    h.IsVyk = q.field(STOCK::IsVyk).asBoolean();
-    h.Status = q.field(STOCK::Status).asString();
-    h.DDO = q.field(STOCK::DDO).asString();
-    h.CGDO = q.field(STOCK::CGDO).asString();
+    h.key = {q.field(0).asInteger(), q.field(1).asInteger(), ProductKind::Stock, q.field(2).asInteger()};
+    h.CurrentPrice = q.field(3).asFloat();
+    h.AsOf = q.field(4).asDate();
+    h.IsVyk = q.field(5).asBoolean();
+    h.Status = q.field(6).asString();
+    h.DDO = q.field(7).asString();
+    h.CGDO = q.field(8).asString();
     return h;
 }
 
@@ -85,33 +85,38 @@ QList<HoldingRow> targetHoldings(db::Database &db, const GlobalTarget &target)
     return out;
 }
 
-// The holding's value at `price` from its share total, its value date moved to `valueDate` when
+// The holding's value at `price` from its share `totals`, its value date moved to `valueDate` when
 // that is later; with a valid `priceDate` the price and its date are written too. A holding without
 // transactions keeps the value it has: there is nothing to count.
-void writeHoldingValue(db::Database &db, const HoldingRow &h, double price, const QDate &priceDate, const QDate &valueDate)
+void writeHoldingValue(db::Database &db, const HoldingRow &h, double price, const QDate &priceDate,
+                       const QDate &valueDate, const StockTotals &totals)
 {
-    const StockTotals totals = ReadStockTotals(db, h.key);
+    static const QString priceAndValue = QStringLiteral(
+        "UPDATE STOCK SET CurrentPrice = :Price, CPAsOf = :PriceDate, CurrentValue = :Value, AsOf = :AsOf WHERE ") + OfProduct;
+    static const QString priceAlone =
+        QStringLiteral("UPDATE STOCK SET CurrentPrice = :Price, CPAsOf = :PriceDate WHERE ") + OfProduct;
+    static const QString valueAlone =
+        QStringLiteral("UPDATE STOCK SET CurrentValue = :Value, AsOf = :AsOf WHERE ") + OfProduct;
+    const bool newPrice = priceDate.isValid();
+    const bool newValue = totals.Rows > 0;
+    if (!newPrice && !newValue)
+        return;
     QVariantMap params = keyParams(h.key);
-    QStringList sets;
-    if (priceDate.isValid()) {
-        sets << QStringLiteral("CurrentPrice = :Price") << QStringLiteral("CPAsOf = :PriceDate");
+    if (newPrice) {
         params.insert(QStringLiteral("Price"), price);
         params.insert(QStringLiteral("PriceDate"), priceDate);
     }
-    if (totals.Rows > 0) {
+    if (newValue) {
         StockValues values;
         values.CurrentPrice = price;
         values.AsOf = h.AsOf;
         ApplyBalance(values, totals.TotalShares);
         if (IsLaterDate(valueDate, values.AsOf))
             values.AsOf = valueDate;
-        sets << QStringLiteral("CurrentValue = :Value") << QStringLiteral("AsOf = :AsOf");
         params.insert(QStringLiteral("Value"), QVariant::fromValue(values.CurrentValue));
         params.insert(QStringLiteral("AsOf"), dateParam(values.AsOf));
     }
-    if (sets.isEmpty())
-        return;
-    db.execute(QStringLiteral("UPDATE STOCK SET %1 WHERE %2").arg(sets.join(QStringLiteral(", ")), OfProduct), params);
+    db.execute(newPrice && newValue ? priceAndValue : newPrice ? priceAlone : valueAlone, params);
 }
 
 // Appends the history row of a rate or price change. Its key is the date, the time of day and the
@@ -201,10 +206,15 @@ GlobalRunResult UpdateStockPrices(db::Database &db, const GlobalTarget &target, 
 {
     db::Transaction tx(db);
     const QList<HoldingRow> holdings = targetHoldings(db, target);
+    // The share totals of all of them in one read: a read per holding would cost more than its
+    // update.
+    const QVariantMap t = targetParams(target);
+    const QHash<HoldingNumber, StockTotals> totals =
+        ReadStockTotalsOf(db, t.value(QStringLiteral("Company")).toString(), t.value(QStringLiteral("ProductType")).toString());
     GlobalRunResult r;
     const qint64 total = holdings.size();
     for (const HoldingRow &h : holdings) {
-        writeHoldingValue(db, h, price, date, date);
+        writeHoldingValue(db, h, price, date, date, totals.value({h.key.ClientID, h.key.DependentID, h.key.Seq}));
         ++r.Updated;
         if (!goOn(progress, r.Updated, total))
             return cancelled();
@@ -290,7 +300,7 @@ GlobalRunResult PostDistributions(db::Database &db, const GlobalTarget &target, 
                                    ":SequenceNo, :Date, :Amount, :Price, :Shares, :CostBasis, :TxType, :Description, "
                                    ":RID, :RICG, 1, :DividendAmt, :DividendCGAmt)"),
                                params);
-                    writeHoldingValue(db, h, h.CurrentPrice, {}, date);
+                    writeHoldingValue(db, h, h.CurrentPrice, {}, date, ReadStockTotals(db, h.key));
                     row.commit();
                     ++r.Updated;
                 }
@@ -390,7 +400,7 @@ GlobalRunResult UpdateUnitValues(db::Database &db, FundCategory category, const 
         qint64 done = 0;
         for (const HoldingRow &h : std::as_const(holdings)) {
             if (!h.IsVyk && h.Status == ActiveStatus)
-                one([&] { writeHoldingValue(db, h, unitValue, asOf, asOf); });
+                one([&] { writeHoldingValue(db, h, unitValue, asOf, asOf, ReadStockTotals(db, h.key)); });
             if (!goOn(progress, ++done, holdings.size()))
                 return cancelled();
         }

@@ -15,6 +15,22 @@ bool IsLaterDate(const QDate &date, const QDate &than)
     return !than.isValid() || date > than;
 }
 
+namespace {
+
+// The columns of a transaction that the totals count, read from `q` after `first` columns.
+StockDeposit depositOf(db::Query &q, int first)
+{
+    StockDeposit d;
+    d.Shares = q.field(first).asFloat();
+    d.InitialContribution = q.field(first + 1).asCurrency();
+    d.Declared = q.field(first + 2).asBoolean();
+    d.RID = q.field(first + 3).asBoolean();
+    d.RICG = q.field(first + 4).asBoolean();
+    return d;
+}
+
+} // namespace
+
 StockTotals ReadStockTotals(db::Database &db, const ProductKey &holding, const QDate &before)
 {
     QString sql = QStringLiteral("SELECT Shares, InitialContribution, Declared, RID, RICG FROM SDEPOSIT "
@@ -30,16 +46,24 @@ StockTotals ReadStockTotals(db::Database &db, const ProductKey &holding, const Q
         q.setParam(QStringLiteral("Before"), before);
     q.open();
     StockTotals totals;
-    for (q.first(); !q.eof(); q.next()) {
-        StockDeposit d;
-        d.Shares = q.field(SDEPOSIT::Shares).asFloat();
-        d.InitialContribution = q.field(SDEPOSIT::InitialContribution).asCurrency();
-        d.Declared = q.field(SDEPOSIT::Declared).asBoolean();
-        d.RID = q.field(SDEPOSIT::RID).asBoolean();
-        d.RICG = q.field(SDEPOSIT::RICG).asBoolean();
-        totals.add(d);
-    }
+    for (q.first(); !q.eof(); q.next())
+        totals.add(depositOf(q, 0));
     return totals;
+}
+
+QHash<HoldingNumber, StockTotals> ReadStockTotalsOf(db::Database &db, const QString &company, const QString &productType)
+{
+    db::Query q(db, QStringLiteral("SELECT d.ClientID, d.DependentID, d.SequenceNo, d.Shares, d.InitialContribution, "
+                                   "d.Declared, d.RID, d.RICG FROM STOCK s JOIN SDEPOSIT d ON d.ClientID = s.ClientID "
+                                   "AND d.DependentID = s.DependentID AND d.SequenceNo = s.SequenceNo "
+                                   "WHERE s.Company = :Company AND s.ProductType = :ProductType"));
+    q.setParam(QStringLiteral("Company"), company);
+    q.setParam(QStringLiteral("ProductType"), productType);
+    q.open();
+    QHash<HoldingNumber, StockTotals> out;
+    for (q.first(); !q.eof(); q.next())
+        out[{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()}].add(depositOf(q, 3));
+    return out;
 }
 
 double StockShareTotal(db::Database &db, const ProductKey &holding, const QDate &before)

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include "platform/db/currency.h"
@@ -31,10 +32,31 @@ bool IsLaterDate(const QDate &date, const QDate &than);
 
 // ---- the share total -------------------------------------------------------------------------
 
+// A stock or fund holding among all of them: its person and its SequenceNo.
+struct HoldingNumber
+{
+    int ClientID = 0;
+    int DependentID = 0;
+    int Seq = 0;
+
+    friend bool operator==(const HoldingNumber &, const HoldingNumber &) = default;
+};
+inline size_t qHash(const HoldingNumber &h, size_t seed = 0) noexcept
+{
+    return qHashMulti(seed, h.ClientID, h.DependentID, h.Seq);
+}
+
 // The totals of one holding over its SDEPOSIT rows, counted by CountsInStockTotals; with a valid
 // `before`, only the rows dated earlier than it (the shares held on the eve of a distribution).
 StockTotals ReadStockTotals(db::Database &dbPELK, const ProductKey &holding, const QDate &before = {});
 double StockShareTotal(db::Database &dbPELK, const ProductKey &holding, const QDate &before = {});
+
+// The totals of every holding of a company and product type (the names exactly as stored), read in
+// one pass over their transactions, by the holding's person and SequenceNo; a holding without
+// transactions has no entry. For work over many holdings, where a read per holding would cost
+// more than the work itself.
+QHash<HoldingNumber, StockTotals> ReadStockTotalsOf(db::Database &dbPELK, const QString &company,
+                                                    const QString &productType);
 
 // ---- transactions ----------------------------------------------------------------------------
 

@@ -218,6 +218,7 @@ TEST_F(GlobalUpdate, APriceSetsThePriceAndItsDateAndTheValueOfTheShareTotal)
     holding(1, {{"CurrentValue", 77.0}});
     deposit(1, PriceDate.addDays(-20), 6);
     deposit(1, PriceDate.addDays(20), 4); // every transaction counts for the value, whatever its date
+    deposit(1, PriceDate.addDays(-5), 3, {{"Declared", true}}); // but a distribution paid out holds no shares
     holding(2, {{"CurrentValue", 77.0}}); // without transactions: its value stays
     holding(3, {{"ProductType", "Stock"}, {"CurrentValue", 5.0}});
     deposit(3, PriceDate, 1);
