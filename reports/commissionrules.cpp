@@ -61,6 +61,19 @@ int PolicyYear(int days)
     return (days - 1) / 365 + 1;
 }
 
+bool InYearRange(YearRange range, int days)
+{
+    switch (range) {
+    case YearRange::FirstYear:
+        return IsFirstYear(days);
+    case YearRange::Renewal:
+        return !IsFirstYear(days);
+    case YearRange::All:
+        break;
+    }
+    return true;
+}
+
 int RateIndex(int year)
 {
     if (year < 1)

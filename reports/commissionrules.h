@@ -10,6 +10,7 @@
 // computed whole and rounded once, by the Currency rounding rule, to the ten-thousandth. Only the
 // printed text rounds further, to the cent.
 
+#include <array>
 #include <initializer_list>
 #include <optional>
 
@@ -51,11 +52,18 @@ int PolicyYear(int days);
 // Whether `days` old is still the first year: 365 days or less.
 inline bool IsFirstYear(int days) { return days <= 365; }
 
+enum class YearRange { FirstYear = 0, Renewal = 1, All = 2 };
+// Whether a line `days` old belongs to a report of first-year, renewal or all lines.
+bool InYearRange(YearRange range, int days);
+
 // The rate column of a family ("C_y", "Ls_y", "Or_y", "OrLs_y") for a policy year: "C_y1" ..
 // "C_y10", and "C_y10plus" for any year above 10.
 QString RateColumn(const QString &prefix, int year);
 // The index of that column in a family's eleven rates: 0 .. 9 for years 1 .. 10, 10 after.
 int RateIndex(int year);
+
+// Eleven rates of one family by policy year: years 1 to 10, then "10plus".
+using YearRates = std::array<double, 11>;
 
 // --- names --------------------------------------------------------------------------------------
 

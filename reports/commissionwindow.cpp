@@ -44,8 +44,6 @@ QString RadioGroup::itemText() const
     return text.trimmed();
 }
 
-namespace {
-
 RadioGroup makeRadioGroup(QWidget *parent, const QString &title, const QStringList &captions, int checked)
 {
     RadioGroup g;
@@ -61,8 +59,6 @@ RadioGroup makeRadioGroup(QWidget *parent, const QString &title, const QStringLi
     g.setItemIndex(checked);
     return g;
 }
-
-} // namespace
 
 CommissionReportWindow::CommissionReportWindow(AppContext &ctx, const CommissionWindowTexts &texts,
                                                const QString &workTable, QWidget *parent)
@@ -145,7 +141,7 @@ CommissionReportWindow::CommissionReportWindow(AppContext &ctx, const Commission
     connect(AgentList, &QComboBox::currentIndexChanged, this, [this] { criteriaChanged(); });
 
     ReportOutput.showSetupDialog = true;
-    ReportOutput.destination = report::Destination::Preview;
+    ReportOutput.destination = report::Destination::Printer;
     ReportOutput.parent = this;
 
     try {

@@ -39,6 +39,8 @@ struct RadioGroup
     // The chosen item's caption without its first "&" and without blanks at its ends.
     QString itemText() const;
 };
+// A group titled `title` with one radio button per caption, `checked` chosen.
+RadioGroup makeRadioGroup(QWidget *parent, const QString &title, const QStringList &captions, int checked);
 
 struct CommissionWindowTexts
 {

@@ -47,24 +47,10 @@ TfmCommRpt::TfmCommRpt(AppContext &ctx, QWidget *parent)
                               true},
                              QString::fromLatin1(PolicyWorkTable), parent)
 {
-    {
-        // The query date sits between the report type and the year range.
-        RadioGroup g;
-        g.box = new QGroupBox(QStringLiteral("&Query Date"), this);
-        g.buttons = new QButtonGroup(g.box);
-        auto *layout = new QVBoxLayout(g.box);
-        const QStringList captions {QStringLiteral("Application"), QStringLiteral("Issue")};
-        for (int i = 0; i < captions.size(); ++i) {
-            auto *b = new QRadioButton(captions.at(i), g.box);
-            g.buttons->addButton(b, i);
-            layout->addWidget(b);
-            g.items << b;
-        }
-        g.setItemIndex(1);
-        QueryDates = g;
-        criteriaColumn()->insertWidget(criteriaColumn()->indexOf(YearRange.box), QueryDates.box);
-        connect(QueryDates.buttons, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) criteriaChanged(); });
-    }
+    // The query date sits between the report type and the year range.
+    QueryDates = makeRadioGroup(this, QStringLiteral("&Query Date"), {QStringLiteral("Application"), QStringLiteral("Issue")}, 1);
+    criteriaColumn()->insertWidget(criteriaColumn()->indexOf(YearRange.box), QueryDates.box);
+    connect(QueryDates.buttons, &QButtonGroup::idToggled, this, [this](int, bool on) { if (on) criteriaChanged(); });
     SetQueryDateField();
 }
 

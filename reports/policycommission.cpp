@@ -37,14 +37,6 @@ QList<WorkColumn> workColumns()
     return columns;
 }
 
-YearRates readRates(db::DataSet &q, const QString &prefix)
-{
-    YearRates rates {};
-    for (int year = 1; year <= 11; ++year)
-        rates[size_t(year - 1)] = q.field(RateColumn(prefix, year)).asFloat();
-    return rates;
-}
-
 double rateOf(const YearRates &rates, int year)
 {
     return rates[size_t(RateIndex(year))];
@@ -137,9 +129,7 @@ bool KeepPolicyRow(const PolicyCommissionRow &row, const PolicyCommissionCriteri
 {
     const QDate date = QueryDateOf(row, criteria.queryDate);
     const int days = WholeDaysBetween(date, criteria.commissionDate);
-    if (criteria.yearRange == YearRange::FirstYear && !IsFirstYear(days))
-        return false;
-    if (criteria.yearRange == YearRange::Renewal && IsFirstYear(days))
+    if (!InYearRange(criteria.yearRange, days))
         return false;
     if (!criteria.companies.contains(row.Company))
         return false;
@@ -180,18 +170,18 @@ QList<PolicyCommissionRow> ReadPolicyWorkTable(db::Database &db, const PolicyCom
         r.SequenceNo = q.field(QStringLiteral("SequenceNo")).asInteger();
         r.Agent = q.field(QStringLiteral("Agent")).asString();
         r.Split = q.field(QStringLiteral("Split")).asFloat();
-        r.C = readRates(q, QStringLiteral("C_y"));
+        r.C = ReadYearRates(q, QStringLiteral("C_y"));
         r.AddlSumPct = q.field(QStringLiteral("AddlSumPct")).asFloat();
         r.Annualize = q.field(QStringLiteral("Annualize")).asBoolean();
         r.AdvanceRate = q.field(QStringLiteral("AdvanceRate")).asFloat();
         r.Paid = q.field(QStringLiteral("Paid")).asBoolean();
         r.PaidDate = q.field(QStringLiteral("PaidDate")).asDate();
         r.FlatRate = q.field(QStringLiteral("FlatRate")).asCurrency();
-        r.Ls = readRates(q, QStringLiteral("Ls_y"));
+        r.Ls = ReadYearRates(q, QStringLiteral("Ls_y"));
         r.Override = q.field(QStringLiteral("Override")).asBoolean();
         r.OverrideMethod = q.field(QStringLiteral("OverrideMethod")).asString();
-        r.Or = readRates(q, QStringLiteral("Or_y"));
-        r.OrLs = readRates(q, QStringLiteral("OrLs_y"));
+        r.Or = ReadYearRates(q, QStringLiteral("Or_y"));
+        r.OrLs = ReadYearRates(q, QStringLiteral("OrLs_y"));
         r.OrAddlSum_y1 = q.field(QStringLiteral("OrAddlSum_y1")).asFloat();
         r.Company = q.field(QStringLiteral("Company")).asString();
         r.ProductType = q.field(QStringLiteral("ProductType")).asString();

@@ -25,6 +25,7 @@
 #include <QStringList>
 
 #include "platform/db/currency.h"
+#include "reports/commissionrules.h"
 
 namespace db {
 class Database;
@@ -36,7 +37,6 @@ inline constexpr const char *PolicyWorkTable = "COMMRPT";
 
 enum class CommissionReportType { Commission = 0, Override = 1 };
 enum class QueryDateKind { Application = 0, Issue = 1 };
-enum class YearRange { FirstYear = 0, Renewal = 1, All = 2 };
 
 struct PolicyCommissionCriteria
 {
@@ -53,9 +53,6 @@ struct PolicyCommissionCriteria
 QString QueryDateField(QueryDateKind kind);
 // "CRPC" for the commission report, "CRPO" for the override report.
 QString ReportDefinitionID(CommissionReportType type);
-
-// Eleven rates of one family by policy year: years 1 to 10, then "10plus".
-using YearRates = std::array<double, 11>;
 
 // One row of the work table.
 struct PolicyCommissionRow

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "platform/db/database.h"
+#include "platform/db/dataset.h"
 #include "platform/db/errors.h"
 #include "shell/schema/catalogue.h"
 
@@ -87,6 +88,25 @@ void DeleteWorkRows(db::Database &db, const QString &name, const QList<qint64> &
         db.execute(sql, {{QStringLiteral("RowNo"), rowNo}});
         QApplication::processEvents();
     }
+}
+
+YearRates ReadYearRates(db::DataSet &row, const QString &prefix)
+{
+    YearRates rates {};
+    for (int year = 1; year <= 11; ++year)
+        rates[size_t(year - 1)] = row.field(RateColumn(prefix, year)).asFloat();
+    return rates;
+}
+
+QString BindList(const QString &name, const QStringList &values, QVariantMap &params)
+{
+    QStringList names;
+    for (int i = 0; i < values.size(); ++i) {
+        const QString key = name + QString::number(i);
+        names << QLatin1Char(':') + key;
+        params.insert(key, values.at(i));
+    }
+    return names.join(QStringLiteral(", "));
 }
 
 qint64 WorkRowCount(db::Database &db, const QString &name)

@@ -19,8 +19,11 @@
 #include <QStringList>
 #include <QVariantMap>
 
+#include "reports/commissionrules.h"
+
 namespace db {
 class Database;
+class DataSet;
 }
 
 namespace reports {
@@ -47,5 +50,10 @@ void DropWorkTable(db::Database &db, const QString &name);
 // Removes rows by their row numbers (rowid).
 void DeleteWorkRows(db::Database &db, const QString &name, const QList<qint64> &rowNos);
 qint64 WorkRowCount(db::Database &db, const QString &name);
+
+// The eleven rates of a family ("C_y", "Or_y", ...) of the current row.
+YearRates ReadYearRates(db::DataSet &row, const QString &prefix);
+// ":Name0, :Name1, ..." for an IN list, each value bound in `params`.
+QString BindList(const QString &name, const QStringList &values, QVariantMap &params);
 
 } // namespace reports

@@ -204,9 +204,9 @@ const MenuRow MenuRows[] = {
     unbuilt(&M::AgentAppointment1, "A&gent Appointment"),
     sub(&M::Commissions1, "Co&mmissions"),
     item(&M::PolicyCommissions, "&Policy"),
-    unbuilt(&M::AnnuityCommission, "&Annuity"),
+    item(&M::AnnuityCommission, "&Annuity"),
     endSub(),
-    unbuilt(&M::CommAudit1, "C&ommission Audit"),
+    item(&M::CommAudit1, "C&ommission Audit"),
 
     menu(&M::Utilities1, "&Utilities"),
     item(&M::Calculator1, "Calc&ulator"),

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include "app/wiring/reportswiring.h"
+#include "reports/fmacommrpt.h"
 #include "reports/fmcommrpt.h"
+#include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
 #include "shell/fmmain.h"
 #include "shell/schema/catalogue.h"
@@ -72,6 +74,24 @@ TEST(ReportsWiring, CommissionReportItemsOpenTheirWindowsOnTheClientData)
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(agent, QStringLiteral("Bob"));
     EXPECT_EQ(fmCommRpt, nullptr);
+
+    shelltest::ModalAnswer<TfmACommRpt> annuity([&](TfmACommRpt &report) {
+        EXPECT_EQ(&report, fmACommRpt);
+        EXPECT_EQ(report.windowTitle(), QStringLiteral("Fixed Annuity Commission Report"));
+        report.CancelBtn->click();
+    });
+    ASSERT_TRUE(main->AnnuityCommission->isEnabled());
+    main->AnnuityCommission->trigger();
+    EXPECT_EQ(annuity.shown, 1);
+    EXPECT_EQ(fmACommRpt, nullptr);
+
+    shelltest::ModalAnswer<TfmRptPmts> audit([&](TfmRptPmts &window) {
+        EXPECT_EQ(window.windowTitle(), QStringLiteral("Commission Audit Report"));
+        window.CloseBtn->click();
+    });
+    ASSERT_TRUE(main->CommAudit1->isEnabled());
+    main->CommAudit1->trigger();
+    EXPECT_EQ(audit.shown, 1);
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 

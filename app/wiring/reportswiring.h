@@ -1,7 +1,7 @@
 #pragma once
 
-// Wires the main window's items of the printed reports: "&Report Setup" and the commission
-// reports. One of the program's command wirings (shell/program.h).
+// Wires the main window's items of the printed reports: "&Report Setup", the commission
+// reports and the commission audit. One of the program's command wirings (shell/program.h).
 
 class TfmMain;
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include "platform/db/currency.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
 #include "reports/tests/reportstesting.h"
@@ -62,5 +63,14 @@ public:
 
     QString clientFile;
 };
+
+// An amount written as text ("1,234.5").
+inline db::Currency money(const char *text)
+{
+    return *db::Currency::parse(QString::fromLatin1(text));
+}
+
+// The text of every page of a PDF file, pages separated by form feeds.
+QString pdfText(const QString &file);
 
 } // namespace reportstest

@@ -11,10 +11,7 @@ using namespace reports;
 
 namespace {
 
-db::Currency money(const char *text)
-{
-    return *db::Currency::parse(QString::fromLatin1(text));
-}
+using reportstest::money;
 
 const QDate kCommissionDate(2024, 6, 15);
 
@@ -355,14 +352,17 @@ TEST(PolicyCommissionWorkTable, TwoUsersRunningAtOnceKeepTheirOwnWorkTables)
 
 // ---- the window ---------------------------------------------------------------------------------
 
+#include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QTimer>
 #include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
-#include <QPdfDocument>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include "correspondence/printabortdlg.h"
 #include "platform/os/clock.h"
 #include "reports/fmcommrpt.h"
 #include "reports/fmrptview.h"
@@ -377,16 +377,6 @@ void selectCompanies(TfmCommRpt &w, const QStringList &names)
         w.CompanyList->item(i)->setSelected(names.contains(w.CompanyList->item(i)->text()));
 }
 
-QString pdfText(const QString &file)
-{
-    QPdfDocument pdf;
-    if (pdf.load(file) != QPdfDocument::Error::None)
-        return {};
-    QString text;
-    for (int page = 0; page < pdf.pageCount(); ++page)
-        text += pdf.getAllText(page).text() + QLatin1Char('\n');
-    return text;
-}
 
 } // namespace
 
@@ -461,7 +451,7 @@ TEST(PolicyCommissionWindow, UntickedPoliciesLeaveTheRunAndViewAndPrintShowWhatI
     w.ReportOutput.fileName = pdf;
     w.PrintBtn->click();
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
-    const QString text = pdfText(pdf);
+    const QString text = reportstest::pdfText(pdf);
     for (const char *expected : {"Commission - Issue - All - Bob", "Commission Date: June 15, 2024", "CRPC",
                                  "Lee Family Group", "10% R", "$50.00", "TOTALS: 2", "$60.00"})
         EXPECT_TRUE(text.contains(QString::fromLatin1(expected))) << expected << "\n" << text.toStdString();
@@ -513,4 +503,37 @@ TEST(PolicyCommissionWindow, NothingFoundIsSaidAndNoCompanyLeavesOnlyTheTotals)
     });
     w.ViewBtn->click();
     EXPECT_EQ(shown, (QList<QStringList> {{"", ""}, {"TOTALS: 0", "$.00"}}));
+}
+
+TEST(PolicyCommissionWindow, CancellingThePrintDiscardsTheJobWithoutTotals)
+{
+    os::FixedClock clock(QDateTime(kCommissionDate, QTime(10, 0)));
+    PolicyBook book;
+    testsupport::ScriptedMessages msgs;
+    TfmCommRpt w(book.ctx);
+    selectCompanies(w, {QStringLiteral("Acme Life"), QStringLiteral("Zenith")});
+    testsupport::whenModal<TfmCommRptSelect>([](TfmCommRptSelect *dlg) { dlg->CloseBtn->click(); });
+    w.ProcessBtn->click();
+    ASSERT_TRUE(w.PrintBtn->isEnabled());
+
+    const QString pdf = book.dir.file(QStringLiteral("cancelled.pdf"));
+    w.ReportOutput.showSetupDialog = false;
+    w.ReportOutput.destination = report::Destination::File;
+    w.ReportOutput.fileName = pdf;
+    // The user presses Cancel on the "Commission Report" window while the first rows print.
+    QString shownText;
+    QTimer cancel;
+    QObject::connect(&cancel, &QTimer::timeout, [&] {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *abort = qobject_cast<TPrintAbortDlg *>(top); abort && abort->isVisible()) {
+                shownText = abort->text();
+                abort->CancelBtn->click();
+                cancel.stop();
+            }
+    });
+    cancel.start(0);
+    w.PrintBtn->click();
+    EXPECT_EQ(shownText, QStringLiteral("Commission Report\nCommission Date: June 15, 2024"));
+    EXPECT_FALSE(QFileInfo::exists(pdf));
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
