@@ -40,6 +40,7 @@
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/formpanel.h"
 #include "platform/ui/formstorage.h"
+#include "platform/ui/gridlooks.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "platform/ui/windowmnemonics.h"
@@ -646,6 +647,12 @@ void TfmClient::showEvent(QShowEvent *event)
     ui::attachControlScaling(this, m_storage, {PanelGeneral, PanelMore}, ui::ScalingScope::AllPanels,
                              ui::ScalingMessages::boxes());
     NotesTab->Notes->restoreView(m_storage);
+    // The grids' looks are kept with the window's placement; the history's two orders sit on its
+    // grid's menu beside the looks.
+    ui::attachGridLooks(DependGrid, m_storage, false);
+    ui::GridLooks *historyLooks = ui::attachGridLooks(ActivityGrid, m_storage);
+    historyLooks->menu()->addSeparator();
+    historyLooks->menu()->addActions({SortDescending1, SortAscending1});
     if (clientOpen()) {
         const int stored = storedSortTag();
         if (stored != m_sortTag) {
@@ -714,6 +721,7 @@ void TfmClient::closeEvent(QCloseEvent *event)
     ClientNotesSBTimer->stop();
     if (m_storage)
         NotesTab->Notes->saveView(m_storage);
+    storeProductColumns();
     if (m_storage)
         m_storage->writeInteger(QStringLiteral("SortOrder"), m_sortTag);
     for (ui::FieldLink *link : findChildren<ui::FieldLink *>())

@@ -201,6 +201,9 @@ public:
     void ShowProductsClick();
     // Reads the chosen kind of products of the person shown again (only while the panel shows).
     void RefreshProducts();
+    // The products grid's column layout, kept for each kind with the window's placement.
+    void storeProductColumns();
+    void restoreProductColumns();
     // "Open": the Control Center at the chosen product, its editor too from now on.
     void ProductOpenClick();
     // A double-click on a product.
@@ -296,6 +299,7 @@ public:
     QList<QPushButton *> ProductKindBtns; // "Policy" .. "Other Assets", Tags 1 to 6
     QPushButton *ProductOpenBtn = nullptr;
     QToolButton *ShowProductsSBtn = nullptr;
+    int ProductColumnsKind = 0; // the kind whose columns the grid shows (0: none yet)
     QWidget *PanelGeneral = nullptr;
     QWidget *PanelMore = nullptr;
     QWidget *ProductsPanel = nullptr;

@@ -17,6 +17,7 @@
 #include "fieldnames/clientdata.h"
 #include "platform/db/datasetmodel.h"
 #include "platform/db/errors.h"
+#include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "shell/schema/codedvalues.h"
 
@@ -171,6 +172,7 @@ void TfmClient::RefreshProducts()
             person = productPerson();
         // The columns of the kind shown before are not this kind's: the grid lets go of them
         // while the query is closed.
+        storeProductColumns();
         ProductQuery.close();
         ProductModel->setColumns({});
         ProductQuery.setSql(QStringLiteral("SELECT * FROM %1 WHERE ClientID = :ClientID AND DependentID = :DependentID "
@@ -186,11 +188,44 @@ void TfmClient::RefreshProducts()
         ProductModel->setColumns(columns);
         if (ProductGrid->model() != ProductModel)
             ProductModel->attachView(ProductGrid);
+        ProductColumnsKind = ProductPanelKind;
+        restoreProductColumns();
         ProductQuery.first();
     } catch (const db::Error &e) {
         showError(e.message());
     }
     ProductOpenBtn->setEnabled(!productGridEmpty());
+}
+
+namespace {
+
+// Each kind shows its own columns: the layout is kept per kind and per number of columns, so that
+// a layout never lands on columns it was not made for.
+QString productColumnsKey(int kind, int columns)
+{
+    return QStringLiteral("ProductGrid.Columns.%1.%2").arg(kind).arg(columns);
+}
+
+} // namespace
+
+void TfmClient::storeProductColumns()
+{
+    const int columns = ProductModel ? ProductModel->columnCount() : 0;
+    if (!m_storage || ProductColumnsKind <= 0 || columns == 0)
+        return;
+    m_storage->writeString(productColumnsKey(ProductColumnsKind, columns),
+                           QString::fromLatin1(ProductGrid->horizontalHeader()->saveState().toBase64()));
+}
+
+void TfmClient::restoreProductColumns()
+{
+    const int columns = ProductModel->columnCount();
+    if (!m_storage || columns == 0)
+        return;
+    const QByteArray state =
+        QByteArray::fromBase64(m_storage->readString(productColumnsKey(ProductColumnsKind, columns)).toLatin1());
+    if (!state.isEmpty())
+        ProductGrid->horizontalHeader()->restoreState(state);
 }
 
 bool TfmClient::productGridEmpty()

@@ -1,5 +1,8 @@
 #include "clients/noteseditorframe.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
@@ -164,18 +167,71 @@ void NotesEditorFrame::useEditorPageStyle(MergeFields mergeFields)
     for (QAction *a : {SaveWPToolButton, CancelWPToolButton, ClearWPToolButton, CloseButton, SelectDateAndTimeItem,
                        TabsItem, BulletsItem})
         a->setVisible(false);
-    DateAndTimeItem->setText(QStringLiteral("&Date And Time..."));
-    disconnect(DateAndTimeItem, &QAction::triggered, nullptr, nullptr);
-    connect(DateAndTimeItem, &QAction::triggered, this, [this] { selectDateAndTime(); });
-    if (!BookmarkMenu) {
-        BookmarkMenu = new QMenu(QStringLiteral("Book&mark"), m_insertMenu);
-        BookmarkMenu->addAction(QStringLiteral("&At Current Position"))->setEnabled(false);
-        BookmarkMenu->addAction(QStringLiteral("&Set Selected Text As Bookmark"))->setEnabled(false);
-        m_insertMenu->insertMenu(MailMergeFieldItem, BookmarkMenu)->setEnabled(false);
-    }
+    useDateTimePicker();
+    showDisabledBookmark();
     m_mergeFieldsAsText = mergeFields == MergeFields::AsText;
     MergePrintMode = MergePrint::NotAvailable;
     setReadOnly(false);
+}
+
+void NotesEditorFrame::useDateTimePicker()
+{
+    SelectDateAndTimeItem->setVisible(false);
+    DateAndTimeItem->setText(QStringLiteral("&Date And Time..."));
+    disconnect(DateAndTimeItem, &QAction::triggered, nullptr, nullptr);
+    connect(DateAndTimeItem, &QAction::triggered, this, [this] { selectDateAndTime(); });
+}
+
+void NotesEditorFrame::showDisabledBookmark()
+{
+    if (BookmarkMenu)
+        return;
+    BookmarkMenu = new QMenu(QStringLiteral("Book&mark"), m_insertMenu);
+    BookmarkMenu->addAction(QStringLiteral("&At Current Position"))->setEnabled(false);
+    BookmarkMenu->addAction(QStringLiteral("&Set Selected Text As Bookmark"))->setEnabled(false);
+    m_insertMenu->insertMenu(MailMergeFieldItem, BookmarkMenu)->setEnabled(false);
+}
+
+namespace {
+
+struct LayoutItem
+{
+    const char *caption;
+    wp::ViewMode mode;
+};
+constexpr LayoutItem LayoutItems[] = {{"&Normal", wp::ViewMode::Normal},
+                                      {"&Layout", wp::ViewMode::Layout},
+                                      {"&Full Layout", wp::ViewMode::FullLayout},
+                                      {"&Page Gap", wp::ViewMode::PageGap},
+                                      {"&Manual Page Break", wp::ViewMode::ManualPageBreak}};
+
+} // namespace
+
+void NotesEditorFrame::addLayoutMenu()
+{
+    if (LayoutMenu)
+        return;
+    LayoutMenu = new QMenu(QStringLiteral("&View"), PopupMenu);
+    LayoutMenu->setObjectName(QStringLiteral("LayoutMenu"));
+    auto *group = new QActionGroup(LayoutMenu);
+    for (const LayoutItem &item : LayoutItems) {
+        QAction *a = LayoutMenu->addAction(QString::fromLatin1(item.caption));
+        a->setCheckable(true);
+        a->setData(int(item.mode));
+        a->setChecked(item.mode == WPRichText->viewMode());
+        group->addAction(a);
+        connect(a, &QAction::triggered, this, [this, mode = item.mode] { WPRichText->setViewMode(mode); });
+    }
+    // Beside the other view settings: after the tool bar's menu, before "&Word Wrap".
+    PopupMenu->insertMenu(WordWrapItem, LayoutMenu);
+}
+
+void NotesEditorFrame::setEditorLayout(wp::ViewMode mode)
+{
+    WPRichText->setViewMode(mode);
+    if (LayoutMenu)
+        for (QAction *a : LayoutMenu->actions())
+            a->setChecked(a->data().toInt() == int(mode));
 }
 
 void NotesEditorFrame::setReadOnly(bool readOnly)
@@ -767,6 +823,12 @@ void NotesEditorFrame::restoreView(ui::FormStorage *storage, const QString &key)
     RulerNumbersItem->setChecked(numbers);
     Ruler->setShowNumbers(numbers);
     setStatusBarVisible(storage->readBool(key + QStringLiteral("StatusBarVisible"), true));
+    if (LayoutMenu) {
+        const int layout = storage->readInteger(key + QStringLiteral("Layout"), int(wp::ViewMode::Normal));
+        const bool known = std::any_of(std::begin(LayoutItems), std::end(LayoutItems),
+                                       [layout](const LayoutItem &item) { return int(item.mode) == layout; });
+        setEditorLayout(known ? wp::ViewMode(layout) : wp::ViewMode::Normal);
+    }
 }
 
 void NotesEditorFrame::saveView(ui::FormStorage *storage, const QString &key) const
@@ -780,4 +842,6 @@ void NotesEditorFrame::saveView(ui::FormStorage *storage, const QString &key) co
     storage->writeInteger(key + QStringLiteral("RulerUnits"), RulerCentimetersItem->isChecked() ? 1 : 0);
     storage->writeBool(key + QStringLiteral("RulerNumbers"), RulerNumbersItem->isChecked());
     storage->writeBool(key + QStringLiteral("StatusBarVisible"), StatusBarShowItem->isChecked());
+    if (LayoutMenu)
+        storage->writeInteger(key + QStringLiteral("Layout"), int(WPRichText->viewMode()));
 }

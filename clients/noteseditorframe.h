@@ -57,6 +57,14 @@ public:
     enum class MergeFields { AsText, AsObjects };
     void useEditorPageStyle(MergeFields mergeFields = MergeFields::AsText);
 
+    // Pieces of that style a window takes on its own: "&Date And Time..." opens the date/time
+    // picker (no separate picker item); "Book&mark" shown disabled.
+    void useDateTimePicker();
+    void showDisabledBookmark();
+    // A "&View" menu in the pop-up menu that sets the editor's layout ("&Normal" at start), kept
+    // by restoreView()/saveView() once it is there.
+    void addLayoutMenu();
+
     // ---- what the carrying window sets ----
     QString Section;                   // word-processing defaults (TfmWPSetup, ApplyWPDefaults)
     QString DocumentFolder;            // where the file dialogs start
@@ -126,6 +134,7 @@ public:
     QAction *TabsItem;
     QAction *BulletsItem;
     QMenu *BookmarkMenu = nullptr; // the editor page's disabled "Book&mark"
+    QMenu *LayoutMenu = nullptr;   // "&View": the editor's layout, when the window offers it
     QAction *SaveAsItem;
     QAction *WordWrapItem;
     QAction *RulerShowItem;
@@ -190,6 +199,7 @@ private:
     config::IniFile *userIni() const;
     QString openFileName(const QString &title, const QString &filter);
     void setRulerVisible(bool on);
+    void setEditorLayout(wp::ViewMode mode);
     void setStatusBarVisible(bool on);
     void setToolBarVisible(bool on);
 

@@ -46,7 +46,7 @@ PersonKey personKeyOf(db::DataSet &person)
 TPersonNotes::Settings TPersonNotes::clientScreen()
 {
     return {QStringLiteral("ClientNotes"), QStringLiteral("Print Name and Description?"),
-            NotesEditorFrame::MergePrint::Print, true};
+            NotesEditorFrame::MergePrint::Print, true, true};
 }
 
 TPersonNotes::Settings TPersonNotes::dependentEditor()
@@ -110,6 +110,11 @@ TPersonNotes::TPersonNotes(AppContext &ctx, db::Table &notes, db::DataSet &perso
         Notes->DocumentFolder = ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Document"));
     Notes->ClearWPToolButton->setVisible(false);
     Notes->CloseButton->setVisible(false);
+    if (settings.layoutMenu) {
+        Notes->useDateTimePicker();
+        Notes->showDisabledBookmark();
+        Notes->addLayoutMenu();
+    }
     // The client screen saves and cancels from the buttons over the list.
     Notes->SaveWPToolButton->setVisible(!settings.saveButtonsInList);
     Notes->CancelWPToolButton->setVisible(!settings.saveButtonsInList);

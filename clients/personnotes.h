@@ -55,6 +55,9 @@ public:
         // The client screen keeps four buttons over the list; the dependent editor has Add and
         // Delete there and saves and cancels from the editor's tool bar.
         bool saveButtonsInList = true;
+        // The client screen's editor menu: "&Date And Time..." through the picker, a disabled
+        // "Book&mark" and the "&View" layout menu.
+        bool layoutMenu = false;
     };
     static Settings clientScreen();
     static Settings dependentEditor();

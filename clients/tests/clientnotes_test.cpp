@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -256,4 +257,38 @@ TEST_F(ClientNotes, LeavingTheTabOrClosingAsksAboutTheNoteBeingWritten)
     EXPECT_EQ(fmClient, nullptr);
     wp::fromStorage(doc, storedText("Meeting"));
     EXPECT_EQ(doc.toPlainText(), "Kept Agreed");
+}
+
+TEST_F(ClientNotes, EditorMenuSetsTheLayoutKeptWithTheWindowAndOffersNoBookmark)
+{
+    auto layoutItems = [](NotesEditorFrame *notes) {
+        QStringList items;
+        for (QAction *a : notes->LayoutMenu->actions())
+            items << (a->isChecked() ? "*" : "") + a->text();
+        return items;
+    };
+    {
+        TfmClient &w = open();
+        NotesEditorFrame *notes = w.NotesTab->Notes;
+        ASSERT_NE(notes->LayoutMenu, nullptr);
+        EXPECT_TRUE(notes->PopupMenu->actions().contains(notes->LayoutMenu->menuAction()));
+        EXPECT_EQ(notes->LayoutMenu->title(), "&View");
+        EXPECT_EQ(layoutItems(notes),
+                  (QStringList{"*&Normal", "&Layout", "&Full Layout", "&Page Gap", "&Manual Page Break"}));
+        ASSERT_NE(notes->BookmarkMenu, nullptr);
+        EXPECT_FALSE(notes->BookmarkMenu->menuAction()->isEnabled());
+        EXPECT_EQ(notes->DateAndTimeItem->text(), "&Date And Time...");
+        EXPECT_FALSE(notes->SelectDateAndTimeItem->isVisible());
+
+        notes->LayoutMenu->actions()[2]->trigger();
+        EXPECT_EQ(notes->WPRichText->viewMode(), wp::ViewMode::FullLayout);
+        EXPECT_EQ(layoutItems(notes),
+                  (QStringList{"&Normal", "&Layout", "*&Full Layout", "&Page Gap", "&Manual Page Break"}));
+        w.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfmClient &again = open();
+    EXPECT_EQ(again.NotesTab->Notes->WPRichText->viewMode(), wp::ViewMode::FullLayout);
+    EXPECT_EQ(layoutItems(again.NotesTab->Notes),
+              (QStringList{"&Normal", "&Layout", "*&Full Layout", "&Page Gap", "&Manual Page Break"}));
 }

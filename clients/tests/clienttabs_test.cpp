@@ -2,8 +2,10 @@
 // members and notes, and the products panel, driven as a user drives them; then the tables are
 // read.
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -17,6 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/report/document.h"
 #include "platform/ui/datacontrols.h"
+#include "platform/ui/gridlooks.h"
 #include "testsupport/support/modal.h"
 
 using testsupport::whenModal;
@@ -42,6 +45,32 @@ protected:
         }
     }
     int count(const QString &sql) { return ctx.dbPELK.scalar(sql).toInt(); }
+    static ui::GridLooks *looksOf(QAbstractItemView *grid)
+    {
+        auto *looks = grid->findChild<ui::GridLooks *>();
+        EXPECT_NE(looks, nullptr) << grid->objectName().toStdString() << " has no pop-up menu";
+        return looks;
+    }
+    static QStringList menuTexts(QAbstractItemView *grid)
+    {
+        QStringList texts;
+        if (ui::GridLooks *looks = looksOf(grid))
+            for (QAction *a : looks->menu()->actions())
+                if (a->isVisible() && !a->isSeparator())
+                    texts << a->text();
+        return texts;
+    }
+    static QAction *menuItem(QAbstractItemView *grid, const QString &text)
+    {
+        if (ui::GridLooks *looks = looksOf(grid))
+            for (QAction *a : looks->menu()->actions())
+                if (a->text() == text)
+                    return a;
+        ADD_FAILURE() << "no item " << text.toStdString();
+        static QAction none;
+        return &none;
+    }
+
     static QStringList column(QTableView *grid, int c)
     {
         QStringList out;
@@ -305,6 +334,36 @@ TEST_F(ClientTabs, ProductsPanelFollowsTheChosenDependentAndOpensTheChosenProduc
     EXPECT_TRUE(opened.isEmpty());
 }
 
+TEST_F(ClientTabs, DependentsListOffersItsFontAndBackgroundColour)
+{
+    TfmClient &w = openOn(TfmClient::pgDependents);
+    EXPECT_EQ(menuTexts(w.DependGrid), (QStringList{"Change &Font", "Change &Background Color"}));
+}
+
+TEST_F(ClientTabs, ProductsGridKeepsEachKindsColumnWidthsAcrossKindsAndSessions)
+{
+    ctx.dbPELK.execute("INSERT INTO POLICY (ClientID, DependentID, SequenceNo, Number) VALUES (7, 0, 1, 'P-1')");
+    ctx.dbPELK.execute("INSERT INTO VANN (ClientID, DependentID, SequenceNo, Number) VALUES (7, 0, 2, 'VA-1')");
+    int annuityWidth = 0;
+    {
+        TfmClient &w = open();
+        w.ShowProductsSBtn->click();
+        w.ProductGrid->horizontalHeader()->resizeSection(0, 211);
+        w.ProductKindBtns[3]->click();
+        annuityWidth = w.ProductGrid->horizontalHeader()->sectionSize(0);
+        ASSERT_NE(annuityWidth, 211);
+        w.ProductKindBtns[0]->click();
+        EXPECT_EQ(w.ProductGrid->horizontalHeader()->sectionSize(0), 211) << "the policies' widths come back";
+        w.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    TfmClient &again = open();
+    again.ShowProductsSBtn->click();
+    EXPECT_EQ(again.ProductGrid->horizontalHeader()->sectionSize(0), 211) << "kept with the window's placement";
+    again.ProductKindBtns[3]->click();
+    EXPECT_EQ(again.ProductGrid->horizontalHeader()->sectionSize(0), annuityWidth);
+}
+
 TEST_F(ClientTabs, HistoryShowsTheClientsOwnActivitiesInEitherOrderAndChangesTheirStatus)
 {
     auto activity = [this](int dep, const QDate &d, const QTime &t, const QString &what) {
@@ -319,8 +378,12 @@ TEST_F(ClientTabs, HistoryShowsTheClientsOwnActivitiesInEitherOrderAndChangesThe
     TfmClient &w = openOn(TfmClient::pgActivity);
     const int description = w.ActivityModel->columnOfField("Description");
     EXPECT_EQ(column(w.ActivityGrid, description), (QStringList{"April", "March morning", "March afternoon"}));
-    w.SortAscending1->trigger();
+    // The order is chosen on the grid's own pop-up menu, beside its looks.
+    EXPECT_EQ(menuTexts(w.ActivityGrid), (QStringList{"Change &Font", "Change &Background Color", "Change &Title Font",
+                                                      "Sort Order Descending", "Sort Order Ascending"}));
+    menuItem(w.ActivityGrid, "Sort Order Ascending")->trigger();
     EXPECT_EQ(column(w.ActivityGrid, description), (QStringList{"March morning", "March afternoon", "April"}));
+    EXPECT_FALSE(w.SortDescending1->isChecked()) << "the two orders exclude each other";
 
     w.ActivityGrid->setCurrentIndex(w.ActivityModel->index(2, 0));
     w.HistoryStatusClick(1);
