@@ -174,7 +174,8 @@ void TfmRptPmts::PrintReport(report::Report &r, const QList<AuditRow> &rows)
     for (const auto &[width, align] : std::initializer_list<std::pair<double, Align>> {
              {1.6, Align::Left}, {2.0, Align::Left}, {1.25, Align::Right}, {1.0, Align::Left},
              {1.25, Align::Right}, {0.9, Align::Right}, {0.9, Align::Right}, {1.25, Align::Right}}) {
-        r.setTab(x, align, width);
+        // A little room inside each column keeps a right-aligned amount off the next column's text.
+        r.setTab(x, align, width, 0.05);
         x += width;
     }
     QString company = rows.isEmpty() ? QString() : rows.first().Company;
