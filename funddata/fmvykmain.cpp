@@ -28,6 +28,7 @@
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
+#include "funddata/fmimportlogview.h"
 #include "funddata/fmsetup.h"
 #include "funddata/fmvykabout.h"
 #include "funddata/fmvykdataview.h"
@@ -231,7 +232,7 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
         });
     connect(EnableAutomaticAdjustments, &QAction::triggered, this, &TfmVykMain::EnableAutomaticAdjustmentsClick);
     connect(FTPLog1, &QAction::triggered, this, &TfmVykMain::FTPLogClick);
-    connect(ImportLog1, &QAction::triggered, this, [this] { notAvailableYet(QStringLiteral("The import log")); });
+    connect(ImportLog1, &QAction::triggered, this, &TfmVykMain::ImportLogClick);
     connect(FundIDTable1, &QAction::triggered, this, &TfmVykMain::FundIDTableClick);
     connect(About1, &QAction::triggered, this, &TfmVykMain::AboutClick);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TfmVykMain::DetailClick);
@@ -690,6 +691,18 @@ void TfmVykMain::FTPLogClick()
 {
     TfmFTPLogEdit viewer(m_ctx, this);
     viewer.exec();
+}
+
+void TfmVykMain::ImportLogClick()
+{
+    // The viewer may delete the very rows this view stands on: let go of them first.
+    m_vykData->close();
+    m_importLog->close();
+    {
+        TfmImportLogView viewer(m_ctx, this);
+        viewer.exec();
+    }
+    BuildImportLogQuery();
 }
 
 void TfmVykMain::AboutClick()

@@ -129,6 +129,7 @@ public:
     void SetupBtnClick();
     void CloseBtnClick();
     void FTPLogClick();
+    void ImportLogClick();
     void AboutClick();
     void DetailClick();
     void EnableAutomaticAdjustmentsClick();
