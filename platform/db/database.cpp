@@ -439,8 +439,8 @@ struct Database::ChangeTrack
     QHash<QString, QHash<qint64, quint64>> written;
     qsizetype writtenCount = 0;
     // Past this many the stamp moves on and the list starts afresh: a loop of edits then reads
-    // the rest of its page of rows again, once in thousands of rows.
-    static constexpr qsizetype MaxWritten = 4096;
+    // the rest of its page of rows again (up to a page of 1,024), once in 16,384 rows.
+    static constexpr qsizetype MaxWritten = 16384;
 
     void moveOn()
     {

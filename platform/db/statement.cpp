@@ -1,6 +1,8 @@
 #include "platform/db/statement.h"
 
 #include <QDir>
+#include <QStringEncoder>
+#include <QVarLengthArray>
 
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
@@ -83,30 +85,38 @@ StatementCache::~StatementCache()
 sqlite3_stmt *StatementCache::take(const QByteArray &sql, QStringList *parameterNames)
 {
     auto it = m_free.find(sql);
-    if (it == m_free.end())
+    if (it == m_free.end() || it->isEmpty())
         return nullptr;
-    const Entry entry = it.value();
-    m_free.erase(it);
+    const Entry entry = it->takeLast();
+    --m_count;
     *parameterNames = entry.parameterNames;
     return entry.stmt;
 }
 
 void StatementCache::give(const QByteArray &sql, sqlite3_stmt *stmt, const QStringList &parameterNames)
 {
-    if (m_free.size() >= MaxCachedStatements) {
-        // Drop one arbitrary entry; the shapes in use come back at once.
-        auto it = m_free.begin();
-        sqlite3_finalize(it.value().stmt);
-        m_free.erase(it);
+    // Past the limit of statements (or of texts held, most with none free) drop arbitrary
+    // texts with their statements; the shapes in use come back at once.
+    for (auto it = m_free.begin();
+         it != m_free.end() && (m_count >= MaxCachedStatements || m_free.size() >= 2 * MaxCachedStatements);) {
+        for (const Entry &entry : std::as_const(*it))
+            sqlite3_finalize(entry.stmt);
+        m_count -= it->size();
+        it = m_free.erase(it);
     }
-    m_free.insert(sql, Entry{stmt, parameterNames});
+    // A text's list stays when it empties: a statement taken and given back for every row of a
+    // loop then costs no allocation.
+    m_free[sql].append(Entry{stmt, parameterNames});
+    ++m_count;
 }
 
 void StatementCache::clear()
 {
-    for (const Entry &entry : std::as_const(m_free))
-        sqlite3_finalize(entry.stmt);
+    for (const QList<Entry> &entries : std::as_const(m_free))
+        for (const Entry &entry : entries)
+            sqlite3_finalize(entry.stmt);
     m_free.clear();
+    m_count = 0;
 }
 
 Statement::Statement(Database &db, const QString &sql) : Statement(db, sql.toUtf8())
@@ -172,6 +182,17 @@ void Statement::bind(int index, const QVariant &stored)
         case QMetaType::QByteArray: {
             const QByteArray bytes = stored.toByteArray();
             rc = sqlite3_bind_blob64(m_stmt, index, bytes.constData(), sqlite3_uint64(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        case QMetaType::QString: {
+            // The engine copies the text: encoded on the stack, most values cost no allocation
+            // of ours (a row check binds every text value of the row).
+            const QString &text = *static_cast<const QString *>(stored.constData());
+            QVarLengthArray<char, 512> utf8(text.size() * 3);
+            QStringEncoder encoder(QStringEncoder::Utf8);
+            const char *end = encoder.appendToBuffer(utf8.data(), text);
+            rc = sqlite3_bind_text64(m_stmt, index, utf8.constData(), sqlite3_uint64(end - utf8.constData()),
+                                     SQLITE_TRANSIENT, SQLITE_UTF8);
             break;
         }
         default: {

@@ -51,7 +51,8 @@ private:
         sqlite3_stmt *stmt = nullptr;
         QStringList parameterNames;
     };
-    QMultiHash<QByteArray, Entry> m_free;
+    QHash<QByteArray, QList<Entry>> m_free;
+    qsizetype m_count = 0; // statements held
 };
 
 class Statement

@@ -1,6 +1,9 @@
 #include "platform/db/table.h"
 
 #include <algorithm>
+#include <cstring>
+
+#include <QVarLengthArray>
 
 #include "platform/db/errors.h"
 #include "platform/db/statement.h"
@@ -250,6 +253,8 @@ void Table::doClose()
 {
     m_insertSql.clear();
     m_updateSql.clear();
+    m_lastUpdateShape.clear();
+    m_lastUpdateSql.clear();
     m_rowSql.clear();
     m_order.clear();
     m_indexes.clear();
@@ -755,33 +760,46 @@ void Table::rowConflict(qint64 id)
 void Table::writeUpdate(const Row &original, Row &changed, const QVector<bool> &modified)
 {
     // The statement's shape: the fields set, and the fields whose value was read (compared).
-    // Its text is made once per shape; each row binds its values only.
-    QByteArray shape(2 * fieldCount(), '0');
-    QVariantList values;
-    for (int i = 0; i < fieldCount(); ++i) {
-        if (modified.value(i)) {
-            shape[i] = '1';
-            values << changed.values[i];
-        }
-        if (!original.unloaded.contains(i))
-            shape[fieldCount() + i] = '1';
+    // Its text is made once per shape; each row binds its values only, straight from the rows
+    // (a loop of edits runs this for every row).
+    const int n = fieldCount();
+    QVarLengthArray<char, 128> shape(2 * n);
+    int set = 0;
+    for (int i = 0; i < n; ++i) {
+        const bool isSet = modified.value(i);
+        set += isSet;
+        shape[i] = isSet ? '1' : '0';
+        shape[n + i] = original.unloaded.contains(i) ? '0' : '1';
     }
-    if (values.isEmpty())
+    if (set == 0)
         return;
-    auto it = m_updateSql.constFind(shape);
-    if (it == m_updateSql.constEnd()) {
-        QStringList sets;
-        for (int i = 0; i < fieldCount(); ++i)
-            if (shape[i] == '1')
-                sets << columnSql(i) + QStringLiteral(" = ?");
-        it = m_updateSql.insert(shape, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                           .arg(m_quotedName, sets.join(QStringLiteral(", ")), rowCheckSql(original))
-                                           .toUtf8());
+    if (m_lastUpdateShape.size() != shape.size()
+        || std::memcmp(m_lastUpdateShape.constData(), shape.constData(), size_t(shape.size())) != 0) {
+        const QByteArray key(shape.constData(), shape.size());
+        auto it = m_updateSql.constFind(key);
+        if (it == m_updateSql.constEnd()) {
+            QStringList sets;
+            for (int i = 0; i < n; ++i)
+                if (shape[i] == '1')
+                    sets << columnSql(i) + QStringLiteral(" = ?");
+            it = m_updateSql.insert(key, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                                             .arg(m_quotedName, sets.join(QStringLiteral(", ")), rowCheckSql(original))
+                                             .toUtf8());
+        }
+        m_lastUpdateShape = key;
+        m_lastUpdateSql = *it;
     }
     const quint64 before = database().changeStamp();
-    detail::Statement st(database(), *it);
-    st.bindAll(values);
-    st.bindAll(rowCheckValues(original), int(values.size()) + 1);
+    detail::Statement st(database(), m_lastUpdateSql);
+    int next = 1;
+    for (int i = 0; i < n; ++i)
+        if (shape[i] == '1')
+            st.bind(next++, changed.values[i]);
+    // The row check, in rowCheckSql's order.
+    st.bind(next++, original.id);
+    for (int i = 0; i < original.values.size(); ++i)
+        if (shape[n + i] == '1')
+            st.bind(next++, original.values[i]);
     if (st.run() == 0) {
         st.reset();
         rowConflict(original.id);

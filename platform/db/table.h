@@ -149,6 +149,7 @@ private:
     detail::SqlCondition m_link;
     QHash<QByteArray, QByteArray> m_insertSql; // by the fields assigned
     QHash<QByteArray, QByteArray> m_updateSql; // by the fields set and the fields compared
+    QByteArray m_lastUpdateShape, m_lastUpdateSql; // a loop of edits posts one shape row after row
     // The re-read of one row, and the filter, range and link it was made for.
     QByteArray m_rowSql;
     QString m_rowSqlFor[3];

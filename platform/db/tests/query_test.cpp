@@ -179,3 +179,41 @@ TEST_F(QueryTest, FilterSortAndMasterLink)
     master.close();
     EXPECT_TRUE(detail.isEmpty()); // no master row, no detail rows
 }
+
+// Text reaches the file as its UTF-8 whatever its length or script; an empty text is an empty
+// text.
+TEST_F(QueryTest, TextIsBoundAsItsUtf8)
+{
+    const QString long1000 = QString(1000, QChar(0x00E9)) + QStringLiteral("end");
+    const struct
+    {
+        int id;
+        QString text;
+    } cases[] = {{1, QStringLiteral("Smith")},
+                 {3, QStringLiteral("")},
+                 {4, QStringLiteral("Müller–Ødegård 日本 \U0001F600")},
+                 {5, long1000}};
+    for (const auto &c : cases)
+        addPerson(c.id, 0, c.text);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(d.scalar("SELECT LastName FROM PERSON WHERE ClientID = :id", {{"id", c.id}}).toString(), c.text);
+        EXPECT_EQ(d.scalar("SELECT hex(LastName) FROM PERSON WHERE ClientID = :id", {{"id", c.id}}).toString(),
+                  QString::fromLatin1(c.text.toUtf8().toHex().toUpper()));
+        EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON WHERE LastName = :t", {{"t", c.text}}).toInt(), 1);
+    }
+    EXPECT_EQ(d.scalar("SELECT count(*) FROM PERSON WHERE LastName IS NULL").toInt(), 0);
+}
+
+// Prepared statements are kept for reuse up to a limit: far more distinct texts than that, and
+// the same text again and again between them, all run as they should.
+TEST_F(QueryTest, ManyDistinctStatementsAndOneRepeatedStayCorrect)
+{
+    addPerson(1, 0, "Smith", 10);
+    for (int i = 0; i < 1200; ++i) {
+        EXPECT_EQ(d.scalar(QStringLiteral("SELECT Income + %1 FROM PERSON WHERE ClientID = :id").arg(i), {{"id", 1}})
+                      .toInt(),
+                  10 + i);
+        EXPECT_EQ(d.scalar("SELECT LastName FROM PERSON WHERE ClientID = :id", {{"id", 1}}).toString(), "Smith");
+    }
+}
