@@ -438,6 +438,10 @@ struct Database::ChangeTrack
     // The generation of each row written through Tables since `floor`, by table and row id.
     QHash<QString, QHash<qint64, quint64>> written;
     qsizetype writtenCount = 0;
+    // The rows of the table looked up last (a loop of edits asks for one table row after row);
+    // null once `written` may have moved its entries.
+    QString lastTable;
+    QHash<qint64, quint64> *lastRows = nullptr;
     // Past this many the stamp moves on and the list starts afresh: a loop of edits then reads
     // the rest of its page of rows again (up to a page of 1,024), once in 16,384 rows.
     static constexpr qsizetype MaxWritten = 16384;
@@ -448,6 +452,25 @@ struct Database::ChangeTrack
         floor = generation;
         written.clear();
         writtenCount = 0;
+        lastRows = nullptr;
+    }
+
+    // The rows written of `table`, made when `make` (else null when it has none).
+    QHash<qint64, quint64> *rowsOf(const QString &table, bool make)
+    {
+        if (lastRows && table == lastTable)
+            return lastRows;
+        if (!make) {
+            const auto it = written.find(table);
+            if (it == written.end())
+                return nullptr;
+            lastTable = table;
+            return lastRows = &*it;
+        }
+        if (!written.contains(table))
+            lastRows = nullptr; // inserting may move the other tables' entries
+        lastTable = table;
+        return lastRows = &written[table];
     }
 };
 
@@ -1270,8 +1293,7 @@ bool Database::rowUnchangedSince(const QString &table, qint64 rowId, quint64 sta
     const ChangeTrack &c = *m_changes;
     if (stamp < c.floor)
         return false;
-    const auto rows = c.written.constFind(table);
-    if (rows != c.written.constEnd()) {
+    if (const QHash<qint64, quint64> *rows = m_changes->rowsOf(table, false)) {
         const auto row = rows->constFind(rowId);
         if (row != rows->constEnd() && *row > stamp)
             return false;
@@ -1290,7 +1312,7 @@ quint64 Database::rowWritten(const QString &table, qint64 rowId, quint64 stampBe
     if (c.writtenCount >= ChangeTrack::MaxWritten)
         c.moveOn(); // forget the rows written: those read before are read again when edited
     ++c.generation;
-    quint64 &at = c.written[table][rowId];
+    quint64 &at = (*c.rowsOf(table, true))[rowId];
     if (at == 0)
         ++c.writtenCount;
     at = c.generation;

@@ -1138,7 +1138,7 @@ void DataSet::insert()
     m_buffer = Row();
     m_buffer.values.resize(m_fields.size());
     m_original = Row();
-    m_modified = QVector<bool>(m_fields.size(), false);
+    m_modified.fill(false, m_fields.size());
     if (m_master && m_linkValues) {
         for (int i = 0; i < m_detailFields.size(); ++i) {
             const int f = fieldIndex(m_detailFields[i]);
@@ -1222,7 +1222,7 @@ void DataSet::beginEdit()
         beforeEdit(*this);
     m_original = m_window[size_t(m_pos)];
     m_buffer = m_original;
-    m_modified = QVector<bool>(m_fields.size(), false);
+    m_modified.fill(false, m_fields.size()); // keeps its room: a loop of edits allocates nothing here
     setState(State::Edit);
 }
 

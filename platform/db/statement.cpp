@@ -4,6 +4,8 @@
 #include <QStringEncoder>
 #include <QVarLengthArray>
 
+#include <utility>
+
 #include "platform/db/database.h"
 #include "platform/db/errors.h"
 #include "platform/db/fieldtype.h"
@@ -84,6 +86,12 @@ StatementCache::~StatementCache()
 
 sqlite3_stmt *StatementCache::take(const QByteArray &sql, QStringList *parameterNames)
 {
+    if (m_last.stmt && sql.constData() == m_lastText.constData() && sql.size() == m_lastText.size()) {
+        sqlite3_stmt *stmt = std::exchange(m_last.stmt, nullptr);
+        *parameterNames = std::move(m_last.parameterNames);
+        --m_count;
+        return stmt;
+    }
     auto it = m_free.find(sql);
     if (it == m_free.end() || it->isEmpty())
         return nullptr;
@@ -106,12 +114,18 @@ void StatementCache::give(const QByteArray &sql, sqlite3_stmt *stmt, const QStri
     }
     // A text's list stays when it empties: a statement taken and given back for every row of a
     // loop then costs no allocation.
-    m_free[sql].append(Entry{stmt, parameterNames});
+    if (m_last.stmt)
+        m_free[m_lastText].append(std::exchange(m_last, Entry{}));
+    m_lastText = sql;
+    m_last = Entry{stmt, parameterNames};
     ++m_count;
 }
 
 void StatementCache::clear()
 {
+    if (m_last.stmt)
+        sqlite3_finalize(std::exchange(m_last.stmt, nullptr));
+    m_lastText.clear();
     for (const QList<Entry> &entries : std::as_const(m_free))
         for (const Entry &entry : entries)
             sqlite3_finalize(entry.stmt);

@@ -53,6 +53,10 @@ private:
     };
     QHash<QByteArray, QList<Entry>> m_free;
     qsizetype m_count = 0; // statements held
+    // The statement given back last, kept apart while its text's bytes are the very ones the next
+    // taker holds: a statement run once per row (a loop of edits) then skips hashing its text.
+    QByteArray m_lastText;
+    Entry m_last;
 };
 
 class Statement

@@ -384,6 +384,8 @@ Row Table::rowFrom(const detail::Statement &st, quint64 stamp) const
 
 std::vector<Row> Table::readSegments(const std::vector<SqlCondition> &segments, bool reversed, int limit)
 {
+    if (segments.size() == 1)
+        return select(segments.front(), reversed, limit);
     std::vector<Row> rows;
     for (const SqlCondition &s : segments) {
         if (int(rows.size()) >= limit)
