@@ -34,6 +34,13 @@ bool isPlainHostName(const std::string &name)
     return true;
 }
 
+std::string trimLineEnd(std::string line)
+{
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+        line.pop_back();
+    return line;
+}
+
 void ensureCurlInitialised()
 {
     static std::once_flag once;

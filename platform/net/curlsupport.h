@@ -15,6 +15,9 @@ namespace net {
 // user part or blanks).
 bool isPlainHostName(const std::string &name);
 
+// A line of a peer's conversation without its line end (CR, LF or both), as the logs show it.
+std::string trimLineEnd(std::string line);
+
 // libcurl's global set-up, once per process copy of this library; safe from any thread.
 void ensureCurlInitialised();
 

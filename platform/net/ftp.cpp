@@ -41,13 +41,6 @@ struct Session
     }
 };
 
-std::string trimLineEnd(std::string s)
-{
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
-}
-
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
     auto *session = static_cast<Session *>(user);

@@ -250,13 +250,6 @@ struct Conversation
     }
 };
 
-std::string trimLineEnd(std::string s)
-{
-    while (!s.empty() && (s.back() == '\r' || s.back() == '\n'))
-        s.pop_back();
-    return s;
-}
-
 int onDebug(CURL *, curl_infotype type, char *data, size_t size, void *user)
 {
     auto *c = static_cast<Conversation *>(user);
