@@ -89,8 +89,6 @@ int ignore(TIFF *, void *, const char *, const char *, va_list)
 PdfConversion tiffToPdf(const QByteArray &tiff, int dpi)
 {
     PdfConversion result;
-    if (dpi <= 0)
-        dpi = 300;
     Source source;
     source.bytes = &tiff;
     TIFFOpenOptions *options = TIFFOpenOptionsAlloc();
@@ -104,6 +102,16 @@ PdfConversion tiffToPdf(const QByteArray &tiff, int dpi)
         return result;
     }
 
+    if (dpi <= 0) {
+        // The resolution the file records, in dots per inch (or per centimetre).
+        float resolution = 0;
+        uint16_t unit = RESUNIT_INCH;
+        TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+        if (TIFFGetField(tif, TIFFTAG_XRESOLUTION, &resolution) && resolution > 0)
+            dpi = qRound(unit == RESUNIT_CENTIMETER ? resolution * 2.54f : resolution);
+        if (dpi < 10 || dpi > 2400)
+            dpi = 300;
+    }
     std::vector<QImage> pages;
     do {
         uint32_t width = 0, height = 0;
@@ -126,6 +134,18 @@ PdfConversion tiffToPdf(const QByteArray &tiff, int dpi)
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
 
+    return imagesToPdf(pages, dpi);
+}
+
+PdfConversion imagesToPdf(const std::vector<QImage> &pages, int dpi)
+{
+    PdfConversion result;
+    if (dpi <= 0)
+        dpi = 300;
+    if (pages.empty()) {
+        result.detail = QStringLiteral("There is no page to convert.");
+        return result;
+    }
     QBuffer out(&result.pdf);
     out.open(QIODevice::WriteOnly);
     {
@@ -157,6 +177,22 @@ PdfConversion tiffToPdf(const QByteArray &tiff, int dpi)
     result.outcome = PdfConversion::Outcome::Converted;
     result.pages = int(pages.size());
     return result;
+}
+
+PdfConversion imageFileToPdf(const QByteArray &bytes, int dpi)
+{
+    // TIFF files start "II*" or "MM*" (little- or big-endian).
+    if (bytes.startsWith(QByteArray("II*\0", 4)) || bytes.startsWith(QByteArray("MM\0*", 4)))
+        return tiffToPdf(bytes, dpi);
+    PdfConversion result;
+    QImage picture;
+    if (!picture.loadFromData(bytes) || picture.width() > int(MaxSide) || picture.height() > int(MaxSide)) {
+        result.detail = QStringLiteral("The image cannot be read.");
+        return result;
+    }
+    if (dpi <= 0)
+        dpi = picture.dotsPerMeterX() > 0 ? qRound(picture.dotsPerMeterX() * 0.0254) : 300;
+    return imagesToPdf({picture.convertToFormat(QImage::Format_RGB32)}, dpi);
 }
 
 } // namespace image

@@ -86,4 +86,39 @@ TEST(TiffToPdf, WhatIsNoTiffIsReportedUnreadable)
     }
 }
 
+TEST(ImageFileToPdf, AJpegBecomesOnePageAtItsRecordedResolution)
+{
+    QImage picture(400, 200, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    picture.setDotsPerMeterX(qRound(200 / 0.0254));
+    picture.setDotsPerMeterY(qRound(200 / 0.0254));
+    QByteArray jpeg;
+    QBuffer out(&jpeg);
+    out.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&out, "JPEG"));
+    const image::PdfConversion pdf = image::imageFileToPdf(jpeg, 0);
+    ASSERT_EQ(pdf.outcome, image::PdfConversion::Outcome::Converted) << pdf.detail.toStdString();
+    ASSERT_TRUE(pdf.pdf.startsWith("%PDF"));
+    QBuffer buffer;
+    buffer.setData(pdf.pdf);
+    buffer.open(QIODevice::ReadOnly);
+    QPdfDocument doc;
+    doc.load(&buffer);
+    ASSERT_EQ(doc.pageCount(), 1);
+    // 400 x 200 pixels at 200 dpi: 2 x 1 inches.
+    EXPECT_NEAR(doc.pagePointSize(0).width(), 144, 1);
+    EXPECT_NEAR(doc.pagePointSize(0).height(), 72, 1);
+
+    EXPECT_EQ(image::imageFileToPdf(QByteArray("not a picture"), 0).outcome, image::PdfConversion::Outcome::ImageUnreadable);
+}
+
+TEST(ImageFileToPdf, ATiffGoesThroughTheTiffReaderWithEveryPage)
+{
+    testsupport::TempDir dir;
+    const QByteArray tiff = makeTiff(dir.file("two.tif"), {{300, 300}, {300, 300}}, true);
+    const image::PdfConversion pdf = image::imageFileToPdf(tiff, 0);
+    ASSERT_EQ(pdf.outcome, image::PdfConversion::Outcome::Converted) << pdf.detail.toStdString();
+    EXPECT_EQ(pdf.pages, 2);
+}
+
 } // namespace
