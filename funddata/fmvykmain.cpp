@@ -22,14 +22,17 @@
 #include <QTableView>
 
 #include "funddata/accesspassword.h"
+#include "funddata/fmcoptupdate.h"
 #include "funddata/fmcusipupd.h"
 #include "funddata/fmdownloadhttp.h"
 #include "funddata/fmdownloadstatus.h"
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmfundidedit.h"
 #include "funddata/fmimporterrors.h"
+#include "funddata/fmglobalupdatecusipfund.h"
 #include "funddata/fmimportlogview.h"
 #include "funddata/fmsetup.h"
+#include "funddata/fmstockfundcusipupdate.h"
 #include "funddata/fmvykabout.h"
 #include "funddata/fmvykdataview.h"
 #include "funddata/funddatafile.h"
@@ -226,10 +229,9 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     connect(CloseBtn, &QPushButton::clicked, this, &TfmVykMain::CloseBtnClick);
     connect(Close1, &QAction::triggered, this, &TfmVykMain::CloseBtnClick);
     connect(UpdateCusipTable1, &QAction::triggered, this, &TfmVykMain::UpdateCusipTableClick);
-    for (QAction *tool : {CusipAssignment1, UpdateCompany1, CusipGlobalUpdate1})
-        connect(tool, &QAction::triggered, this, [this, tool] {
-            notAvailableYet(QStringLiteral("\"%1\"").arg(tool->text().remove(QLatin1Char('&'))));
-        });
+    connect(CusipAssignment1, &QAction::triggered, this, &TfmVykMain::CusipAssignmentClick);
+    connect(UpdateCompany1, &QAction::triggered, this, &TfmVykMain::UpdateCompanyClick);
+    connect(CusipGlobalUpdate1, &QAction::triggered, this, &TfmVykMain::CusipGlobalUpdateClick);
     connect(EnableAutomaticAdjustments, &QAction::triggered, this, &TfmVykMain::EnableAutomaticAdjustmentsClick);
     connect(FTPLog1, &QAction::triggered, this, &TfmVykMain::FTPLogClick);
     connect(ImportLog1, &QAction::triggered, this, &TfmVykMain::ImportLogClick);
@@ -738,6 +740,24 @@ void TfmVykMain::UpdateCusipTableClick()
     std::unique_ptr<TfmCusipUpd> dialog(TfmCusipUpd::Open(m_ctx, this));
     if (dialog)
         dialog->exec();
+}
+
+void TfmVykMain::CusipAssignmentClick()
+{
+    TfmStockFundCusipUpdate window(m_ctx, this);
+    window.exec();
+}
+
+void TfmVykMain::UpdateCompanyClick()
+{
+    TfmCOPTUpdate dialog(m_ctx, this);
+    dialog.exec();
+}
+
+void TfmVykMain::CusipGlobalUpdateClick()
+{
+    TfmGlobalUpdateCusipFund dialog(m_ctx, this);
+    dialog.exec();
 }
 
 void TfmVykMain::EnableAutomaticAdjustmentsClick()

@@ -135,6 +135,9 @@ public:
     void EnableAutomaticAdjustmentsClick();
     void UpdateCusipTableClick();
     void FundIDTableClick();
+    void CusipAssignmentClick();     // "Mutual Fund CUSIP Assignment"
+    void UpdateCompanyClick();       // "Update Company/Product Type"
+    void CusipGlobalUpdateClick();   // "CUSIP + Fund # &Global Update"
 
     // The file-type check list as the filter reads it (entry i is internal type i + 1).
     QList<bool> checkedFileTypes() const;
