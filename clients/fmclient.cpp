@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDesktopServices>
 #include <QKeyEvent>
 #include <QFile>
 #include <QGridLayout>
@@ -48,6 +49,7 @@
 #include "shell/core/lenttimers.h"
 #include "shell/core/utils.h"
 #include "shell/core/zipcodefill.h"
+#include "shell/schema/codedvalues.h"
 
 TfmClient *fmClient = nullptr;
 std::function<void(int clientId, int dependentId)> TfmClient::ShowProducts;
@@ -64,12 +66,28 @@ const ClientSortOrder SortOrders[ClientSortOrderCount] = {
 };
 
 // The tool panel stacks its buttons from the top, each a fifteenth of its height, in a fixed
-// order of places; the commands that are not part of the screen yet leave their places empty.
+// order of places; "Show Products" sits at the foot.
 class ToolButtonPanel : public QWidget
 {
 public:
     static constexpr int Places = 15;
-    enum Place { plProducts = 0, plFind = 1, plSoundex = 2, plViewActivity = 3, plDial = 4, plQuickWrite = 6, plLabels = 7, plEnvelopes = 8, plSendEmail = 9, plSortBy = 13, plShowProducts = 14 };
+    enum Place {
+        plProducts,
+        plFind,
+        plSoundex,
+        plViewActivity,
+        plDial,
+        plClientSummary,
+        plQuickWrite,
+        plLabels,
+        plEnvelopes,
+        plSendEmail,
+        plMaps,
+        plGroupReports,
+        plTagUpdate,
+        plSortBy,
+        plShowProducts,
+    };
 
     explicit ToolButtonPanel(QWidget *parent) : QWidget(parent) {}
     void put(QToolButton *button, int place)
@@ -125,6 +143,7 @@ TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
       m_ctx(ctx)
 {
     fmClient = this;
+    OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     setObjectName(QStringLiteral("fmClient"));
     setWindowTitle(QString::fromLatin1(Caption));
 
@@ -204,6 +223,7 @@ void TfmClient::buildMenus()
         addAction(a);
         return a;
     };
+    // In the order of the menu.
     ProductControlCenter1 = addCommand(ClientsMenu, QStringLiteral("&Product Control Center..."),
                                        QKeySequence(QStringLiteral("Ctrl+P")));
     connect(ProductControlCenter1, &QAction::triggered, this, &TfmClient::ProductsClick);
@@ -212,10 +232,24 @@ void TfmClient::buildMenus()
     connect(SendMail1, &QAction::triggered, this, &TfmClient::SendMailClick);
     Find1 = addCommand(ClientsMenu, QStringLiteral("&Find..."), QKeySequence(QStringLiteral("Ctrl+F")));
     connect(Find1, &QAction::triggered, this, &TfmClient::FindClick);
+    MoveToDependent1 = ClientsMenu->addAction(QStringLiteral("&Move to Dependent/Employee"));
+    connect(MoveToDependent1, &QAction::triggered, this, &TfmClient::MoveToDependentClick);
     PhoneticSearch1 = addCommand(ClientsMenu, QStringLiteral("Phonetic &Search..."), QKeySequence(QStringLiteral("Ctrl+S")));
     connect(PhoneticSearch1, &QAction::triggered, this, &TfmClient::PhoneticSearchClick);
     DialPreferredPhone1 = addCommand(ClientsMenu, QStringLiteral("&Dial Preferred Phone..."), QKeySequence(QStringLiteral("Ctrl+D")));
     connect(DialPreferredPhone1, &QAction::triggered, this, &TfmClient::DialPreferredPhoneClick);
+    QuickWrite1 = addCommand(ClientsMenu, QStringLiteral("&Quick Write..."), QKeySequence(QStringLiteral("Ctrl+Q")));
+    connect(QuickWrite1, &QAction::triggered, this, &TfmClient::QuickWriteClick);
+    ClientSummary1 = addCommand(ClientsMenu, QStringLiteral("&Client Summary..."), QKeySequence(QStringLiteral("Shift+F1")));
+    connect(ClientSummary1, &QAction::triggered, this, &TfmClient::ClientSummaryClick);
+    GroupReports1 = ClientsMenu->addAction(QStringLiteral("G&roup Reports..."));
+    connect(GroupReports1, &QAction::triggered, this, &TfmClient::GroupReportsClick);
+    Labels1 = addCommand(ClientsMenu, QStringLiteral("&Labels..."), QKeySequence(QStringLiteral("Shift+F2")));
+    connect(Labels1, &QAction::triggered, this, &TfmClient::LabelsClick);
+    Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
+    connect(Envelope1, &QAction::triggered, this, &TfmClient::EnvelopesClick);
+    TagUpdate1 = ClientsMenu->addAction(QStringLiteral("&Global Update - Tags..."));
+    connect(TagUpdate1, &QAction::triggered, this, &TfmClient::TagUpdateClick);
 
     SortBy1 = ClientsMenu->addMenu(QStringLiteral("Sort &By"));
     SortByPopup = new QMenu(this);
@@ -245,12 +279,7 @@ void TfmClient::buildMenus()
             SortBy1->popup(mapToGlobal(QPoint(width() / 3, height() / 3)));
     });
 
-    QuickWrite1 = addCommand(ClientsMenu, QStringLiteral("&Quick Write..."), QKeySequence(QStringLiteral("Ctrl+Q")));
-    connect(QuickWrite1, &QAction::triggered, this, [this] { OpenQuickWrite(m_ctx, *this); });
-    Labels1 = addCommand(ClientsMenu, QStringLiteral("&Labels..."), QKeySequence(QStringLiteral("Shift+F2")));
-    connect(Labels1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 0); });
-    Envelope1 = addCommand(ClientsMenu, QStringLiteral("&Envelopes..."), QKeySequence(QStringLiteral("Shift+F3")));
-    connect(Envelope1, &QAction::triggered, this, [this] { OpenMemberList(m_ctx, *this, 1); });
+    SetAsDefaultClient1 = ClientsMenu->addAction(QStringLiteral("Set &As Default Client"));
     ImportUtility1 = addCommand(ClientsMenu, QStringLiteral("Import &Utility..."), QKeySequence(QStringLiteral("Shift+F4")));
     connect(ImportUtility1, &QAction::triggered, this, [this] { OpenImportUtility(m_ctx, *this); });
     Import1 = addCommand(ClientsMenu, QStringLiteral("&Import ..."), QKeySequence(QStringLiteral("Shift+F5")));
@@ -266,7 +295,6 @@ void TfmClient::buildMenus()
     Export1 = ClientsMenu->addAction(QStringLiteral("E&xport..."));
     connect(Export1, &QAction::triggered, this, [this] { OpenExport(m_ctx, *this); });
 
-    SetAsDefaultClient1 = ClientsMenu->addAction(QStringLiteral("Set &As Default Client"));
     connect(SetAsDefaultClient1, &QAction::triggered, this, &TfmClient::SetAsDefaultClientClick);
 }
 
@@ -302,15 +330,38 @@ void TfmClient::buildToolPanel()
     EnvelopesSBtn = button(QStringLiteral("Envelopes"));
     connect(EnvelopesSBtn, &QToolButton::clicked, Envelope1, &QAction::trigger);
     panel->put(EnvelopesSBtn, ToolButtonPanel::plEnvelopes);
+    // A click writes with the desktop's mail program; the drop-down offers the program's own mail
+    // too, when it is part of the program.
+    SendEmailSBtn = button(QStringLiteral("Send Email"));
+    auto *mailMenu = new QMenu(SendEmailSBtn);
     if (SendMailSavedAsNotes) {
-        SendEmailSBtn = button(QStringLiteral("Send Email"));
-        auto *mailMenu = new QMenu(SendEmailSBtn);
         UseQuorvinMail1 = mailMenu->addAction(QStringLiteral("Use &Quorvin Mail"));
         connect(UseQuorvinMail1, &QAction::triggered, this, &TfmClient::SendMailClick);
-        SendEmailSBtn->setMenu(mailMenu);
-        SendEmailSBtn->setPopupMode(QToolButton::InstantPopup);
-        panel->put(SendEmailSBtn, ToolButtonPanel::plSendEmail);
     }
+    UseDefaultMail1 = mailMenu->addAction(QStringLiteral("Use &Default Mail Client"));
+    connect(UseDefaultMail1, &QAction::triggered, this, &TfmClient::SendDefaultMailClick);
+    SendEmailSBtn->setMenu(mailMenu);
+    SendEmailSBtn->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(SendEmailSBtn, &QToolButton::clicked, this, &TfmClient::SendDefaultMailClick);
+    panel->put(SendEmailSBtn, ToolButtonPanel::plSendEmail);
+    MapsSBtn = button(QStringLiteral("Maps"));
+    auto *mapMenu = new QMenu(MapsSBtn);
+    RouteMap1 = mapMenu->addAction(QStringLiteral("&Route Map (Agent Setup to Client)"), this, &TfmClient::RouteMapClick);
+    AreaMap1 = mapMenu->addAction(QStringLiteral("&Area Map (location of client)"), this, &TfmClient::AreaMapClick);
+    ReverseLookup1 = mapMenu->addAction(QStringLiteral("&Reverse Lookup By Telephone Number"), this,
+                                        &TfmClient::ReverseLookupClick);
+    MapsSBtn->setMenu(mapMenu);
+    MapsSBtn->setPopupMode(QToolButton::InstantPopup);
+    panel->put(MapsSBtn, ToolButtonPanel::plMaps);
+    ClientSummarySBtn = button(QStringLiteral("Client Summary"));
+    connect(ClientSummarySBtn, &QToolButton::clicked, ClientSummary1, &QAction::trigger);
+    panel->put(ClientSummarySBtn, ToolButtonPanel::plClientSummary);
+    GroupReportsSBtn = button(QStringLiteral("Group Reports"));
+    connect(GroupReportsSBtn, &QToolButton::clicked, GroupReports1, &QAction::trigger);
+    panel->put(GroupReportsSBtn, ToolButtonPanel::plGroupReports);
+    TagUpdateSBtn = button(QStringLiteral("Tag Query/Update"));
+    connect(TagUpdateSBtn, &QToolButton::clicked, TagUpdate1, &QAction::trigger);
+    panel->put(TagUpdateSBtn, ToolButtonPanel::plTagUpdate);
     SortBySBtn = button(QStringLiteral("Sort By"));
     SortBySBtn->setMenu(SortByPopup);
     SortBySBtn->setPopupMode(QToolButton::InstantPopup);
@@ -901,6 +952,17 @@ void TfmClient::updateEditState()
         a->setEnabled(hasRow && OpenMemberList != nullptr);
     LabelsSBtn->setEnabled(Labels1->isEnabled());
     QuickWrite1->setEnabled(hasRow && OpenQuickWrite != nullptr);
+    // The person's mail and web pages.
+    SendMail1->setEnabled(hasRow && SendMailSavedAsNotes != nullptr);
+    SendEmailSBtn->setEnabled(hasRow);
+    MapsSBtn->setEnabled(hasRow);
+    // Without their report the two stay enabled, to say so.
+    for (QAction *a : {MoveToDependent1, ClientSummary1, GroupReports1})
+        a->setEnabled(hasRow);
+    TagUpdate1->setEnabled(active && !editing);
+    ClientSummarySBtn->setEnabled(ClientSummary1->isEnabled());
+    GroupReportsSBtn->setEnabled(GroupReports1->isEnabled());
+    TagUpdateSBtn->setEnabled(TagUpdate1->isEnabled());
     Export1->setEnabled(!editing && OpenExport != nullptr);
     Import1->setEnabled(!editing && OpenImport != nullptr);
     ImportUtility1->setEnabled(OpenImportUtility != nullptr);
@@ -1261,6 +1323,10 @@ void TfmClient::ProductsClick()
 {
     if (!ShowProducts || !clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
+    if (!m_ctx.LoginUser.isEmpty() && m_ctx.LoginLevel > schema::UserLevelProductScreensMax) {
+        showError(QStringLiteral("Insufficient Rights to view this information"));
+        return;
+    }
     ShowProducts(DBclient.field(CLIENT::ClientID).asInteger(), 0);
 }
 

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPrinter>
 #include <QString>
+#include <QUrl>
 #include <QWidget>
 
 #include "clients/personkeys.h"
@@ -171,6 +172,20 @@ public:
     // "&Dial Preferred Phone...": the quick dialler on the person's preferred telephone.
     void DialPreferredPhoneClick();
 
+    // ---- further commands of the menu and the tool panel (fmclientcommands.cpp) ---------------
+    // "&Move to Dependent/Employee": the client, with everything it holds, under another client.
+    void MoveToDependentClick();
+    // "&Client Summary..." and "G&roup Reports...": the reports of the current client; the client
+    // row is the same afterwards.
+    void ClientSummaryClick();
+    void GroupReportsClick();
+    // "&Global Update - Tags...".
+    void TagUpdateClick();
+    // "&Quick Write...", "&Labels..." and "&Envelopes...".
+    void QuickWriteClick();
+    void LabelsClick();
+    void EnvelopesClick();
+
     // ---- Dependents tab (fmclientdependents.cpp) ----------------------------------------------
     // Reads the dependents list again (in the order and under the filter chosen).
     void RefreshDependentList();
@@ -233,6 +248,11 @@ public:
     QAction *DialPreferredPhone1 = nullptr;  // "&Dial Preferred Phone..."
     QToolButton *DialSBtn = nullptr;         // "Dial Preferred Phone"
     QToolButton *LabelsSBtn = nullptr, *EnvelopesSBtn = nullptr, *QuickWriteSBtn = nullptr;
+    QAction *MoveToDependent1 = nullptr;   // "&Move to Dependent/Employee"
+    QAction *ClientSummary1 = nullptr;     // "&Client Summary..."
+    QAction *GroupReports1 = nullptr;      // "G&roup Reports..."
+    QAction *TagUpdate1 = nullptr;         // "&Global Update - Tags..."
+    QToolButton *ClientSummarySBtn = nullptr, *GroupReportsSBtn = nullptr, *TagUpdateSBtn = nullptr;
 
     // Opens the labels (mode 0) or envelopes (mode 1) window for the current client. The program's
     // wiring sets it: the correspondence windows build on this screen, so the screen cannot name
@@ -240,6 +260,11 @@ public:
     static inline std::function<void(AppContext &ctx, TfmClient &screen, int mode)> OpenMemberList;
     // The same for the letters window ("&Quick Write...").
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenQuickWrite;
+    // The same for the printed summary of the current client ("&Client Summary...") and for the
+    // member lists of a group client ("G&roup Reports..."). Unset, the commands say that the
+    // report is not available yet.
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenSummary;
+    static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenGroupReports;
     // The same for the CSV export of the linear client table ("E&xport...").
     static inline std::function<void(AppContext &ctx, TfmClient &screen)> OpenExport;
     // The same for the CSV import of new clients ("&Import ..."); the screen shows the clients
@@ -260,10 +285,24 @@ public:
     static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address)> SendMailSavedAsNotes;
     QAction *SendMail1 = nullptr;       // "Send Mail..."
     QAction *UseQuorvinMail1 = nullptr; // "Use &Quorvin Mail" under the tool panel's "Send Email"
+    QAction *UseDefaultMail1 = nullptr; // "Use &Default Mail Client", also a click on "Send Email"
     QToolButton *SendEmailSBtn = nullptr;
     // To the person of the current tab (the selected dependent on "&4 Dependents"); nothing on
     // the containers tab, a warning without an address.
     void SendMailClick();
+    // The same person, in a new mail of the desktop's mail program.
+    void SendDefaultMailClick();
+
+    // "Maps": web pages of the client's place and of the route from the agency to the person,
+    // and the reverse lookup of one of the person's telephone numbers (fmclientweb.cpp).
+    QToolButton *MapsSBtn = nullptr;
+    QAction *RouteMap1 = nullptr, *AreaMap1 = nullptr, *ReverseLookup1 = nullptr;
+    void RouteMapClick();
+    void AreaMapClick();
+    void ReverseLookupClick();
+    // Opens web pages and new mails; the desktop's browser and mail program unless a test
+    // listens instead.
+    std::function<void(const QUrl &url)> OpenUrl;
 
     QTabWidget *Notebook = nullptr;
     QSplitter *ProductsSplitter = nullptr;
@@ -350,12 +389,23 @@ private:
     void sizeDependentColumns();
     void dependentSearchChanged();
     bool dependentListEmpty();
+    // On the Dependents tab with dependents listed: puts DBdepend on the one chosen in the list;
+    // false when it is no longer there.
+    bool locateChosenDependent();
+    // The e-mail address of the person of the current tab; nullopt (after saying why) when
+    // there is none to write to. `dependent` tells whether it is a dependent's.
+    std::optional<QString> personEmail(bool *dependent = nullptr);
+    // Opens `url`, or says that the web service is not set up when it is not valid.
+    void openWebPage(const QUrl &url);
     bool historyEmpty();
     void returnToActivity(qint64 uniqueId);
     bool supportMode() const;
     bool productGridEmpty();
     PersonKey productPerson();
     void buildToolPanel();
+    // Runs `show` with the client row (and, with `primaryOrder`, the sort order) as it was before;
+    // with `primaryOrder` the window shown meets the clients in the order of their numbers.
+    void keepingClientRow(bool primaryOrder, const std::function<void()> &show);
     void buildActivityCommands();
     // The person the activity commands act on: the dependent chosen on the Dependents tab, else
     // the client (DependentID 0).

@@ -56,6 +56,7 @@
 #include "shell/core/appcontext.h"
 #include "shell/core/fmclientphonelist.h"
 #include "shell/core/fmlookupeditfrombtn.h"
+#include "shell/core/webpages.h"
 #include "shell/core/fmprogress.h"
 #include "shell/core/lenttimers.h"
 #include "shell/core/utils.h"
@@ -1010,13 +1011,15 @@ void TfmLeadEdit::DialOfficeClick()
 
 void TfmLeadEdit::openUrl(const QUrl &url)
 {
-    if (OpenUrl)
+    if (!url.isValid())
+        ui::showWarning(QString::fromLatin1(InvalidWebServiceText), this);
+    else if (OpenUrl)
         OpenUrl(url);
 }
 
 namespace {
 
-ListRecordAddress recordAddress(db::DataSet &list)
+StreetAddress recordAddress(db::DataSet &list)
 {
     return {list.field(MassMailList::Address1).asString(), list.field(MassMailList::City).asString(),
             list.field(MassMailList::State).asString(), list.field(MassMailList::ZipCode).asString()};
@@ -1028,27 +1031,21 @@ void TfmLeadEdit::RouteMapClick()
 {
     if (!requireList() || DBlist.isEmpty())
         return;
-    ListRecordAddress agent;
+    StreetAddress agent;
     try {
-        db::Table agency(m_ctx.dbSYS, QStringLiteral("AGENT"));
-        agency.setReadOnly(true);
-        agency.open();
-        agency.first();
-        if (!agency.isEmpty())
-            agent = {agency.field(AGENT::Address).asString(), agency.field(AGENT::City).asString(),
-                     agency.field(AGENT::State).asString(), agency.field(AGENT::ZipCode).asString()};
+        agent = agencyAddress(m_ctx.dbSYS);
     } catch (const db::Error &e) {
         showError(e.message());
         return;
     }
-    openUrl(RouteMapUrl(agent, recordAddress(DBlist)));
+    openUrl(RouteMapUrl(webServiceHosts(m_ctx.UserIni.get()).mapServer, agent, recordAddress(DBlist)));
 }
 
 void TfmLeadEdit::AreaMapClick()
 {
     if (!requireList() || DBlist.isEmpty())
         return;
-    openUrl(AreaMapUrl(recordAddress(DBlist)));
+    openUrl(AreaMapUrl(webServiceHosts(m_ctx.UserIni.get()).mapServer, recordAddress(DBlist)));
 }
 
 void TfmLeadEdit::ReversePhoneClick()
@@ -1066,7 +1063,7 @@ void TfmLeadEdit::ReversePhoneClick()
         ui::showWarning(QStringLiteral("Invalid Telephone Number"), this);
         return;
     }
-    openUrl(ReversePhoneUrl(number));
+    openUrl(ReversePhoneUrl(webServiceHosts(m_ctx.UserIni.get()).phoneLookupServer, number));
 }
 
 // ---------------------------------------------------------------------------------------------

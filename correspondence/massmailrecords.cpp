@@ -12,11 +12,6 @@
 
 namespace {
 
-// The web services a record's address and telephone are looked up in.
-const char *const RouteMapAddress = "https://www.mapquest.com/directions/main.adp?go=1";
-const char *const AreaMapAddress = "https://www.mapquest.com/maps/map.adp?country=US";
-const char *const ReversePhoneAddress = "https://www.anywho.com/qry/wp_rl";
-
 // `text` as a LIKE pattern that matches it literally.
 QString likeLiteral(const QString &text)
 {
@@ -62,16 +57,6 @@ void cancelIfEditing(db::DataSet &ds)
 {
     if (ds.isActive() && ds.isEditing())
         ds.cancel();
-}
-
-QUrl urlOf(const QByteArray &encoded)
-{
-    return QUrl::fromEncoded(encoded, QUrl::StrictMode);
-}
-
-QByteArray queryValue(const char *key, const QString &value)
-{
-    return QByteArray(key) + QUrl::toPercentEncoding(value);
 }
 
 } // namespace
@@ -153,24 +138,4 @@ int ListClientCopy::copy(db::DataSet &list)
         cancelIfEditing(m_note);
         throw;
     }
-}
-
-QUrl RouteMapUrl(const ListRecordAddress &agent, const ListRecordAddress &record)
-{
-    return urlOf(QByteArray(RouteMapAddress) + queryValue("&strt1=", agent.Street) + queryValue("&city1=", agent.City)
-                 + queryValue("&stnm1=", agent.State) + queryValue("&zipc1=", agent.ZipCode)
-                 + queryValue("&strt2=", record.Street) + queryValue("&city2=", record.City)
-                 + queryValue("&stnm2=", record.State) + queryValue("&zipc2=", record.ZipCode));
-}
-
-QUrl AreaMapUrl(const ListRecordAddress &record)
-{
-    return urlOf(QByteArray(AreaMapAddress) + queryValue("&strt1=", record.Street) + queryValue("&city1=", record.City)
-                 + queryValue("&stnm1=", record.State) + queryValue("&zipc1=", record.ZipCode));
-}
-
-QUrl ReversePhoneUrl(const QString &number)
-{
-    return urlOf(QByteArray(ReversePhoneAddress) + queryValue("?npa=", number.mid(0, 3))
-                 + queryValue("&telephone=", number.mid(4, 8)) + QByteArray("&btnsubmit.x=28&btnsubmit.y=0"));
 }

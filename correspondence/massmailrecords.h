@@ -10,7 +10,6 @@
 //   const int clientId = copy.copy(DBlist);          // CLIENT, LCLIENT and CNOTE rows, or none
 
 #include <QString>
-#include <QUrl>
 #include <QVariantMap>
 
 #include "platform/db/table.h"
@@ -47,15 +46,3 @@ private:
     db::Table m_client;
     db::Table m_note;
 };
-
-// The places a list record's web commands open.
-struct ListRecordAddress
-{
-    QString Street, City, State, ZipCode;
-};
-// The route from the agency's address to the record's, on the web map service.
-QUrl RouteMapUrl(const ListRecordAddress &agent, const ListRecordAddress &record);
-// The record's address on the web map service.
-QUrl AreaMapUrl(const ListRecordAddress &record);
-// The reverse telephone lookup of a number written AAA-EEE-NNNN.
-QUrl ReversePhoneUrl(const QString &number);
