@@ -21,6 +21,7 @@
 #include <QSplitter>
 #include <QTableView>
 
+#include "clients/activityrules.h"
 #include "funddata/accesspassword.h"
 #include "funddata/fmcoptupdate.h"
 #include "funddata/fmcusipupd.h"
@@ -28,7 +29,7 @@
 #include "funddata/fmdownloadstatus.h"
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmfundidedit.h"
-#include "funddata/fmimporterrors.h"
+#include "funddata/fmarchiveview.h"
 #include "funddata/fmglobalupdatecusipfund.h"
 #include "funddata/fmimportlogview.h"
 #include "funddata/fmsetup.h"
@@ -39,6 +40,7 @@
 #include "funddata/importengine.h"
 #include "funddata/importers.h"
 #include "funddata/selectionorder.h"
+#include "funddata/vykreports.h"
 #include "funddata/vyksettings.h"
 #include "fieldnames/funddata.h"
 #include "platform/db/database.h"
@@ -47,6 +49,7 @@
 #include "platform/db/query.h"
 #include "platform/db/table.h"
 #include "platform/os/clock.h"
+#include "platform/report/printjob.h"
 #include "platform/ui/datacontrols.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/formstorage.h"
@@ -118,6 +121,11 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     setWindowTitle(QStringLiteral("Quorvin Software - Vyk Download Manager"));
     resize(960, 580);
     ComponentLibrary = ctx.ProgramFolder() + QStringLiteral("/libvykhttpdl.so");
+    ReportOutput.orientation = QPageLayout::Landscape;
+    ReportOutput.showSetupDialog = true;
+    ReportOutput.destination = report::Destination::Preview;
+    ReportOutput.previewMaximized = true;
+    ReportOutput.parent = this;
 
     auto *layout = new QVBoxLayout(this);
     buildMenus();
@@ -220,10 +228,10 @@ TfmVykMain::TfmVykMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ct
     connect(DownloadFiles1, &QAction::triggered, this, &TfmVykMain::DownloadBtnClick);
     connect(ImportBtn, &QPushButton::clicked, this, &TfmVykMain::ImportBtnClick);
     connect(Import2, &QAction::triggered, this, &TfmVykMain::ImportBtnClick);
-    connect(ReportsBtn, &QPushButton::clicked, this, [this] { notAvailableYet(QStringLiteral("The record reports")); });
+    connect(ReportsBtn, &QPushButton::clicked, this, &TfmVykMain::ReportsBtnClick);
     connect(DeleteBtn, &QPushButton::clicked, this, &TfmVykMain::DeleteBtnClick);
-    connect(ArchiveBtn, &QPushButton::clicked, this, [this] { notAvailableYet(QStringLiteral("The archive folder")); });
-    connect(OpenArchiveFolder1, &QAction::triggered, this, [this] { notAvailableYet(QStringLiteral("The archive folder")); });
+    connect(ArchiveBtn, &QPushButton::clicked, this, &TfmVykMain::ArchiveBtnClick);
+    connect(OpenArchiveFolder1, &QAction::triggered, this, &TfmVykMain::ArchiveBtnClick);
     connect(SetupBtn, &QPushButton::clicked, this, &TfmVykMain::SetupBtnClick);
     connect(Setup1, &QAction::triggered, this, &TfmVykMain::SetupBtnClick);
     connect(CloseBtn, &QPushButton::clicked, this, &TfmVykMain::CloseBtnClick);
@@ -604,9 +612,71 @@ void TfmVykMain::ImportBtnClick()
         ui::showInformation(QStringLiteral("No errors to report"), this);
         return;
     }
-    auto *report = new TfmImportErrors(errors, this);
-    report->setAttribute(Qt::WA_DeleteOnClose);
-    report->show();
+    PrintScanningReport(errors);
+}
+
+void TfmVykMain::PrintScanningReport(const QList<ImportLogRow> &rows)
+{
+    report::PrintOptions options = ReportOutput;
+    options.title = kScanningReportTitle;
+    m_lastReport = std::make_unique<report::PrintJob>(options);
+    try {
+        const ReportLookups lookups = clientDataLookups(m_ctx.dbPELK);
+        m_lastReport->run([&](report::Report &r) { funddata::PrintScanningReport(r, rows, lookups, os::today()); });
+    } catch (const std::exception &e) {
+        ui::showError(FailureText(e), this);
+    }
+}
+
+void TfmVykMain::ReportsBtnClick()
+{
+    if (!m_importLog->isActive() || m_importLog->isEmpty()) {
+        ui::showInformation(QStringLiteral("There is no file to report on."), this);
+        return;
+    }
+    RecordReportFile file;
+    file.header = m_importLog->field(VYKTRAK::Header).asString();
+    file.company = m_importLog->field(fundid::MGTNAME).asString();
+    file.fileName = m_importLog->field(VYKTRAK::FileName).asString();
+    report::PrintOptions options = ReportOutput;
+    options.title = RecordReportTitleOfHeader(file.header);
+    m_lastReport = std::make_unique<report::PrintJob>(options);
+    try {
+        OpenStagedRecords(false);
+        const ReportLookups lookups = clientDataLookups(m_ctx.dbPELK);
+        bool started = false;
+        const auto next = [&](RecordLines &lines) {
+            if (!started) {
+                m_vykData->first();
+                started = true;
+            } else {
+                m_vykData->next();
+            }
+            if (m_vykData->eof())
+                return false;
+            lines.rec1 = m_vykData->field(vykdata::Rec1).asString();
+            lines.rec2 = m_vykData->field(vykdata::Rec2).asString();
+            lines.rec3 = m_vykData->field(vykdata::Rec3).asString();
+            return true;
+        };
+        m_lastReport->run([&](report::Report &r) { PrintRecordReport(r, file, next, lookups, os::today()); });
+    } catch (const std::exception &e) {
+        ui::showError(FailureText(e), this);
+    }
+    m_vykData->close();
+}
+
+void TfmVykMain::ArchiveBtnClick()
+{
+    ArchiveBtn->setEnabled(false);
+    OpenArchiveFolder1->setEnabled(false);
+    {
+        TfmArchiveView window(*this, this);
+        window.exec();
+    }
+    ArchiveBtn->setEnabled(true);
+    OpenArchiveFolder1->setEnabled(true);
+    BuildImportLogQuery();
 }
 
 void TfmVykMain::installImporters(ImportEngine &engine)
@@ -767,11 +837,6 @@ void TfmVykMain::EnableAutomaticAdjustmentsClick()
                             ? QStringLiteral("You just enabled automatic adjustment processing")
                             : QStringLiteral("You have just disabled automatic adjustment processing"),
                         this);
-}
-
-void TfmVykMain::notAvailableYet(const QString &what)
-{
-    ui::showInformation(QStringLiteral("%1 is not available in this version yet.").arg(what), this);
 }
 
 void TfmVykMain::closeEvent(QCloseEvent *event)

@@ -9,11 +9,15 @@
 // The main window's "&Vyk Tidepost Manager" item opens it through Open(), which runs the access
 // check first and opens nothing when the check or the tables fail.
 
+#include <memory>
+
 #include <QList>
 #include <QString>
 #include <QWidget>
 
+#include "funddata/importengine.h"
 #include "funddata/trackedfiles.h"
+#include "platform/report/printjob.h"
 
 class AppContext;
 class QAction;
@@ -135,6 +139,16 @@ public:
     void EnableAutomaticAdjustmentsClick();
     void UpdateCusipTableClick();
     void FundIDTableClick();
+    // The record report of the current row.
+    void ReportsBtnClick();
+    void ArchiveBtnClick();
+    // The scanning report of an import run's error rows.
+    void PrintScanningReport(const QList<ImportLogRow> &rows);
+
+    // Where the reports go: the setup dialog lets the user choose printer, preview or file.
+    report::PrintOptions ReportOutput;
+    // The last report printed (its pages stay readable).
+    const report::PrintJob *lastReport() const { return m_lastReport.get(); }
     void CusipAssignmentClick();     // "Mutual Fund CUSIP Assignment"
     void UpdateCompanyClick();       // "Update Company/Product Type"
     void CusipGlobalUpdateClick();   // "CUSIP + Fund # &Global Update"
@@ -151,7 +165,6 @@ private:
     void buildFilterPanel(QBoxLayout *layout);
     void fillCompanies();
     void rebuildWhenShown();
-    void notAvailableYet(const QString &what);
     void saveChoices();
     void installImporters(ImportEngine &engine);
 
@@ -163,6 +176,7 @@ private:
     db::DataSetModel *m_model = nullptr;
     class SelectionOrder *m_selectionOrder = nullptr;
     bool m_tablesOpen = false;
+    std::unique_ptr<report::PrintJob> m_lastReport;
 };
 
 // The open download manager; null while there is none.

@@ -181,6 +181,12 @@ double logReceivedFile(db::Database &dbVYK, const QString &key)
     return touchReceivedFile(dbVYK, key, 1, false);
 }
 
+void deleteReceivedFile(db::Database &dbVYK, const QString &key)
+{
+    dbVYK.execute(QStringLiteral("DELETE FROM FTPLOG WHERE FileName = :Key"),
+                  {{QStringLiteral("Key"), key.left(kReceivedFileKeyWidth)}});
+}
+
 void markReceivedFileUnpacked(db::Database &dbVYK, const QString &key)
 {
     touchReceivedFile(dbVYK, key, 0, true);

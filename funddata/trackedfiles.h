@@ -69,6 +69,8 @@ inline constexpr int kReceivedFileKeyWidth = 15;
 // download, unpacked and not replaced; either way received now (date and time). Returns the row's
 // download count. Throws db::Error.
 double logReceivedFile(db::Database &dbVYK, const QString &key);
+// Removes the key's row, when there is one (its archive was deleted). Throws db::Error.
+void deleteReceivedFile(db::Database &dbVYK, const QString &key);
 // Marks the key's row unpacked, adding it (as logReceivedFile does) when it is missing. Throws db::Error.
 void markReceivedFileUnpacked(db::Database &dbVYK, const QString &key);
 

@@ -2,15 +2,21 @@
 // folder).
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QListWidget>
 #include <QLabel>
 #include <QStatusBar>
 
 #include <gtest/gtest.h>
 
+#include "funddata/fmarchiveview.h"
+#include "funddata/fmcoptupdate.h"
 #include "funddata/fmcusipupd.h"
+#include "funddata/fmglobalupdatecusipfund.h"
+#include "funddata/fmstockfundcusipupdate.h"
 #include "funddata/fmfundidedit.h"
-#include "funddata/fmimporterrors.h"
 #include "funddata/tests/vykfixture.h"
+#include "testsupport/funddata/funddatabuilder.h"
 #include "shell/schema/catalogue.h"
 
 namespace {
@@ -49,20 +55,29 @@ TEST_F(ImportScreens, Pictures)
     shoot(*fundIds, "fundid-table-scanning");
     fundIds->close();
 
-    ImportLogRow file;
-    file.cid = -1;
-    file.number = "ACCT POSITION  ";
-    file.filename = "A0001";
-    file.sysid = "123";
-    file.mgmtcode = "45";
-    file.processdate = QDate(2024, 2, 1);
-    ImportLogRow error;
-    error.number = "000123456789";
-    error.cusip = "11111111A";
-    error.fundno = "0000001";
-    error.errmsg = "Product Not Found";
-    TfmImportErrors errors({file, error, error});
-    shoot(errors, "import-errors");
+    for (const char *table : {"COMPANY", "PTYPE"})
+        ctx.dbPELK.createTable(*schema::findTable(schema::DatabaseId::ClientData, table));
+    ctx.dbPELK.execute("INSERT INTO COMPANY (Name) VALUES ('Alpha Funds'); INSERT INTO PTYPE (Name) VALUES ('Growth')");
+    TfmCOPTUpdate copt(ctx);
+    shoot(copt, "company-type-update");
+    TfmGlobalUpdateCusipFund global(ctx);
+    shoot(global, "cusip-global-update");
+    TfmStockFundCusipUpdate assign(ctx);
+    shoot(assign, "cusip-assignment");
+    QDir().mkpath(dir.file("zip"));
+    ctx.UserIni->writeString("VYK", "Zip", dir.file("zip"));
+    testsupport::FundDataFileBuilder file;
+    file.group({}).records(testsupport::accountPositionLines({})).trailer();
+    for (const char *name : {"1234503.A0001.ZIP", "1234503.A0002.ZIP", "VykA1234.ZIP"})
+        testsupport::writeFundDataArchive(dir.file("zip"), name, file.bytes(), "pw");
+    TfmVykMain manager(ctx);
+    manager.OpenTables();
+    TfmArchiveView archives(manager);
+    archives.show();
+    archives.FileList->item(1)->setSelected(true);
+    archives.ShowContents(archives.FileList->item(1)->text());
+    shoot(archives, "archive-folder");
+
 }
 
 } // namespace

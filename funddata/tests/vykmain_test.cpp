@@ -1,6 +1,7 @@
 // The download manager as the user works it: the list of tracked files under its filters and
 // orders, Delete, Clear Import Date/Time, the received-file log and the small windows it opens.
 
+#include <QtPdf/QPdfDocument>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -13,7 +14,6 @@
 #include "funddata/fmcusipupd.h"
 #include "funddata/fmftplogedit.h"
 #include "funddata/fmfundidedit.h"
-#include "funddata/fmimporterrors.h"
 #include "funddata/holdingwrites.h"
 #include "funddata/importengine.h"
 #include "funddata/registrationimport.h"
@@ -246,16 +246,22 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     const QStringList before = files();
     const int f1 = int(before.indexOf("F0001")), f2 = int(before.indexOf("F0002"));
     selectRows(window->DBGrid1, {f2, f1});
+    // The errors of the run are printed: each file on its own page, headed by its block.
+    window->ReportOutput.showSetupDialog = false;
+    window->ReportOutput.showStatus = false;
+    window->ReportOutput.destination = report::Destination::File;
+    window->ReportOutput.fileName = dir.file("errors.pdf");
     window->ImportBtn->click();
-    auto *report = window->findChild<TfmImportErrors *>();
-    ASSERT_NE(report, nullptr);
-    ASSERT_EQ(report->Grid->rowCount(), 4);
-    EXPECT_EQ(report->Grid->item(0, 0)->text().left(5), "F0002") << "files are imported in the order chosen";
-    EXPECT_EQ(report->Grid->item(1, 3)->text(), kNoAccountNumberMessage);
-    EXPECT_EQ(report->Grid->item(2, 0)->text().left(5), "F0001");
-    EXPECT_EQ(report->Grid->item(3, 3)->text(), kProductNotFoundMessage);
+    QPdfDocument pdf;
+    ASSERT_EQ(pdf.load(dir.file("errors.pdf")), QPdfDocument::Error::None);
+    ASSERT_EQ(pdf.pageCount(), 2);
+    const QString first = pdf.getAllText(0).text(), second = pdf.getAllText(1).text();
+    EXPECT_TRUE(first.contains("F0002")) << "files are imported in the order chosen";
+    EXPECT_TRUE(first.contains(kNoAccountNumberMessage));
+    EXPECT_TRUE(second.contains("F0001"));
+    EXPECT_TRUE(second.contains("Mutual Fund - ACCT POSITION"));
+    EXPECT_TRUE(second.contains(kProductNotFoundMessage));
     EXPECT_TRUE(window->isEnabled());
-    report->close();
 
     EXPECT_EQ(ctx.dbPELK.scalar("SELECT LastName || ' ' || SSN FROM CLIENT").toString(), "Public 123-45-6789");
     EXPECT_EQ(ctx.dbPELK.scalar("SELECT Number FROM STOCK").toString(), "12345");
