@@ -8,11 +8,11 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "funddata/cusippairfields.h"
 #include "funddata/cusipupdates.h"
 #include "platform/db/errors.h"
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
-#include "products/fmcusipedit.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/fmprogress.h"
 
@@ -20,24 +20,20 @@ namespace funddata {
 
 namespace {
 
-// A CUSIP field with its picker button, and the read-only fund number beside it.
+// A CUSIP field with its picker button, and the read-only fund number below it.
 QGroupBox *pairGroup(QWidget *owner, const QString &title, QLineEdit *&cusip, QLineEdit *&fund, QToolButton *&pick)
 {
     auto *group = new QGroupBox(title, owner);
     auto *form = new QFormLayout(group);
+    const CusipPairFields f = makeCusipPairFields(group);
     auto *cusipRow = new QHBoxLayout;
-    cusip = new QLineEdit(group);
-    cusip->setMaxLength(9);
-    pick = new QToolButton(group);
-    pick->setText(QStringLiteral("..."));
-    pick->setToolTip(QStringLiteral("Choose from the CUSIP table"));
-    cusipRow->addWidget(cusip, 1);
-    cusipRow->addWidget(pick);
+    cusipRow->addWidget(f.cusip, 1);
+    cusipRow->addWidget(f.pick);
     form->addRow(QStringLiteral("CUSIP"), cusipRow);
-    fund = new QLineEdit(group);
-    fund->setMaxLength(7);
-    fund->setReadOnly(true);
-    form->addRow(QStringLiteral("Fund #"), fund);
+    form->addRow(QStringLiteral("Fund #"), f.fund);
+    cusip = f.cusip;
+    fund = f.fund;
+    pick = f.pick;
     return group;
 }
 
@@ -66,13 +62,7 @@ TfmGlobalUpdateCusipFund::TfmGlobalUpdateCusipFund(AppContext &ctx, QWidget *par
 
 void TfmGlobalUpdateCusipFund::PickCusip(QLineEdit *cusip, QLineEdit *fund)
 {
-    TfmCusipEdit picker(m_ctx, this);
-    picker.Cusip = cusip->text();
-    picker.FundCode = fund->text();
-    if (picker.exec() != QDialog::Accepted)
-        return;
-    cusip->setText(picker.Cusip);
-    fund->setText(picker.FundCode);
+    pickCusipPair(m_ctx, this, {cusip, nullptr, fund});
 }
 
 void TfmGlobalUpdateCusipFund::UpdateBtnClick()

@@ -13,6 +13,7 @@
 
 #include "fieldnames/clientdata.h"
 #include "funddata/cusipfile.h"
+#include "funddata/cusippairfields.h"
 #include "funddata/cusipupdates.h"
 #include "platform/db/errors.h"
 #include "platform/db/query.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "products/core/cusiplist.h"
-#include "products/fmcusipedit.h"
 #include "shell/core/appcontext.h"
 
 namespace funddata {
@@ -33,14 +33,10 @@ TfmStockFundCusipUpdate::TfmStockFundCusipUpdate(AppContext &ctx, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
     auto *pairRow = new QHBoxLayout;
-    Cusip = new QLineEdit(this);
-    Cusip->setMaxLength(9);
-    PickBtn = new QToolButton(this);
-    PickBtn->setText(QStringLiteral("..."));
-    PickBtn->setToolTip(QStringLiteral("Choose from the CUSIP table"));
-    FundCode = new QLineEdit(this);
-    FundCode->setMaxLength(7);
-    FundCode->setReadOnly(true);
+    const CusipPairFields pair = makeCusipPairFields(this);
+    Cusip = pair.cusip;
+    PickBtn = pair.pick;
+    FundCode = pair.fund;
     pairRow->addWidget(Cusip, 2);
     pairRow->addWidget(PickBtn);
     pairRow->addWidget(FundCode, 1);
@@ -99,14 +95,8 @@ void TfmStockFundCusipUpdate::fillList(QListWidget *list, const QString &table)
 
 void TfmStockFundCusipUpdate::PickCusip()
 {
-    TfmCusipEdit picker(m_ctx, this);
-    picker.Cusip = Cusip->text();
-    picker.FundCode = FundCode->text();
-    if (picker.exec() != QDialog::Accepted)
-        return;
-    Cusip->setText(picker.Cusip);
-    FundCode->setText(picker.FundCode);
-    FillFundDetails();
+    if (pickCusipPair(m_ctx, this, {Cusip, PickBtn, FundCode}))
+        FillFundDetails();
 }
 
 void TfmStockFundCusipUpdate::FillFundDetails()

@@ -1,8 +1,8 @@
 // The download manager as the user works it: the list of tracked files under its filters and
 // orders, Delete, Clear Import Date/Time, the received-file log and the small windows it opens.
 
-#include <QtPdf/QPdfDocument>
 #include <QAction>
+#include <QFile>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -23,6 +23,7 @@
 #include "shell/schema/catalogue.h"
 #include "platform/ui/datacontrols.h"
 #include "testsupport/funddata/funddatabuilder.h"
+#include "testsupport/pdfpages/pdfpages.h"
 #include "testsupport/support/modal.h"
 
 #include "funddata/tests/vykfixture.h"
@@ -252,10 +253,11 @@ TEST_F(VykMainTest, ImportRunsTheChosenFilesAndShowsWhatFailed)
     window->ReportOutput.destination = report::Destination::File;
     window->ReportOutput.fileName = dir.file("errors.pdf");
     window->ImportBtn->click();
-    QPdfDocument pdf;
-    ASSERT_EQ(pdf.load(dir.file("errors.pdf")), QPdfDocument::Error::None);
-    ASSERT_EQ(pdf.pageCount(), 2);
-    const QString first = pdf.getAllText(0).text(), second = pdf.getAllText(1).text();
+    QFile pdf(dir.file("errors.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QStringList pages = testsupport::pdfPageTexts(pdf.readAll());
+    ASSERT_EQ(pages.size(), 2);
+    const QString first = pages.at(0), second = pages.at(1);
     EXPECT_TRUE(first.contains("F0002")) << "files are imported in the order chosen";
     EXPECT_TRUE(first.contains(kNoAccountNumberMessage));
     EXPECT_TRUE(second.contains("F0001"));

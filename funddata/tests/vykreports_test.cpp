@@ -2,13 +2,14 @@
 // scanning and record reports printed to PDF and read back page by page, as the user starts them
 // from the manager.
 
-#include <QtPdf/QPdfDocument>
+#include <QFile>
 
 #include "funddata/funddatafile.h"
 #include "funddata/vykreports.h"
 #include "platform/report/printjob.h"
 #include "shell/schema/catalogue.h"
 #include "testsupport/funddata/funddatabuilder.h"
+#include "testsupport/pdfpages/pdfpages.h"
 
 #include "funddata/tests/vykfixture.h"
 
@@ -26,13 +27,8 @@ namespace {
 // The text of each page of a PDF file.
 QStringList pdfPages(const QString &file)
 {
-    QPdfDocument pdf;
-    if (pdf.load(file) != QPdfDocument::Error::None)
-        return {};
-    QStringList pages;
-    for (int page = 0; page < pdf.pageCount(); ++page)
-        pages << pdf.getAllText(page).text();
-    return pages;
+    QFile pdf(file);
+    return pdf.open(QIODevice::ReadOnly) ? ts::pdfPageTexts(pdf.readAll()) : QStringList();
 }
 
 TEST(RecordReportCells, SignsSuffixesAndKindsByTheirCodes)
@@ -179,26 +175,16 @@ TEST_F(VykReportTest, ScanningReportPrintsEachFileOnItsOwnPagesWithItsBlock)
         EXPECT_TRUE(page.contains("CUSIP-Fund/Fund Name"));
     }
     const QString first = pages.at(0), second = pages.at(1);
-    EXPECT_TRUE(first.contains("Page 1"));
-    EXPECT_TRUE(first.contains("SS Date: 01/31/2024"));
-    EXPECT_TRUE(first.contains("Process Date: 02/01/2024"));
-    EXPECT_TRUE(first.contains("SysID: 123"));
-    EXPECT_TRUE(first.contains("F0002"));
-    EXPECT_TRUE(first.contains("Mutual Fund - ACCT MASTER POS"));
-    EXPECT_TRUE(first.contains("123456789-0000001"));
-    EXPECT_TRUE(first.contains("7-0"));
-    EXPECT_TRUE(first.contains("ALPHA GROWTH FUND"));
-    EXPECT_TRUE(first.contains("PUBLIC JOHN"));
-    // A CUSIP missing from the table and an owner that is nobody.
-    EXPECT_TRUE(first.contains("999999999-0000001"));
-    EXPECT_TRUE(first.contains("123456789-1"));
+    // The first file's block, its errors with the fund and owner names, and for a CUSIP missing
+    // from the table and an owner that is nobody, "not found" and the tax identifier.
+    for (const char *shown : {"Page 1", "SS Date: 01/31/2024", "Process Date: 02/01/2024", "SysID: 123", "F0002",
+                              "Mutual Fund - ACCT MASTER POS", "123456789-0000001", "7-0", "ALPHA GROWTH FUND",
+                              "PUBLIC JOHN", "999999999-0000001", "123456789-1"})
+        EXPECT_TRUE(first.contains(shown)) << shown << "\n" << first.toStdString();
     EXPECT_EQ(first.count("not found"), 2) << first.toStdString();
     EXPECT_FALSE(first.contains("F0001"));
-
-    EXPECT_TRUE(second.contains("Page 2"));
-    EXPECT_TRUE(second.contains("Variable Annuity - ACCT POSITION"));
-    EXPECT_TRUE(second.contains("No Owner"));
-    EXPECT_TRUE(second.contains("Import cancelled by the user"));
+    for (const char *shown : {"Page 2", "Variable Annuity - ACCT POSITION", "No Owner", "Import cancelled by the user"})
+        EXPECT_TRUE(second.contains(shown)) << shown << "\n" << second.toStdString();
 }
 
 TEST_F(VykReportTest, RecordReportsOfEachTypeFromTheManager)
