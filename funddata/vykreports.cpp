@@ -83,6 +83,14 @@ QList<ReportColumn> columns(std::initializer_list<std::tuple<const char *, doubl
     return out;
 }
 
+// The page header of a report refers to the printing function's own values: it goes when the
+// function ends, however it ends, so that nothing can call it once they are gone.
+struct PageHeaderScope
+{
+    report::Report &r;
+    ~PageHeaderScope() { r.setPageHeader({}); }
+};
+
 void printCells(report::Report &r, const QStringList &cells)
 {
     for (const QString &cell : cells)
@@ -299,6 +307,7 @@ void PrintScanningReport(report::Report &r, const QList<ImportLogRow> &rows, con
     setBodyTabs(r);
     r.saveFont(kBodySlot);
     r.saveTabs(kBodySlot);
+    const PageHeaderScope headerScope{r};
     r.setPageHeader([&](report::Report &r) {
         printPageTop(r, kScanningReportTitle, today, 0.5);
         if (current < rows.size() && rows.at(current).isFileRow()) {
@@ -392,6 +401,7 @@ void PrintRecordReport(report::Report &r, const RecordReportFile &file,
     setColumnTabs(r, kLeft, layout);
     r.saveFont(kBodySlot);
     r.saveTabs(kBodySlot);
+    const PageHeaderScope headerScope{r};
     r.setPageHeader([&](report::Report &r) {
         printPageTop(r, title, today, 0.75);
         if (r.pageNumber() == 1) {

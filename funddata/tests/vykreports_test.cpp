@@ -187,6 +187,35 @@ TEST_F(VykReportTest, ScanningReportPrintsEachFileOnItsOwnPagesWithItsBlock)
         EXPECT_TRUE(second.contains(shown)) << shown << "\n" << second.toStdString();
 }
 
+TEST_F(VykReportTest, ALongRecordReportRepeatsItsHeadingsButNotTheFileBlock)
+{
+    const report::PrintOptions o = pdf("long.pdf");
+    report::PrintJob job(o);
+    const RecordReportFile file{ts::headerLine({.typeName = ts::kAcctPosition}), "ALPHA FUNDS", "P0001"};
+    int n = 0;
+    const auto next = [&](RecordLines &lines) {
+        if (n == 120)
+            return false;
+        const QStringList l = ts::accountPositionLines({.accountNo = QString("%1").arg(++n, 20, 10, QChar('0'))});
+        lines = {l.at(0), l.at(1), {}};
+        return true;
+    };
+    ASSERT_EQ(job.run([&](report::Report &r) { PrintRecordReport(r, file, next, {}, QDate(2024, 2, 3)); }),
+              report::JobResult::Done);
+    const QStringList pages = pdfPages(o.fileName);
+    ASSERT_GE(pages.size(), 2);
+    int accounts = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE(pages.at(i).contains(QString("Page %1").arg(i + 1)));
+        EXPECT_TRUE(pages.at(i).contains("Account Position Report"));
+        EXPECT_TRUE(pages.at(i).contains("Total Shares"));
+        EXPECT_EQ(pages.at(i).contains("SS Date:"), i == 0);
+        accounts += int(pages.at(i).count("42-REP NAME"));
+    }
+    EXPECT_EQ(accounts, 120) << "every record printed once";
+}
+
 TEST_F(VykReportTest, RecordReportsOfEachTypeFromTheManager)
 {
     company("12345", "ALPHA FUNDS");
