@@ -2,14 +2,18 @@
 // connections.
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
 #include "app/wiring/reportswiring.h"
+#include "clients/fmclient.h"
 #include "reports/fmacommrpt.h"
+#include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
+#include "reports/fmrptgroup.h"
 #include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
 #include "shell/fmmain.h"
@@ -93,6 +97,57 @@ TEST(ReportsWiring, CommissionReportItemsOpenTheirWindowsOnTheClientData)
     main->CommAudit1->trigger();
     EXPECT_EQ(audit.shown, 1);
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReportsWiring, ClientScreenOpensTheSummaryAndTheGroupReportsOfItsClient)
+{
+    shelltest::Machine m;
+    m.method(0);
+    m.userIni("[Databases]\r\n");
+    auto main = m.start();
+    WireReports(*main);
+    ASSERT_TRUE(TfmClient::OpenSummary);
+    main->dbPELK.create(m.dir.file("client.abs"), 4096);
+    for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
+        main->dbPELK.createTable(t);
+    for (const char *sql : {"INSERT INTO CLIENT (ClientID, FirstName, LastName, EnableGroup) VALUES (5, 'Ann', 'Lee', 1)",
+                            "INSERT INTO LCLIENT (ClientID, DependentID, FirstName, LastName, SearchName) "
+                            "VALUES (5, 0, 'Ann', 'Lee', 'LEE ANN')",
+                            "INSERT INTO LCLIENT (ClientID, DependentID, FirstName, LastName, SearchName) "
+                            "VALUES (5, 1, 'Bo', 'Lee', 'LEE BO')"})
+        main->dbPELK.execute(QString::fromLatin1(sql));
+    testsupport::ScriptedMessages msgs;
+    TfmClient screen(*main);
+    screen.show();
+
+    int members = 0;
+    int client = 0;
+    bool group = false;
+    shelltest::ModalAnswer<TfmClientSummary> answer([&](TfmClientSummary &summary) {
+        members = summary.MemberList->count();
+        client = summary.ClientID;
+        group = summary.EnableGroup;
+        summary.CloseBtn->click();
+    });
+    TfmClient::OpenSummary(*main, screen);
+    EXPECT_EQ(answer.shown, 1);
+    EXPECT_EQ(client, 5);
+    EXPECT_TRUE(group);
+    EXPECT_EQ(members, 2);
+
+    ASSERT_TRUE(TfmClient::OpenGroupReports);
+    int groupClient = 0;
+    shelltest::ModalAnswer<TfmRptGroup> groupAnswer([&](TfmRptGroup &dialog) {
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Group Reports"));
+        groupClient = dialog.ClientID;
+        dialog.CancelBtn->click();
+    });
+    TfmClient::OpenGroupReports(*main, screen);
+    EXPECT_EQ(groupAnswer.shown, 1);
+    EXPECT_EQ(groupClient, 5);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+    TfmClient::OpenSummary = nullptr;
+    TfmClient::OpenGroupReports = nullptr;
 }
 
 } // namespace

@@ -1,7 +1,11 @@
 #include "app/wiring/reportswiring.h"
 
+#include "clients/fmclient.h"
+#include "fieldnames/clientdata.h"
 #include "reports/fmacommrpt.h"
+#include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
+#include "reports/fmrptgroup.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrptpmts.h"
 #include "shell/fmmain.h"
@@ -13,4 +17,11 @@ void WireReports(TfmMain &main)
     main.setCommand(main.PolicyCommissions, [m](int) { ShowPolicyCommissionReport(*m, m); });
     main.setCommand(main.AnnuityCommission, [m](int) { ShowAnnuityCommissionReport(*m, m); });
     main.setCommand(main.CommAudit1, [m](int) { ShowCommissionAudit(*m, m); });
+    TfmClient::OpenSummary = [](AppContext &ctx, TfmClient &screen) {
+        ShowClientSummary(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger(),
+                          screen.DBclient.field(CLIENT::EnableGroup).asBoolean());
+    };
+    TfmClient::OpenGroupReports = [](AppContext &ctx, TfmClient &screen) {
+        ShowGroupReports(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger());
+    };
 }

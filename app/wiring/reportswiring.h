@@ -1,7 +1,9 @@
 #pragma once
 
 // Wires the main window's items of the printed reports: "&Report Setup", the commission
-// reports and the commission audit. One of the program's command wirings (shell/program.h).
+// reports and the commission audit; and the client screen's client summary
+// and group reports. One of the
+// program's command wirings (shell/program.h).
 
 class TfmMain;
 

@@ -90,6 +90,7 @@ bool CountsInStockTotals(const StockDeposit &row)
 void StockTotals::add(const StockDeposit &row)
 {
     ++Rows;
+    TotalCostBasis += row.CostBasis;
     if (!CountsInStockTotals(row))
         return;
     TotalShares += row.Shares;

@@ -97,17 +97,21 @@ struct StockDeposit
     bool Declared = false; // a declared distribution
     bool RID = false;      // dividends reinvested
     bool RICG = false;     // capital gains reinvested
+    db::Currency CostBasis; // what the row adds to the holding's cost for tax purposes
 };
 
 // A declared distribution adds to the holding only when it was reinvested; a distribution paid
 // out in cash bought no shares and cost nothing. Every other transaction counts.
 bool CountsInStockTotals(const StockDeposit &row);
 
-// The total shares and total contributions of a stock or fund (SDEPOSIT rows).
+// The total shares and total contributions of a stock or fund (SDEPOSIT rows), and its cost basis.
 struct StockTotals
 {
     double TotalShares = 0;
     db::Currency TotalContributions;
+    // Over every row, whether it counts in the share total or not: the cost is what was
+    // recorded for each transaction, not only for those that bought shares.
+    db::Currency TotalCostBasis;
     int Rows = 0; // every row added, whether it counts or not: a holding without any has no value to recompute
 
     void add(const StockDeposit &row);

@@ -26,6 +26,7 @@ StockDeposit depositOf(db::Query &q, int first)
     d.Declared = q.field(first + 2).asBoolean();
     d.RID = q.field(first + 3).asBoolean();
     d.RICG = q.field(first + 4).asBoolean();
+    d.CostBasis = q.field(first + 5).asCurrency();
     return d;
 }
 
@@ -33,7 +34,7 @@ StockDeposit depositOf(db::Query &q, int first)
 
 StockTotals ReadStockTotals(db::Database &db, const ProductKey &holding, const QDate &before)
 {
-    QString sql = QStringLiteral("SELECT Shares, InitialContribution, Declared, RID, RICG FROM SDEPOSIT "
+    QString sql = QStringLiteral("SELECT Shares, InitialContribution, Declared, RID, RICG, CostBasis FROM SDEPOSIT "
                                  "WHERE ClientID = :ClientID AND DependentID = :DependentID AND SequenceNo = :SequenceNo");
     if (before.isValid())
         sql += QStringLiteral(" AND DepositDate < :Before");
@@ -54,7 +55,7 @@ StockTotals ReadStockTotals(db::Database &db, const ProductKey &holding, const Q
 QHash<HoldingNumber, StockTotals> ReadStockTotalsOf(db::Database &db, const QString &company, const QString &productType)
 {
     db::Query q(db, QStringLiteral("SELECT d.ClientID, d.DependentID, d.SequenceNo, d.Shares, d.InitialContribution, "
-                                   "d.Declared, d.RID, d.RICG FROM STOCK s JOIN SDEPOSIT d ON d.ClientID = s.ClientID "
+                                   "d.Declared, d.RID, d.RICG, d.CostBasis FROM STOCK s JOIN SDEPOSIT d ON d.ClientID = s.ClientID "
                                    "AND d.DependentID = s.DependentID AND d.SequenceNo = s.SequenceNo "
                                    "WHERE s.Company = :Company AND s.ProductType = :ProductType"));
     q.setParam(QStringLiteral("Company"), company);
