@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QListWidget>
+#include <QToolButton>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -129,7 +130,8 @@ TEST(ReportsWiring, ClientScreenOpensTheSummaryAndTheGroupReportsOfItsClient)
         group = summary.EnableGroup;
         summary.CloseBtn->click();
     });
-    TfmClient::OpenSummary(*main, screen);
+    ASSERT_TRUE(screen.ClientSummarySBtn->isEnabled());
+    screen.ClientSummarySBtn->click();
     EXPECT_EQ(answer.shown, 1);
     EXPECT_EQ(client, 5);
     EXPECT_TRUE(group);
@@ -142,7 +144,8 @@ TEST(ReportsWiring, ClientScreenOpensTheSummaryAndTheGroupReportsOfItsClient)
         groupClient = dialog.ClientID;
         dialog.CancelBtn->click();
     });
-    TfmClient::OpenGroupReports(*main, screen);
+    ASSERT_TRUE(screen.GroupReports1->isEnabled());
+    screen.GroupReports1->trigger();
     EXPECT_EQ(groupAnswer.shown, 1);
     EXPECT_EQ(groupClient, 5);
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
