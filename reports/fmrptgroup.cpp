@@ -244,7 +244,7 @@ void TfmRptGroup::PrintReport(report::Report &r, const QList<GroupMember> &membe
     }
     const Heading heading = [&](report::Report &r) {
         r.ensureLines(1);
-        setColumns(r, 0, set);
+        setColumns(r, 0, set, Fit::Uncut);
         r.setFont(QStringLiteral("Arial"), 10);
         r.setBold(true);
         for (const QString &t : titles)

@@ -45,11 +45,18 @@ QString headerDateText()
     return report::formatDate(QStringLiteral("mmmm d, yyyy"), os::today());
 }
 
-void setColumns(report::Report &r, double shift, const QList<Column> &columns)
+void setColumns(report::Report &r, double shift, const QList<Column> &columns, Fit fit)
 {
     r.clearTabs();
-    for (const Column &c : columns)
-        r.setTab(c.pos + shift, c.align, c.width, ColumnMargin);
+    for (const Column &c : columns) {
+        report::TabStop tab;
+        tab.pos = c.pos + shift;
+        tab.align = c.align;
+        tab.width = c.width;
+        tab.margin = ColumnMargin;
+        tab.cut = fit == Fit::Cut;
+        r.setTab(tab);
+    }
 }
 
 void printHeaderLine(report::Report &r, const QString &centred)

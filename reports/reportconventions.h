@@ -59,8 +59,11 @@ struct Column
     report::Align align;
 };
 
-// Replaces the tab stops by `columns`, each moved right by `shift` inches.
-void setColumns(report::Report &r, double shift, const QList<Column> &columns);
+enum class Fit { Cut, Uncut };
+
+// Replaces the tab stops by `columns`, each moved right by `shift` inches. A value is cut to its
+// column; column titles are printed Uncut, since a cut title no longer names its column.
+void setColumns(report::Report &r, double shift, const QList<Column> &columns, Fit fit = Fit::Cut);
 
 // ---- page furniture ------------------------------------------------------------------------------
 

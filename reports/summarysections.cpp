@@ -99,7 +99,7 @@ public:
         m_r.setBold(true);
         m_r.printCenter(m_layout.title, m_r.pageWidth() / 2);
         m_r.newLines(2);
-        columns1();
+        setColumns(m_r, m_run.Shift, m_layout.columns, Fit::Uncut);
         printCells(m_r, m_layout.heading1);
         m_r.newLine();
         m_r.setUnderline(true);
@@ -108,10 +108,11 @@ public:
         m_r.newLines(m_layout.blankLinesAfterHeading);
         m_r.setBold(false);
         m_r.setUnderline(false);
+        columns1();
     }
 
     void columns1() { setColumns(m_r, m_run.Shift, m_layout.columns); }
-    void columns(const QList<Column> &set) { setColumns(m_r, m_run.Shift, set); }
+    void columns(const QList<Column> &set, Fit fit = Fit::Cut) { setColumns(m_r, m_run.Shift, set, fit); }
 
     // Keeps `lines` together; from here on a new page repeats the heading and then `more`.
     void keep(int lines, const Heading &more = {})
@@ -179,7 +180,7 @@ void PrintFamilySection(report::Report &r, double shift, const QList<PersonRow> 
         r.setBold(true);
         r.printCenter(group ? QStringLiteral("Employees") : QStringLiteral("Family Members"), r.pageWidth() / 2);
         r.newLines(2);
-        setColumns(r, shift, cols);
+        setColumns(r, shift, cols, Fit::Uncut);
         r.setUnderline(true);
         QStringList titles {QStringLiteral("Name"), QStringLiteral("Relationship"), QStringLiteral("DOB"),
                             QStringLiteral("Age"), QStringLiteral("SSN"), QStringLiteral("Preferred Phone")};
@@ -189,6 +190,7 @@ void PrintFamilySection(report::Report &r, double shift, const QList<PersonRow> 
         r.newLine();
         r.setBold(false);
         r.setUnderline(false);
+        setColumns(r, shift, cols);
     };
     heading(r);
     RepeatedHeading repeat(r);
@@ -292,7 +294,7 @@ void PrintStockSection(report::Report &r, SummaryRun &run, const QList<StockLine
                                    {4.55, 0.95, Align::Right}, {5.55, 0.8, Align::Right}, {6.4, 0.6, Align::Right},
                                    {7.05, 1.0, Align::Right}, {8.1, 1.0, Align::Right}};
     const Heading txHeading = [&](report::Report &r) {
-        s.columns(txColumns);
+        s.columns(txColumns, Fit::Uncut);
         font2(r);
         r.setBold(true);
         r.setItalic(true);
@@ -519,7 +521,7 @@ void PrintVariableSection(report::Report &r, SummaryRun &run, const QList<Variab
     const bool annuity = kind == products::ProductKind::VariableAnnuity;
     Section s(r, run, layout.section);
     const Heading subAccountHeading = [&](report::Report &r) {
-        s.columns(layout.subAccountColumns);
+        s.columns(layout.subAccountColumns, Fit::Uncut);
         font1(r);
         r.setBold(true);
         r.setItalic(true);
@@ -530,7 +532,7 @@ void PrintVariableSection(report::Report &r, SummaryRun &run, const QList<Variab
         font2(r);
     };
     const Heading txHeading = [&](report::Report &r) {
-        s.columns(layout.txColumns);
+        s.columns(layout.txColumns, Fit::Uncut);
         font1(r);
         r.setBold(true);
         r.setItalic(true);

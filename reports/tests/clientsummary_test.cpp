@@ -459,3 +459,118 @@ TEST(ClientSummaryWindow, OptionsAreRememberedBetweenShowings)
     EXPECT_TRUE(again.w.IncludeClient->isChecked());   // not kept
     EXPECT_EQ(again.w.Memo1->toPlainText(), QStringLiteral("Line one\nLine two"));
 }
+
+TEST(ClientSummaryWindow, PageShiftMovesTheColumnsButNotTheHeaderTitlesOrNotice)
+{
+    Household h;
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.select({0});
+    sw.w.ReportOutput.destination = report::Destination::Memory;
+    const auto positions = [&sw] {
+        sw.w.PrintBtn->click();
+        const report::Page &page = sw.w.lastJob()->document().pages.at(0);
+        const auto left = [&page](const char *text) {
+            const report::TextItem *item = page.find(QString::fromLatin1(text));
+            return item ? item->left() : -1.0;
+        };
+        const report::TextItem *label = page.find(QStringLiteral("CLIENT NAME:"));
+        return QList<double> {label ? label->right() : -1.0, left("Ann Lee"), left("Policies"),
+                              left("Client Summary"), left("Page 1"), left("P-1")};
+    };
+    const QList<double> before = positions();
+    sw.w.SELeftMargin->setValue(1.0);
+    const QList<double> after = positions();
+    ASSERT_EQ(before.size(), after.size());
+    EXPECT_NEAR(after.at(0) - before.at(0), 1.0, 1e-6);   // right-aligned label
+    EXPECT_NEAR(after.at(1) - before.at(1), 1.0, 1e-6);
+    EXPECT_NEAR(after.at(5) - before.at(5), 1.0, 1e-6);
+    EXPECT_DOUBLE_EQ(after.at(2), before.at(2));           // centred section title
+    EXPECT_DOUBLE_EQ(after.at(3), before.at(3));           // page header
+    EXPECT_DOUBLE_EQ(after.at(4), before.at(4));
+    // The notice starts at the left margin whatever the shift.
+    const report::Document &doc = sw.w.lastJob()->document();
+    const report::TextItem *notice = doc.pages.last().find(QStringLiteral("The accuracy"), true);
+    ASSERT_NE(notice, nullptr);
+    EXPECT_DOUBLE_EQ(notice->left(), 0.5);
+}
+
+TEST(ClientSummaryWindow, GroupClientListsEmployeesWithTheirEmploymentDate)
+{
+    Household h;
+    h.pelk().execute(QStringLiteral("UPDATE LCLIENT SET EmployDate = '2015-06-01' WHERE DependentID = 2"));
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.w.EnableGroup = true;
+    sw.select({0});
+    sw.w.DeselectAllBtnClick();
+    sw.w.IncludeDependents->setChecked(true);
+    const QString text = sw.print();
+    EXPECT_TRUE(text.contains(QStringLiteral("Employees"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("Family Members")));
+    EXPECT_TRUE(text.contains(QStringLiteral("Employment Date")));
+    EXPECT_TRUE(text.contains(QStringLiteral("06/01/2015")));
+    // By name: Carl before Dora, the client's own row not among them.
+    EXPECT_LT(text.indexOf(QStringLiteral("Carl J Lee")), text.indexOf(QStringLiteral("Dora Lee")));
+    EXPECT_EQ(text.count(QStringLiteral("Ann Lee")), 1);
+}
+
+TEST(ClientSummaryWindow, AccountAndFundRunOnUncutAtTheEdge)
+{
+    Household h;
+    h.pelk().execute(QStringLiteral("UPDATE STOCK SET Number = 'ACCOUNT-1234567890', FundCode = 'FUND777'"));
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.select({0});
+    sw.w.ReportOutput.destination = report::Destination::Memory;
+    EXPECT_FALSE(sw.w.PrintAcctPlusFund->isEnabled());
+    sw.w.IncludeStock->click();
+    sw.w.IncludeStock->click();
+    ASSERT_TRUE(sw.w.PrintAcctPlusFund->isEnabled());
+    sw.w.PrintAcctPlusFund->setChecked(true);
+    sw.w.SELeftMargin->setValue(0.5);
+    sw.w.PrintBtn->click();
+    const report::TextItem *item = nullptr;
+    for (const report::Page &page : sw.w.lastJob()->document().pages)
+        if (!item)
+            item = page.find(QStringLiteral("ACCOUNT-1234567890 - FUND777"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_DOUBLE_EQ(item->left(), 0.55);   // not moved by the shift
+    EXPECT_GT(item->right(), 0.55 + 1.4);   // wider than the first column, and not cut
+}
+
+TEST(ClientSummaryWindow, VariableLifeTransactionsGoOnWithTheirHeadingsOnANewPage)
+{
+    Household h;
+    for (int i = 0; i < 80; ++i)
+        h.addRow(QStringLiteral("VLIFETX"),
+                 v({{"Number", "VL-1"}, {"CUSIP", "C3"}, {"FundCode", "F3"}, {"UniqueID", 10 + i},
+                    {"TxDate", QDate(2022, 1, 1).addDays(i)}, {"TxType", "PRM"}, {"Description", "Premium"},
+                    {"Amount", "10"}}));
+    // A variable annuity without sub-accounts: no sub-account heading, a balance of zero.
+    h.product("VANN", 1, 0, 2, v({{"Number", "VA-EMPTY"}, {"Company", "Empty Co"}}));
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.select({0});
+    sw.w.DeselectAllBtnClick();
+    sw.w.IncludeVanns->setChecked(true);
+    sw.w.IncludeVlifes->setChecked(true);
+    sw.w.IncludeDeposits->click();
+    const QString text = sw.print();
+    const QString annuities = text.left(text.indexOf(QStringLiteral("Variable Life")));
+    EXPECT_TRUE(annuities.contains(QStringLiteral("VA-EMPTY"))) << text.toStdString();
+    EXPECT_FALSE(annuities.contains(QStringLiteral("CUSIP-Fund No.")));
+    EXPECT_TRUE(annuities.contains(QStringLiteral("VA TOTAL: $.00")));
+    const QStringList pages = text.split(QLatin1Char('\f'));
+    ASSERT_GE(pages.size(), 2);
+    int continued = 0;
+    for (int i = 1; i < pages.size(); ++i) {
+        SCOPED_TRACE(i + 1);
+        if (!pages.at(i).contains(QStringLiteral("PRM-Premium")))
+            continue;
+        EXPECT_TRUE(pages.at(i).contains(QStringLiteral("Variable Life")));
+        EXPECT_TRUE(pages.at(i).contains(QStringLiteral("Type-Description")));
+        ++continued;
+    }
+    EXPECT_GE(continued, 1);
+}
