@@ -574,3 +574,46 @@ TEST(ClientSummaryWindow, VariableLifeTransactionsGoOnWithTheirHeadingsOnANewPag
     }
     EXPECT_GE(continued, 1);
 }
+
+TEST(ClientSummary, ProductSortOrdersTheRows)
+{
+    Household h;
+    // Carl (dependent 1) is renamed Zack, so that name order and member order differ.
+    h.pelk().execute(QStringLiteral("UPDATE LCLIENT SET FirstName = 'Zack' WHERE ClientID = 1 AND DependentID = 1"));
+    h.product("POLICY", 1, 1, 1, v({{"Number", "P-ZACK"}, {"Company", "Aardvark Life"}}));
+    h.product("POLICY", 1, 0, 3, v({{"Number", "P-ANN-NEW"}, {"Company", "Acme Life"}, {"IssueDate", d("2020-01-01")}}));
+    const struct
+    {
+        ProductSort sort;
+        QStringList numbers;
+    } cases[] = {
+        {ProductSort::Default, {"P-ANN-NEW", "P-1", "P-ZACK", "P-2"}},
+        {ProductSort::LastFirstName, {"P-ANN-NEW", "P-1", "P-2", "P-ZACK"}},
+        {ProductSort::CompanyDate, {"P-ZACK", "P-ANN-NEW", "P-1", "P-2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.sort));
+        SummaryQuery q = h.everyone();
+        q.Sort = c.sort;
+        QStringList numbers;
+        for (const PolicyLine &p : ReadPolicies(h.pelk(), q))
+            numbers << p.Number;
+        EXPECT_EQ(numbers, c.numbers);
+    }
+}
+
+TEST(ClientSummaryWindow, ClientBlockPrintsTheAlternateAddressWhenAskedTo)
+{
+    Household h;
+    h.pelk().execute(QStringLiteral("UPDATE LCLIENT SET PrintAltAddress = 1, OfficeExt = '12', Office = '555-0199' "
+                                    "WHERE ClientID = 1 AND DependentID = 0"));
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.select({0});
+    sw.w.DeselectAllBtnClick();
+    const QString text = sw.print();
+    EXPECT_TRUE(text.contains(QStringLiteral("ADDRESS 1: PO Box 9"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("ZIP CODE: 62702 "))) << text.toStdString();   // no extension
+    EXPECT_FALSE(text.contains(QStringLiteral("1 Main St")));
+    EXPECT_TRUE(text.contains(QStringLiteral("555-0199 x.12")));
+}
