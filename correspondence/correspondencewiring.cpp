@@ -1,46 +1,15 @@
 #include "correspondence/correspondencewiring.h"
 
-#include "clients/containergrid.h"
 #include "clients/fmclient.h"
-#include "correspondence/emailnotes.h"
-#include "correspondence/fmcontaineredit.h"
-#include "correspondence/imagecontainer.h"
-#include "correspondence/fmleadedit.h"
 #include "correspondence/fmmassmailexport.h"
 #include "correspondence/fmmemberlist.h"
 #include "correspondence/fmmmimport.h"
 #include "correspondence/fmschemamain.h"
-#include "correspondence/fmprintqueue.h"
 #include "correspondence/fmquickwrite.h"
 #include "correspondence/fmqwselect.h"
-#include "correspondence/fmwordp.h"
 #include "platform/ui/messages.h"
-#include "shell/fmmain.h"
 #include "fieldnames/clientdata.h"
 #include "platform/db/table.h"
-
-void WireCorrespondence(TfmMain &main)
-{
-    TfmClient::OpenMemberList = &ShowMemberList;
-    TfmClient::OpenQuickWrite = &ShowQuickWrite;
-    TfmClient::OpenExport = &ExportClientTable;
-    TfmClient::OpenImport = &ImportNewClients;
-    TfmClient::OpenImportUtility = &ShowClientImportUtility;
-    main.setToolWindowCommand(main.MassMailingEdit1, [&main](int) { return new TfmLeadEdit(main); });
-    TfmClient::SelectQuickWriteDocument = &SelectQuickWriteDocument;
-    TfmClient::SendNoteAsEmail = &SendNoteAsEmail;
-    TfmClient::SendMailSavedAsNotes = &SendMailSavedAsNotes;
-    TContainerGrid::EditContainer = [](db::Table &containers, int mode, QWidget *parent) {
-        EditImageContainer(containers, mode, parent);
-    };
-    TContainerGrid::OpenContainer = [](db::Table &containers, QWidget *parent) {
-        OpenImageContainer(containers, CIMAGE::ImageStore, parent);
-    };
-    main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
-    main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
-    main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
-    main.setToolWindowCommand(main.Envelopes1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Envelopes); });
-}
 
 void ShowQuickWrite(AppContext &ctx, TfmClient &screen)
 {

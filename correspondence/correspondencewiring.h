@@ -1,11 +1,8 @@
 #pragma once
 
-// Wires the correspondence windows to the commands that open them: the client screen's
-// "&Quick Write...", "&Labels...", "&Envelopes...", "Import &Utility...", "&Import ..." and
-// "E&xport...", its own e-mail ("Send Mail..."), the notes' "Quick Merge" and "Send Note As
-// E-Mail", the document containers' Add, Edit and Open, and the main window's "&Mass Mailing" (the list editor),
-// "&Word Processing" and its three batch queues.
-// One of the program's command wirings (shell/program.h).
+// The correspondence windows the client screen's commands open: "&Quick Write...", "&Labels...",
+// "&Envelopes...", "Import &Utility...", "&Import ..." and "E&xport..." and the notes' "Quick Merge".
+// The program hands these to the screen's hooks (app/wiring).
 
 #include <optional>
 
@@ -14,9 +11,6 @@
 class AppContext;
 class QWidget;
 class TfmClient;
-class TfmMain;
-
-void WireCorrespondence(TfmMain &main);
 
 // The labels (mode 0) or envelopes (mode 1) of the screen's current client's household, modal.
 void ShowMemberList(AppContext &ctx, TfmClient &screen, int mode);

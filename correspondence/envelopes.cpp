@@ -14,7 +14,7 @@
 #include "platform/report/report.h"
 #include "platform/ui/messages.h"
 #include "shell/core/appcontext.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "platform/ui/footbuttons.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 
 TfmLabelPosition::TfmLabelPosition(QWidget *parent) : QDialog(parent)
 {

@@ -38,7 +38,7 @@
 #include "platform/wp/editor.h"
 #include "platform/wp/printing.h"
 #include "shell/core/appcontext.h"
-#include "shell/printersetup.h"
+#include "shell/core/printersetup.h"
 
 namespace {
 

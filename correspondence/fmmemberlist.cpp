@@ -22,7 +22,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "shell/core/appcontext.h"
-#include "shell/printersetup.h"
+#include "shell/core/printersetup.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
 #include "shell/core/appcontext.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 
 report::LabelSheet LabelSheetOf(const TLabelStyle &style, int startRow, int startColumn, double pageHeight)
 {

@@ -19,7 +19,7 @@
 #include "platform/ui/messages.h"
 #include "reports/worktable.h"
 #include "shell/core/appcontext.h"
-#include "shell/printersetup.h"
+#include "shell/core/printersetup.h"
 
 int RadioGroup::itemIndex() const
 {

@@ -2,7 +2,7 @@
 
 #include "fieldnames/system.h"
 #include "platform/db/table.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "platform/ui/waitcursor.h"
 #include "shell/fmmain.h"
 #include "shell/fmuseriniselect.h"
-#include "shell/printersetup.h"
+#include "shell/core/printersetup.h"
 #include "shell/schema/codedvalues.h"
 
 namespace {

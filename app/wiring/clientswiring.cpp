@@ -5,12 +5,20 @@
 #include <QStatusBar>
 #include <QTabWidget>
 
+#include "clients/containergrid.h"
 #include "clients/fmagentnotes.h"
 #include "clients/fmcalendar.h"
 #include "clients/fmclient.h"
 #include "clients/fmdialersetup.h"
 #include "clients/fmquickdial.h"
 #include "clients/fmreminder.h"
+#include "correspondence/correspondencewiring.h"
+#include "correspondence/emailnotes.h"
+#include "correspondence/fmcontaineredit.h"
+#include "correspondence/fmleadedit.h"
+#include "correspondence/fmprintqueue.h"
+#include "correspondence/fmwordp.h"
+#include "correspondence/imagecontainer.h"
 #include "fieldnames/clientdata.h"
 #include "shell/fmmain.h"
 
@@ -68,4 +76,27 @@ void WireDialerSetup(TfmMain &main)
 void WireQuickDial(TfmMain &main)
 {
     main.setToolWindowCommand(main.QuickDial1, [&main](int) -> QWidget * { return new TfmQuickDial(main, &main); });
+}
+
+void WireCorrespondence(TfmMain &main)
+{
+    TfmClient::OpenMemberList = &ShowMemberList;
+    TfmClient::OpenQuickWrite = &ShowQuickWrite;
+    TfmClient::OpenExport = &ExportClientTable;
+    TfmClient::OpenImport = &ImportNewClients;
+    TfmClient::OpenImportUtility = &ShowClientImportUtility;
+    main.setToolWindowCommand(main.MassMailingEdit1, [&main](int) { return new TfmLeadEdit(main); });
+    TfmClient::SelectQuickWriteDocument = &SelectQuickWriteDocument;
+    TfmClient::SendNoteAsEmail = &SendNoteAsEmail;
+    TfmClient::SendMailSavedAsNotes = &SendMailSavedAsNotes;
+    TContainerGrid::EditContainer = [](db::Table &containers, int mode, QWidget *parent) {
+        EditImageContainer(containers, mode, parent);
+    };
+    TContainerGrid::OpenContainer = [](db::Table &containers, QWidget *parent) {
+        OpenImageContainer(containers, CIMAGE::ImageStore, parent);
+    };
+    main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
+    main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
+    main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });
+    main.setToolWindowCommand(main.Envelopes1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Envelopes); });
 }

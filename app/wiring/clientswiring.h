@@ -1,8 +1,9 @@
 #pragma once
 
 // Wires the main window's items of the clients subsystem: the client screen, the activity
-// calendar and reminder, the agent's notes, the dialler's setup and quick dial. One of the
-// program's command wirings (shell/program.h).
+// calendar and reminder, the agent's notes, the dialler's setup and quick dial, and the
+// correspondence the client screen and the main window open. One of the program's command
+// wirings (shell/program.h).
 
 class TfmMain;
 
@@ -19,3 +20,8 @@ void WireAgentNotes(TfmMain &main);
 void WireDialerSetup(TfmMain &main);
 // Opens the window from the main window's "&Quick Dial" item and its tool button.
 void WireQuickDial(TfmMain &main);
+// The correspondence windows: the client screen's "&Quick Write...", "&Labels...", "&Envelopes...",
+// "Import &Utility...", "&Import ..." and "E&xport...", its own e-mail ("Send Mail..."), the notes'
+// "Quick Merge" and "Send Note As E-Mail", the document containers' Add, Edit and Open, and the main
+// window's "&Mass Mailing" (the list editor), "&Word Processing" and its three batch queues.
+void WireCorrespondence(TfmMain &main);

@@ -13,7 +13,7 @@
 #include "correspondence/printabortdlg.h"
 #include "correspondence/tests/correspondencetesting.h"
 #include "platform/report/report.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 

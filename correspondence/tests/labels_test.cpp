@@ -9,7 +9,7 @@
 #include "correspondence/labelsheet.h"
 #include "correspondence/memberlabels.h"
 #include "correspondence/tests/correspondencetesting.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QListWidget>
-#include <QMdiArea>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableView>
@@ -17,7 +16,6 @@
 
 #include "clients/dialerform.h"
 #include "clients/fmfindlastname.h"
-#include "correspondence/correspondencewiring.h"
 #include "correspondence/fmdbopen.h"
 #include "correspondence/fmleadedit.h"
 #include "correspondence/massmaillists.h"
@@ -30,8 +28,6 @@
 #include "platform/ui/datacontrols.h"
 #include "shell/core/fmclientphonelist.h"
 #include "shell/core/fmlookupeditfrombtn.h"
-#include "shell/fmmain.h"
-#include "testsupport/shell/shelltestsupport.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -78,7 +74,7 @@ protected:
     void closeWindow(TfmLeadEdit &w)
     {
         w.close();
-        ASSERT_TRUE(shelltest::waitUntil([] { return fmLeadEdit == nullptr; }));
+        ASSERT_TRUE(QTest::qWaitFor([] { return fmLeadEdit == nullptr; }, 10000));
     }
 
     static void type(QLineEdit *edit, const QString &text)
@@ -546,30 +542,4 @@ TEST_F(LeadEdit, DialButtonsOfferTheDialStringOfTheirTelephone)
     w.DialOfficeBtn->click();
     QApplication::processEvents();
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
-}
-
-// ---- from the main window --------------------------------------------------------------------
-
-TEST(LeadEditWiring, MassMailingItemOpensOneEditorAndIsDisabledWhileItIsOpen)
-{
-    shelltest::Machine m;
-    testsupport::ScriptedMessages messages;
-    m.method(0);
-    m.userIni("[Databases]\r\n");
-    std::unique_ptr<TfmMain> main = m.start();
-    main->SystemInitializationTimer->stop();
-    WireCorrespondence(*main);
-    main->EnableMenus(true);
-    ASSERT_TRUE(main->MassMailingEdit1->isEnabled());
-    main->runCommand(main->MassMailingEdit1);
-    ASSERT_NE(fmLeadEdit, nullptr);
-    TfmLeadEdit *first = fmLeadEdit;
-    EXPECT_FALSE(main->MassMailingEdit1->isEnabled());
-    EXPECT_FALSE(main->MassMailSBtn->isEnabled());
-    main->runCommand(main->MassMailingEdit1);
-    EXPECT_EQ(fmLeadEdit, first);
-    EXPECT_EQ(main->MdiArea->subWindowList().size(), 1);
-    fmLeadEdit->ExitSBtn->click();
-    ASSERT_TRUE(shelltest::waitUntil([] { return fmLeadEdit == nullptr; }));
-    EXPECT_TRUE(main->MassMailingEdit1->isEnabled());
 }

@@ -29,7 +29,7 @@
 #include "products/detailballoon.h"
 #include "products/fmproducte1.h"
 #include "products/fmvannuityedit.h"
-#include "products/productswiring.h"
+#include "app/wiring/productswiring.h"
 #include "products/tests/productdata.h"
 #include "shell/fmmain.h"
 #include "testsupport/shell/shelltestsupport.h"

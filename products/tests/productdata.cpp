@@ -7,7 +7,7 @@
 
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
-#include "products/productswiring.h"
+#include "app/wiring/productswiring.h"
 #include "shell/fmmain.h"
 #include "shell/fmtablecreate.h"
 #include "shell/schema/catalogue.h"

@@ -25,7 +25,7 @@
 #include "products/fmproducttrackingedit.h"
 #include "products/fmproducttrackingglobal.h"
 #include "products/fmunderwritingnotes.h"
-#include "products/productswiring.h"
+#include "app/wiring/productswiring.h"
 #include "products/tests/productdata.h"
 #include "products/trackingwidgets.h"
 #include "shell/fmmain.h"

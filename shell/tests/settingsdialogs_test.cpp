@@ -28,7 +28,7 @@
 #include "shell/fminiprintsetup.h"
 #include "shell/fmlabelstyles.h"
 #include "shell/fmstartup.h"
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 #include "shell/schema/catalogue.h"
 #include "shell/core/storedpassword.h"
 #include "testsupport/support/modal.h"

@@ -1,4 +1,4 @@
-#include "products/productswiring.h"
+#include "app/wiring/productswiring.h"
 
 #include <QCoreApplication>
 #include <QMdiArea>

@@ -1,4 +1,4 @@
-#include "shell/printstyles.h"
+#include "shell/core/printstyles.h"
 
 #include "fieldnames/system.h"
 #include "platform/db/table.h"

@@ -1,4 +1,4 @@
-#include "shell/printersetup.h"
+#include "shell/core/printersetup.h"
 
 #include <QPrintDialog>
 #include <QPrinter>
