@@ -4,6 +4,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -616,4 +617,30 @@ TEST(ClientSummaryWindow, ClientBlockPrintsTheAlternateAddressWhenAskedTo)
     EXPECT_TRUE(text.contains(QStringLiteral("ZIP CODE: 62702 "))) << text.toStdString();   // no extension
     EXPECT_FALSE(text.contains(QStringLiteral("1 Main St")));
     EXPECT_TRUE(text.contains(QStringLiteral("555-0199 x.12")));
+}
+
+TEST(ClientSummaryWindow, NoticeLongerThanTheRoomLeftStartsOnANewPage)
+{
+    Household h;
+    testsupport::ScriptedMessages msgs;
+    SummaryWindow sw(h);
+    sw.select({0});
+    sw.w.DeselectAllBtnClick();
+    sw.w.PrintNotice->click();
+    QStringList notice;
+    for (int i = 1; i <= 30; ++i)
+        notice << QStringLiteral("Notice line %1").arg(i);
+    sw.w.Memo1->setPlainText(notice.join(QLatin1Char('\n')));
+    const QStringList pages = sw.print().split(QLatin1Char('\f'));
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_TRUE(pages.at(0).contains(QStringLiteral("GRAND TOTAL:")));
+    EXPECT_FALSE(pages.at(0).contains(QStringLiteral("Notice line 1")));
+    EXPECT_TRUE(pages.at(1).contains(QRegularExpression(QStringLiteral("Notice line 1\\b"))));
+    EXPECT_TRUE(pages.at(1).contains(QStringLiteral("Notice line 30")));
+
+    // A short notice stays with the grand total.
+    sw.w.Memo1->setPlainText(QStringLiteral("Short notice"));
+    const QString text = sw.print();
+    EXPECT_EQ(text.count(QLatin1Char('\f')), 0);
+    EXPECT_TRUE(text.contains(QStringLiteral("Short notice")));
 }
