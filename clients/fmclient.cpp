@@ -28,6 +28,7 @@
 #include "clients/fmclientpurge.h"
 #include "clients/fmclientsoundex.h"
 #include "clients/fmfindlastname.h"
+#include "clients/laserappexport.h"
 #include "clients/linearclient.h"
 #include "clients/personkeys.h"
 #include "clients/personnotes.h"
@@ -144,6 +145,7 @@ TfmClient::TfmClient(AppContext &ctx, QWidget *parent)
 {
     fmClient = this;
     OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    LaserAppProgram = LaserAppProgramSetting(ctx.UserIni.get());
     setObjectName(QStringLiteral("fmClient"));
     setWindowTitle(QString::fromLatin1(Caption));
 
@@ -280,6 +282,8 @@ void TfmClient::buildMenus()
     });
 
     SetAsDefaultClient1 = ClientsMenu->addAction(QStringLiteral("Set &As Default Client"));
+    ExportToLaserApp1 = ClientsMenu->addAction(QStringLiteral("Exp&ort To Laser App"));
+    connect(ExportToLaserApp1, &QAction::triggered, this, &TfmClient::ExportToLaserAppClick);
     ImportUtility1 = addCommand(ClientsMenu, QStringLiteral("Import &Utility..."), QKeySequence(QStringLiteral("Shift+F4")));
     connect(ImportUtility1, &QAction::triggered, this, [this] { OpenImportUtility(m_ctx, *this); });
     Import1 = addCommand(ClientsMenu, QStringLiteral("&Import ..."), QKeySequence(QStringLiteral("Shift+F5")));
@@ -793,7 +797,7 @@ QString TfmClient::ExportFilePath() const
     const QString stored = m_ctx.UserIni->readString(QStringLiteral("Directories"), QStringLiteral("Private"));
     const QString folder = stored.trimmed().isEmpty() ? m_ctx.ProgramFolder()
                                                       : os::toLocalPath(stored, m_ctx.ProgramFolder());
-    return os::joinPath(folder, QStringLiteral("temp.~ls"));
+    return os::joinPath(folder, QString::fromLatin1(LaserAppFileName));
 }
 
 bool TfmClient::eventFilter(QObject *watched, QEvent *event)
@@ -960,6 +964,7 @@ void TfmClient::updateEditState()
     for (QAction *a : {MoveToDependent1, ClientSummary1, GroupReports1})
         a->setEnabled(hasRow);
     TagUpdate1->setEnabled(active && !editing);
+    ExportToLaserApp1->setEnabled(hasRow && !LaserAppProgram.isEmpty());
     ClientSummarySBtn->setEnabled(ClientSummary1->isEnabled());
     GroupReportsSBtn->setEnabled(GroupReports1->isEnabled());
     TagUpdateSBtn->setEnabled(TagUpdate1->isEnabled());

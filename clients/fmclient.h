@@ -125,7 +125,7 @@ public:
     bool PrintingNote = false;
     int ProductPanelKind = 1;
     bool OpenProductOnSelect = false;
-    QString LaserAppProgram;
+    QString LaserAppProgram;   // the command that starts the forms program; empty: none set up
 
     // ---- services -----------------------------------------------------------------------------
     // The names of the current client and dependent as lists show them.
@@ -253,6 +253,10 @@ public:
     QAction *GroupReports1 = nullptr;      // "G&roup Reports..."
     QAction *TagUpdate1 = nullptr;         // "&Global Update - Tags..."
     QToolButton *ClientSummarySBtn = nullptr, *GroupReportsSBtn = nullptr, *TagUpdateSBtn = nullptr;
+    // "Exp&ort To Laser App": the client, spouse and dependents into the forms program's file, and
+    // the program started on it. Offered only when the program is set up (LaserAppProgram).
+    QAction *ExportToLaserApp1 = nullptr;
+    void ExportToLaserAppClick();
 
     // Opens the labels (mode 0) or envelopes (mode 1) window for the current client. The program's
     // wiring sets it: the correspondence windows build on this screen, so the screen cannot name

@@ -1,13 +1,16 @@
 // The client screen's commands that open windows of their own: the move under another client, the
-// reports, the letters, labels and envelopes, and the global tag update.
+// reports, the letters, labels and envelopes, the global tag update and the export to the forms
+// program.
 
 #include <QAction>
+#include <QFileInfo>
 #include <QTabWidget>
 
 #include "clients/fmclient.h"
 #include "clients/fmclientlookup.h"
 #include "clients/fmclientmove.h"
 #include "clients/fmtagupdate.h"
+#include "clients/laserappexport.h"
 #include "fieldnames/clientdata.h"
 #include "platform/db/errors.h"
 #include "platform/ui/messages.h"
@@ -141,4 +144,18 @@ void TfmClient::MoveToDependentClick()
         showError(e.message());
     }
     RefreshDependentList();
+}
+
+void TfmClient::ExportToLaserAppClick()
+{
+    if (LaserAppProgram.isEmpty() || !clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
+        return;
+    int clientId = 0;
+    try {
+        clientId = DBclient.field(CLIENT::ClientID).asInteger();
+    } catch (const db::Error &e) {
+        showError(e.message());
+        return;
+    }
+    ExportClientToLaserApp(m_ctx.dbPELK, clientId, QFileInfo(ExportFilePath()).absolutePath(), LaserAppProgram, this);
 }
