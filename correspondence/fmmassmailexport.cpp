@@ -155,6 +155,10 @@ void TfmMassMailExport::ExportTable()
     try {
         if (!file.open(QIODevice::WriteOnly))
             throw std::runtime_error(file.errorString().toStdString());
+        // The client table holds every person's birth date, social security number and
+        // telephones: its copy is for the user alone, also when it replaces an older file.
+        if (Tag == ClientTableSource && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            throw std::runtime_error(file.errorString().toStdString());
         // The mark tells spreadsheets and the program's own import that the text is UTF-8; a
         // file with nothing in it stays empty.
         bool marked = false;

@@ -19,6 +19,7 @@
 #include "correspondence/tests/correspondencetesting.h"
 #include "platform/db/query.h"
 #include "shell/core/csvtext.h"
+#include "testsupport/support/filemode.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -330,12 +331,14 @@ TEST_F(MassMail, ClientScreenExportWritesEveryLinearClientColumn)
     ws.addRow("CLIENT", {{"ClientID", 7}, {"FirstName", "Ann"}, {"LastName", "Cole"}, {"SearchName", "COLE ANN"}});
     ws.addPerson(7, 0, {{"FirstName", "Ann"}, {"LastName", "Cole"}, {"Company", "Cole, Inc."}});
     TfmClient::OpenExport = &ExportClientTable;
+    // With the usual file-creation mask a new file would be everyone's to read.
+    testsupport::UsualUmask umask;
+    const QString path = ws.dir.file("clients.csv");
     TfmClient screen(ws.ctx);
     screen.show();
     ASSERT_TRUE(screen.Export1->isEnabled());
     messages.answerNext(ui::MsgButton::Yes);
     QString proposed;
-    const QString path = ws.dir.file("clients.csv");
     testsupport::whenModal<QFileDialog>([&](QFileDialog *dlg) {
         proposed = dlg->selectedFiles().value(0);
         dlg->selectFile(path);
@@ -352,6 +355,7 @@ TEST_F(MassMail, ClientScreenExportWritesEveryLinearClientColumn)
         columns << c.name;
     EXPECT_EQ(rows.at(0), columns);
     EXPECT_EQ(rows.at(1).value(int(columns.indexOf("Company"))), QStringLiteral("Cole, Inc."));
+    EXPECT_EQ(testsupport::modeOf(path), 0600);
 }
 
 TEST_F(MassMail, TheLongestListNameStillGivesAFileName)
