@@ -285,8 +285,10 @@ public:
     static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address, const QString &noteText)>
         SendNoteAsEmail;
     // The program's own e-mail to `address`, kept as notes of the persons it went to ("Send
-    // Mail...", "Use &Quorvin Mail"). Unset, the commands are not offered.
-    static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address)> SendMailSavedAsNotes;
+    // Mail...", "Use &Quorvin Mail"); `dependentsMail` when the address is a dependent's. Unset,
+    // the commands are not offered.
+    static inline std::function<void(AppContext &ctx, QWidget *parent, const QString &address, bool dependentsMail)>
+        SendMailSavedAsNotes;
     QAction *SendMail1 = nullptr;       // "Send Mail..."
     QAction *UseQuorvinMail1 = nullptr; // "Use &Quorvin Mail" under the tool panel's "Send Email"
     QAction *UseDefaultMail1 = nullptr; // "Use &Default Mail Client", also a click on "Send Email"

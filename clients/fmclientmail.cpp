@@ -54,10 +54,11 @@ void TfmClient::SendMailClick()
 {
     if (!SendMailSavedAsNotes || !clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
-    const std::optional<QString> address = personEmail();
+    bool dependent = false;
+    const std::optional<QString> address = personEmail(&dependent);
     if (!address)
         return;
-    SendMailSavedAsNotes(m_ctx, this, *address);
+    SendMailSavedAsNotes(m_ctx, this, *address, dependent);
     // The notes of a sent mail show at once.
     try {
         if (DBcnote.isActive())

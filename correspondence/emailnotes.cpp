@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QSet>
 
 #include "clients/noterules.h"
 #include "correspondence/fmemail2cnote.h"
@@ -24,10 +23,9 @@ QString MailNoteDescription(const QDateTime &when, const QString &subject)
 }
 
 MailNotesResult SaveMailAsNotes(db::Database &dbPELK, const QStringList &addresses, const QString &description,
-                                const QString &noteText)
+                                const QString &noteText, bool dependentsMail)
 {
     MailNotesResult result;
-    QSet<QPair<int, int>> filed;
     db::Query person(dbPELK, QStringLiteral("SELECT ClientID, DependentID FROM LCLIENT "
                                             "WHERE lower(trim(Email)) = lower(:Address) ORDER BY ClientID, DependentID"));
     db::Table notes(dbPELK, QStringLiteral("CNOTE"));
@@ -56,13 +54,11 @@ MailNotesResult SaveMailAsNotes(db::Database &dbPELK, const QStringList &address
                 continue;
             }
             key.ClientID = person.field(LCLIENT::ClientID).asInteger();
-            key.DependentID = person.field(LCLIENT::DependentID).asInteger();
+            key.DependentID = dependentsMail ? person.field(LCLIENT::DependentID).asInteger() : 0;
         } catch (const db::Error &e) {
             result.failures << e.message();
             continue;
         }
-        if (filed.contains({key.ClientID, key.DependentID}))
-            continue;
         try {
             notes.insert();
             notes.field(CNOTE::ClientID).setInteger(key.ClientID);
@@ -70,7 +66,6 @@ MailNotesResult SaveMailAsNotes(db::Database &dbPELK, const QStringList &address
             notes.field(CNOTE::NoteDesc).setString(UniqueNoteDescriptionFrom(dbPELK, key, description, width));
             notes.field(CNOTE::NoteText).setString(noteText);
             notes.post();
-            filed.insert({key.ClientID, key.DependentID});
             ++result.written;
         } catch (const db::Error &e) {
             if (notes.isEditing())
@@ -81,7 +76,7 @@ MailNotesResult SaveMailAsNotes(db::Database &dbPELK, const QStringList &address
     return result;
 }
 
-void SendMailSavedAsNotes(AppContext &ctx, QWidget *parent, const QString &address)
+void SendMailSavedAsNotes(AppContext &ctx, QWidget *parent, const QString &address, bool dependentsMail)
 {
     TfmEmail2Cnote composer(ctx, parent);
     composer.SaveToNotesCheckBox->setVisible(true);
@@ -94,7 +89,7 @@ void SendMailSavedAsNotes(AppContext &ctx, QWidget *parent, const QString &addre
     ui::inputQuery(QStringLiteral("Email Save To Notes"), QStringLiteral("Enter Description"), description, parent);
     const QStringList addresses = TfmEmail2Cnote::Lines(composer.EditTo) + TfmEmail2Cnote::Lines(composer.EditCc)
                                   + TfmEmail2Cnote::Lines(composer.EditBcc);
-    const MailNotesResult result = SaveMailAsNotes(ctx.dbPELK, addresses, description, composer.NoteCopy());
+    const MailNotesResult result = SaveMailAsNotes(ctx.dbPELK, addresses, description, composer.NoteCopy(), dependentsMail);
     if (!result.unmatched.isEmpty())
         ui::showWarning(QStringLiteral("Client not found with matching E-Mail Address\r\r") + result.unmatched.join(QStringLiteral("\r")),
                         parent);

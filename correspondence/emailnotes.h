@@ -27,16 +27,19 @@ struct MailNotesResult
     QStringList failures;   // the database's messages, one per note not stored
 };
 
-// One note per person among `addresses` (To, Cc and Bcc lines, in that order): a person reached
-// under two addresses, or twice, gets one note. A person who already has a note of that
-// description gets it with " (2)", " (3)" ... An address of nobody is listed and passed over;
-// a note the database refuses is listed and the others are still written.
+// One note for every line of `addresses` (To, Cc and Bcc lines, in that order), filed under the
+// first person of LCLIENT with that e-mail address: under the client's own notes (DependentID 0),
+// or under that person's own when `dependentsMail` (the mail was written to a dependent). No
+// line is passed over: where the person already has a note of that description, the new one
+// gets " (2)", " (3)" ... An address of nobody is listed once and passed over; a note the
+// database refuses is listed and the others are still written.
 MailNotesResult SaveMailAsNotes(db::Database &dbPELK, const QStringList &addresses, const QString &description,
-                                const QString &noteText);
+                                const QString &noteText, bool dependentsMail);
 
-// The composer with "Save To Notes" for `address`; after a sent mail with the box ticked, asks
-// for the description and writes the notes, telling the user of any address it could not file.
-void SendMailSavedAsNotes(AppContext &ctx, QWidget *parent, const QString &address);
+// The composer with "Save To Notes" for `address` (a dependent's when `dependentsMail`); after a
+// sent mail with the box ticked, asks for the description and writes the notes, telling the user
+// of any address it could not file.
+void SendMailSavedAsNotes(AppContext &ctx, QWidget *parent, const QString &address, bool dependentsMail);
 
 // The composer with a note's rich text as the body; nothing is kept afterwards.
 void SendNoteAsEmail(AppContext &ctx, QWidget *parent, const QString &address, const QString &noteText);

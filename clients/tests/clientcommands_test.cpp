@@ -52,15 +52,17 @@ TEST_F(ClientCommands, MenuAndToolPanelOfferEveryCommandInTheirOrder)
 {
     const QScopedValueRollback<decltype(TfmClient::ShowProducts)> products(TfmClient::ShowProducts, [](int, int) {});
     const QScopedValueRollback<decltype(TfmClient::SendMailSavedAsNotes)> mail(
-        TfmClient::SendMailSavedAsNotes, [](AppContext &, QWidget *, const QString &) {});
+        TfmClient::SendMailSavedAsNotes, [](AppContext &, QWidget *, const QString &, bool) {});
     TfmClient &w = open();
-    EXPECT_EQ(visibleItems(w.ClientsMenu),
+    EXPECT_EQ(visibleItems(w.ClientsMenu).join("|").toStdString(),
               (QStringList{"&Product Control Center... Ctrl+P", "Send Mail... Ctrl+Alt+M", "&Find... Ctrl+F",
                            "&Move to Dependent/Employee", "Phonetic &Search... Ctrl+S", "&Dial Preferred Phone... Ctrl+D",
                            "&Quick Write... Ctrl+Q", "&Client Summary... Shift+F1", "G&roup Reports...",
                            "&Labels... Shift+F2", "&Envelopes... Shift+F3", "&Global Update - Tags...", "Sort &By",
-                           "Set &As Default Client", "Import &Utility... Shift+F4", "&Import ... Shift+F5",
-                           "E&xport..."}));
+                           "Set &As Default Client", "Exp&ort To Laser App", "Import &Utility... Shift+F4",
+                           "&Import ... Shift+F5", "E&xport..."})
+                  .join("|")
+                  .toStdString());
 
     // From the top, each a fifteenth of the panel and its full width; "Show Products" at the foot.
     QList<QToolButton *> buttons = w.ToolPanel->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
@@ -71,9 +73,11 @@ TEST_F(ClientCommands, MenuAndToolPanelOfferEveryCommandInTheirOrder)
         EXPECT_EQ(b->width(), w.ToolPanel->width()) << b->toolTip().toStdString();
         EXPECT_EQ(b->height(), w.ToolPanel->height() / 15) << b->toolTip().toStdString();
     }
-    EXPECT_EQ(hints, (QStringList{"Products", "Find", "Sounds-like Search", "View Activity", "Dial Preferred Phone",
+    EXPECT_EQ(hints.join("|").toStdString(), (QStringList{"Products", "Find", "Sounds-like Search", "View Activity", "Dial Preferred Phone",
                                   "Client Summary", "Quick Write", "Labels", "Envelopes", "Send Email", "Maps",
-                                  "Group Reports", "Tag Query/Update", "Sort By", "Show Products"}));
+                                  "Group Reports", "Tag Query/Update", "Sort By", "Show Products"})
+                                                  .join("|")
+                                                  .toStdString());
     EXPECT_EQ(buttons.last()->geometry().bottom(), w.ToolPanel->height() / 15 * 15 - 1);
 }
 

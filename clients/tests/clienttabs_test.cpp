@@ -421,7 +421,9 @@ TEST_F(ClientTabs, HistoryShowsTheClientsOwnActivitiesInEitherOrderAndChangesThe
 TEST_F(ClientTabs, OwnMailGoesToThePersonOfTheTab)
 {
     QStringList sentTo;
-    TfmClient::SendMailSavedAsNotes = [&](AppContext &, QWidget *, const QString &address) { sentTo << address; };
+    TfmClient::SendMailSavedAsNotes = [&](AppContext &, QWidget *, const QString &address, bool dependentsMail) {
+        sentTo << address + (dependentsMail ? " (dependent)" : "");
+    };
     ctx.dbPELK.execute("UPDATE CLIENT SET Email = ' ted@acme.test ' WHERE ClientID = 7");
     addDependent(1, "Ann", {{"Email", "ann@acme.test"}});
     addDependent(2, "Bob");
@@ -440,6 +442,6 @@ TEST_F(ClientTabs, OwnMailGoesToThePersonOfTheTab)
     w.Notebook->setCurrentIndex(TfmClient::pgImages);
     QApplication::processEvents();
     w.SendMail1->trigger();
-    EXPECT_EQ(sentTo, QStringList({"ted@acme.test", "ann@acme.test"}));
+    EXPECT_EQ(sentTo, QStringList({"ted@acme.test", "ann@acme.test (dependent)"}));
     TfmClient::SendMailSavedAsNotes = nullptr;
 }

@@ -284,25 +284,40 @@ protected:
     }
 };
 
-TEST_F(MailNotes, EachPersonReachedGetsOneNoteAndAddressesOfNobodyAreListed)
+TEST_F(MailNotes, EveryLineGetsItsNoteUnderItsOwnDescriptionAndAddressesOfNobodyAreListed)
 {
-    w.addRow("CNOTE", {{"ClientID", 2}, {"DependentID", 0}, {"NoteDesc", "2026/12/18 9:00-Renewal"}});
-    const MailNotesResult r = SaveMailAsNotes(w.ctx.dbPELK,
-                                              {"john@client.test", "nobody@client.test", "JOHN@client.test ",
-                                               "mary@client.test", "ann@client.test", "nobody@client.test"},
-                                              "2026/12/18 9:00-Renewal", "<p>copy</p>");
-    EXPECT_EQ(r.written, 3);
-    EXPECT_EQ(r.unmatched, QStringList({"nobody@client.test"}));
-    EXPECT_TRUE(r.failures.isEmpty());
-    EXPECT_EQ(notes().join("|").toStdString(), "1/0 2026/12/18 9:00-Renewal|1/1 2026/12/18 9:00-Renewal|"
-                                               "2/0 2026/12/18 9:00-Renewal|2/0 2026/12/18 9:00-Renewal (2)");
+    struct Case
+    {
+        const char *name;
+        bool dependentsMail;
+        const char *notes;
+    };
+    // A mail to the client files every note with the clients; one to a dependent files a
+    // dependent's address under that dependent.
+    const Case cases[] = {
+        {"client's mail", false, "1/0 R|1/0 R (2)|1/0 R (3)|2/0 R|2/0 R (2)"},
+        {"dependent's mail", true, "1/0 R|1/0 R (2)|1/1 R|2/0 R|2/0 R (2)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        w.ctx.dbPELK.execute("DELETE FROM CNOTE");
+        w.addRow("CNOTE", {{"ClientID", 2}, {"DependentID", 0}, {"NoteDesc", "R"}});
+        const MailNotesResult r = SaveMailAsNotes(w.ctx.dbPELK,
+                                                  {"john@client.test", "nobody@client.test", "JOHN@client.test ",
+                                                   "mary@client.test", "ann@client.test", "nobody@client.test"},
+                                                  "R", "<p>copy</p>", c.dependentsMail);
+        EXPECT_EQ(r.written, 4);
+        EXPECT_EQ(r.unmatched, QStringList({"nobody@client.test"}));
+        EXPECT_TRUE(r.failures.isEmpty()) << r.failures.join("|").toStdString();
+        EXPECT_EQ(notes().join("|").toStdString(), c.notes);
+    }
 }
 
 TEST_F(MailNotes, ALongDescriptionStillGetsItsNumberWithinTheColumn)
 {
     const QString description = QString(60, 'x');
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(SaveMailAsNotes(w.ctx.dbPELK, {"ann@client.test"}, description, "copy").written, 1);
+        EXPECT_EQ(SaveMailAsNotes(w.ctx.dbPELK, {"ann@client.test"}, description, "copy", false).written, 1);
     EXPECT_EQ(notes().join("|").toStdString(), ("2/0 " + QString(36, 'x') + " (2)|2/0 " + QString(36, 'x') + " (3)|2/0 "
                                                 + QString(40, 'x'))
                                                    .toStdString());
@@ -324,13 +339,14 @@ TEST_F(MailNotes, ASentMailWithSaveToNotesTickedIsFiledUnderItsRecipients)
         c->SendBtn->click();
     });
     msgs.answerNextInput(QStringLiteral("Review mail"));
-    SendMailSavedAsNotes(w.ctx, nullptr, "john@client.test");
+    SendMailSavedAsNotes(w.ctx, nullptr, "john@client.test", false);
     ASSERT_EQ(peer.messages().size(), 1);
     ASSERT_EQ(msgs.inputsShown().size(), 1);
     EXPECT_EQ(msgs.inputsShown()[0].caption, "Email Save To Notes");
     EXPECT_EQ(msgs.inputsShown()[0].prompt, "Enter Description");
     EXPECT_TRUE(msgs.inputsShown()[0].value.endsWith("-Policy review")) << msgs.inputsShown()[0].value.toStdString();
-    EXPECT_EQ(notes().join("|").toStdString(), "1/0 Review mail|1/1 Review mail");
+    // Mary is John's dependent; a mail written to John files her copy with John's notes.
+    EXPECT_EQ(notes().join("|").toStdString(), "1/0 Review mail|1/0 Review mail (2)");
     EXPECT_EQ(msgs.lastText(), "Client not found with matching E-Mail Address\r\rstranger@else.test");
     db::Query q(w.ctx.dbPELK, "SELECT NoteText FROM CNOTE WHERE ClientID = 1 AND DependentID = 0");
     q.open();
@@ -350,7 +366,7 @@ TEST_F(MailNotes, NothingIsFiledWhenTheMailWasNotSentOrTheBoxNotTicked)
         c->SendBtn->click();  // fails and stays open
         c->CancelBtn->click();
     });
-    SendMailSavedAsNotes(w.ctx, nullptr, "john@client.test");
+    SendMailSavedAsNotes(w.ctx, nullptr, "john@client.test", false);
     EXPECT_TRUE(msgs.inputsShown().isEmpty());
     EXPECT_TRUE(notes().isEmpty());
 }
