@@ -50,7 +50,6 @@
 #include "shell/core/lenttimers.h"
 #include "shell/core/utils.h"
 #include "shell/core/zipcodefill.h"
-#include "shell/schema/codedvalues.h"
 
 TfmClient *fmClient = nullptr;
 std::function<void(int clientId, int dependentId)> TfmClient::ShowProducts;
@@ -1328,10 +1327,8 @@ void TfmClient::ProductsClick()
 {
     if (!ShowProducts || !clientOpen() || DBclient.isEditing() || DBclient.isEmpty())
         return;
-    if (!m_ctx.LoginUser.isEmpty() && m_ctx.LoginLevel > schema::UserLevelProductScreensMax) {
-        showError(QStringLiteral("Insufficient Rights to view this information"));
+    if (!productScreensAllowed())
         return;
-    }
     ShowProducts(DBclient.field(CLIENT::ClientID).asInteger(), 0);
 }
 

@@ -407,6 +407,8 @@ private:
     void returnToActivity(qint64 uniqueId);
     bool supportMode() const;
     bool productGridEmpty();
+    // False, after saying so, for a user whose level keeps them from the product screens.
+    bool productScreensAllowed();
     PersonKey productPerson();
     void buildToolPanel();
     // Runs `show` with the client row (and, with `primaryOrder`, the sort order) as it was before;

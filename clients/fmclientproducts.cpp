@@ -244,12 +244,19 @@ void TfmClient::ProductOpenClick()
     ProductOpen();
 }
 
-void TfmClient::ProductOpen()
+bool TfmClient::productScreensAllowed()
 {
     if (!m_ctx.LoginUser.isEmpty() && m_ctx.LoginLevel > schema::UserLevelProductScreensMax) {
         showError(QStringLiteral("Insufficient Rights to view this information"));
-        return;
+        return false;
     }
+    return true;
+}
+
+void TfmClient::ProductOpen()
+{
+    if (!productScreensAllowed())
+        return;
     if (productGridEmpty() || !ShowProduct)
         return;
     const ProductPanelKindDef &kind = panelKind(ProductPanelKind);
