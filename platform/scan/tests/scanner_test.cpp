@@ -1,5 +1,5 @@
-// Scanning against SANE's own "test" backend, alone in a configuration of the test's, so that no
-// real scanner is ever asked.
+// Scanning against SANE's own "test" backend, alone in a configuration of the test program's, so
+// that no real scanner is ever asked.
 
 #include <QBuffer>
 #include <QPainter>
@@ -9,20 +9,13 @@
 
 #include "platform/image/tifftopdf.h"
 #include "platform/scan/scanner.h"
-#include "testsupport/support/tempdir.h"
+#include "testsupport/support/sanetest.h"
 
 namespace {
 
-class SaneTestBackend : public ::testing::Test
+class SaneScanning : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(dir.isValid());
-        dir.write(QStringLiteral("dll.conf"), "test\n");
-        qputenv("SANE_CONFIG_DIR", dir.path().toLocal8Bit());
-    }
-
     std::unique_ptr<scan::Session> openTest(const char *picture = "Grid")
     {
         QString error;
@@ -44,7 +37,7 @@ protected:
         return s;
     }
 
-    testsupport::TempDir dir;
+    testsupport::SaneTestBackend sane;
 };
 
 int pdfPages(const QByteArray &bytes)
@@ -59,7 +52,7 @@ int pdfPages(const QByteArray &bytes)
 
 } // namespace
 
-TEST_F(SaneTestBackend, OnlyTheConfiguredBackendsScannersAreListed)
+TEST_F(SaneScanning, OnlyTheConfiguredBackendsScannersAreListed)
 {
     QString error;
     const QList<scan::DeviceInfo> devices = scan::listDevices(&error);
@@ -72,7 +65,7 @@ TEST_F(SaneTestBackend, OnlyTheConfiguredBackendsScannersAreListed)
     EXPECT_FALSE(error.isEmpty());
 }
 
-TEST_F(SaneTestBackend, AThreePageFeederScanBecomesAThreePagePdf)
+TEST_F(SaneScanning, AThreePageFeederScanBecomesAThreePagePdf)
 {
     auto session = openTest();
     ASSERT_TRUE(session);
@@ -92,7 +85,7 @@ TEST_F(SaneTestBackend, AThreePageFeederScanBecomesAThreePagePdf)
     EXPECT_EQ(pdfPages(pdf.pdf), 3);
 }
 
-TEST_F(SaneTestBackend, ABlankPageInTheFeederIsSkippedOnlyWhenAsked)
+TEST_F(SaneScanning, ABlankPageInTheFeederIsSkippedOnlyWhenAsked)
 {
     for (const bool skip : {true, false}) {
         SCOPED_TRACE(skip ? "skipping blank pages" : "keeping blank pages");
@@ -111,7 +104,7 @@ TEST_F(SaneTestBackend, ABlankPageInTheFeederIsSkippedOnlyWhenAsked)
     }
 }
 
-TEST_F(SaneTestBackend, AnUnlimitedFeederScanTakesEveryPageUntilTheFeederIsEmpty)
+TEST_F(SaneScanning, AnUnlimitedFeederScanTakesEveryPageUntilTheFeederIsEmpty)
 {
     auto session = openTest("Solid black");
     ASSERT_TRUE(session);
@@ -121,7 +114,7 @@ TEST_F(SaneTestBackend, AnUnlimitedFeederScanTakesEveryPageUntilTheFeederIsEmpty
     EXPECT_EQ(result.pages.size(), 10u);
 }
 
-TEST_F(SaneTestBackend, TheFlatbedGivesOnePageInTheColoursAsked)
+TEST_F(SaneScanning, TheFlatbedGivesOnePageInTheColoursAsked)
 {
     const struct
     {
@@ -158,7 +151,7 @@ TEST_F(SaneTestBackend, TheFlatbedGivesOnePageInTheColoursAsked)
     }
 }
 
-TEST_F(SaneTestBackend, CancellingBetweenPagesKeepsNothing)
+TEST_F(SaneScanning, CancellingBetweenPagesKeepsNothing)
 {
     auto session = openTest();
     ASSERT_TRUE(session);
