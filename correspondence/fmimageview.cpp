@@ -155,6 +155,7 @@ TfmImageView::TfmImageView(AppContext &ctx, QWidget *parent)
     splitter->addWidget(PreviewPanel);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 1);
+    splitter->setSizes({520, 440});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(top);
@@ -261,8 +262,8 @@ void TfmImageView::showPreview()
     if (pdfDocument) {
         const QByteArray document = DBcimage.field(CIMAGE::ImageStore).asBlob();
         // A document the viewer cannot read leaves the preview empty, without a message.
-        if (!document.isEmpty())
-            Preview->load(document);
+        if (!document.isEmpty() && Preview->load(document))
+            Preview->fitWidth();
     }
 }
 

@@ -133,7 +133,7 @@ const MenuRow MenuRows[] = {
     sep(),
     item(&M::MassMailingEdit1, "&Mass Mailing", "Ctrl+M"),
     item(&M::WordProcessing1, "&Word Processing", "Ctrl+W"),
-    unbuilt(&M::Imaging1, "&Imaging", "Ctrl+I"),
+    item(&M::Imaging1, "&Imaging", "Ctrl+I"),
     sep(),
     item(&M::FundIDs1, "Fund ID's"),
     item(&M::VykDownload1, "&Vyk Tidepost Manager", "Ctrl+Alt+D"),

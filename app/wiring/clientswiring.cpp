@@ -18,6 +18,8 @@
 #include "correspondence/fmleadedit.h"
 #include "correspondence/fmprintqueue.h"
 #include "correspondence/fmwordp.h"
+#include "correspondence/fmimageedit2.h"
+#include "correspondence/fmimageview.h"
 #include "correspondence/imagecontainer.h"
 #include "fieldnames/clientdata.h"
 #include "shell/fmmain.h"
@@ -95,6 +97,9 @@ void WireCorrespondence(TfmMain &main)
     TContainerGrid::OpenContainer = [](db::Table &containers, QWidget *parent) {
         OpenImageContainer(containers, CIMAGE::ImageStore, parent);
     };
+    ShowDocumentEditor = [&main](db::DataSet &containers, QWidget *parent) { ShowImageEditor(main, containers, parent); };
+    QObject::connect(&main, &QObject::destroyed, [] { ShowDocumentEditor = {}; });
+    main.setToolWindowCommand(main.Imaging1, [&main](int) -> QWidget * { return new TfmImageView(main, &main); });
     main.setToolWindowCommand(main.WordProcessing1, [&main](int) { return new TfmWordp(main); });
     main.setToolWindowCommand(main.Letters1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Letters); });
     main.setToolWindowCommand(main.Labels1, [&main](int) { return new TfmPrintQueue(main, QueueKind::Labels); });

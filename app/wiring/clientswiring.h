@@ -22,6 +22,7 @@ void WireDialerSetup(TfmMain &main);
 void WireQuickDial(TfmMain &main);
 // The correspondence windows: the client screen's "&Quick Write...", "&Labels...", "&Envelopes...",
 // "Import &Utility...", "&Import ..." and "E&xport...", its own e-mail ("Send Mail..."), the notes'
-// "Quick Merge" and "Send Note As E-Mail", the document containers' Add, Edit and Open, and the main
-// window's "&Mass Mailing" (the list editor), "&Word Processing" and its three batch queues.
+// "Quick Merge" and "Send Note As E-Mail", the document containers' Add, Edit and Open (the
+// document editor), and the main window's "&Mass Mailing" (the list editor), "&Word Processing",
+// "&Imaging" (the imaging browser) and its three batch queues.
 void WireCorrespondence(TfmMain &main);
