@@ -1132,11 +1132,20 @@ qint64 Database::executePastFrozenRows(const QString &table, const QString &sql,
     return changed;
 }
 
+QByteArray Database::sqlUtf8(const QString &sql)
+{
+    if (sql.size() != m_lastSql.size() || (sql.constData() != m_lastSql.constData() && sql != m_lastSql)) {
+        m_lastSql = sql;
+        m_lastSqlUtf8 = sql.toUtf8();
+    }
+    return m_lastSqlUtf8;
+}
+
 qint64 Database::execute(const QString &sql, const QVariantMap &params)
 {
     requireOpen();
     qint64 changed = 0;
-    QByteArray rest = sql.toUtf8();
+    QByteArray rest = sqlUtf8(sql);
     while (!rest.trimmed().isEmpty()) {
         detail::Statement st(*this, rest);
         st.requireNamedParameters();
@@ -1299,6 +1308,11 @@ bool Database::rowUnchangedSince(const QString &table, qint64 rowId, quint64 sta
             return false;
     }
     return true;
+}
+
+bool Database::rowHeldUnchanged(const QString &table, qint64 rowId, quint64 stamp)
+{
+    return rowUnchangedSince(table, rowId, stamp) && m_changes->writeLocked;
 }
 
 quint64 Database::rowWritten(const QString &table, qint64 rowId, quint64 stampBefore)

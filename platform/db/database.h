@@ -199,6 +199,10 @@ public:
     // Internal: used by the layer's datasets and statements.
     sqlite3 *handle() const;
     detail::StatementCache &statementCache() const { return *m_cache; }
+    // `sql` as UTF-8. The text run last is remembered with its bytes: a statement run once per
+    // row is then neither encoded again nor hashed to find its prepared statement (the cache
+    // knows its bytes at once).
+    QByteArray sqlUtf8(const QString &sql);
     void registerDataSet(DataSet *ds);
     void unregisterDataSet(DataSet *ds);
 
@@ -211,6 +215,10 @@ public:
     // reports with rowWritten() moves it on for that row alone. A stamp of 0 is never current.
     quint64 changeStamp();
     bool rowUnchangedSince(const QString &table, qint64 rowId, quint64 stamp);
+    // rowUnchangedSince, and this connection's own write transaction keeps every other writer out
+    // until it ends: the row cannot change between this answer and a write made before then, so
+    // the write need not check the row's values again.
+    bool rowHeldUnchanged(const QString &table, qint64 rowId, quint64 stamp);
     // One row of `table` changed by the statement just run, `stampBefore` taken just before it:
     // the stamp of the row as written, or 0 when more than that row changed (a trigger).
     quint64 rowWritten(const QString &table, qint64 rowId, quint64 stampBefore);
@@ -232,6 +240,8 @@ private:
     QString m_name;
     sqlite3 *m_handle = nullptr;
     std::unique_ptr<detail::StatementCache> m_cache;
+    QString m_lastSql;
+    QByteArray m_lastSqlUtf8;
     QString m_fileName;
     QString m_key;
     int m_pageSize = 0;

@@ -416,11 +416,7 @@ void DataSet::open()
         return;
     if (!database().isOpen())
         throw Error(QStringLiteral("The database of %1 is not open.").arg(displayName()));
-    m_fields = doOpen();
-    m_fieldIndex.clear();
-    for (int i = 0; i < m_fields.size(); ++i)
-        if (!m_fieldIndex.contains(folded(m_fields[i].name)))
-            m_fieldIndex.insert(folded(m_fields[i].name), i);
+    takeFields(doOpen());
     m_state = State::Browse;
     try {
         if (!m_filterText.isEmpty())
@@ -443,6 +439,48 @@ void DataSet::open()
     notifyRowsChanged();
     notifyScrolled();
     fireAfterScroll();
+}
+
+void DataSet::takeFields(QList<FieldDef> fields)
+{
+    m_fields = std::move(fields);
+    m_fieldIndex.clear();
+    for (int i = 0; i < m_fields.size(); ++i)
+        if (!m_fieldIndex.contains(folded(m_fields[i].name)))
+            m_fieldIndex.insert(folded(m_fields[i].name), i);
+}
+
+void DataSet::streamRows(const std::function<bool(Row &)> &fill, const std::function<void()> &each)
+{
+    if (isActive())
+        throw Error(QStringLiteral("%1 must be closed before its rows are read one at a time.").arg(displayName()));
+    if (!database().isOpen())
+        throw Error(QStringLiteral("The database of %1 is not open.").arg(displayName()));
+    takeFields(doOpen());
+    m_state = State::Browse;
+    resetRowCache();
+    m_window.resize(1);
+    m_window[0].values.resize(fieldCount());
+    m_pos = 0;
+    m_bof = false;
+    m_eof = false;
+    m_windowAtStart = true;
+    m_windowAtEnd = true;
+    const auto finish = [this] {
+        m_state = State::Inactive;
+        resetRowCache();
+        m_bof = true;
+        m_eof = true;
+        doClose();
+    };
+    try {
+        while (fill(m_window[0]))
+            each();
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
 }
 
 void DataSet::close()

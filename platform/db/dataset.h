@@ -311,6 +311,12 @@ protected:
     virtual void applyLink(const QStringList &detailFields, const std::optional<QVariantList> &values) = 0;
     virtual QString displayName() const = 0; // for messages ("table CLIENT")
 
+    // For a subclass that hands out its rows one at a time (Query::forEachRow): opens the fields
+    // without reading rows; `fill` puts the next row into the current row, in place, until it
+    // returns false, and `each` runs on every row. The dataset is closed again at the end, however
+    // it ends.
+    void streamRows(const std::function<bool(Row &)> &fill, const std::function<void()> &each);
+
     // Helpers for subclasses.
     void requireActive() const;
     void requireBrowse(); // posts a pending edit
@@ -329,6 +335,7 @@ private:
 
     enum class Direction { Forward, Backward };
 
+    void takeFields(QList<FieldDef> fields);
     void fillFirst();
     bool fetchMore(Direction d);
     void trimWindow(Direction keep);

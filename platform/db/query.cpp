@@ -107,13 +107,42 @@ QVariant Query::param(const QString &name) const
     return QVariant();
 }
 
-qint64 Query::execute()
+QVariantMap Query::storedParams() const
 {
     QVariantMap stored;
     for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
         stored.insert(it.key(), toStorage(it.value()));
-    m_rowsAffected = database().execute(m_sql, stored);
+    return stored;
+}
+
+qint64 Query::execute()
+{
+    m_rowsAffected = database().execute(m_sql, storedParams());
     return m_rowsAffected;
+}
+
+void Query::forEachRow(const std::function<void()> &each)
+{
+    if (!filter().isEmpty() || master() || !m_sort.isEmpty())
+        throw Error(QStringLiteral("A query read row by row takes its SQL and parameters alone, without filter, "
+                                   "master or sort."));
+    std::optional<detail::Statement> st;
+    streamRows(
+        [&](Row &row) {
+            if (!st) {
+                st.emplace(database(), baseSql());
+                st->requireNamedParameters();
+                st->bindNamed(storedParams());
+                row.id = -1;
+            }
+            if (!st->step())
+                return false;
+            ++row.id;
+            for (int c = 0; c < row.values.size(); ++c)
+                row.values[c] = st->column(c);
+            return true;
+        },
+        each);
 }
 
 QString Query::baseSql() const
@@ -159,9 +188,7 @@ void Query::load()
     m_rows.clear();
     m_dirty = false;
     const QString base = baseSql();
-    QVariantMap stored;
-    for (auto it = m_params.constBegin(); it != m_params.constEnd(); ++it)
-        stored.insert(it.key(), toStorage(it.value()));
+    QVariantMap stored = storedParams();
     if (m_linked) {
         if (!m_linkValues) {
             reorder();

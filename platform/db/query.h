@@ -50,6 +50,13 @@ public:
     QVariantMap params() const { return m_params; }
     void clearParams() { m_params.clear(); }
 
+    // Runs the SQL and calls `each` on every row as the engine steps to it, with the fields on
+    // that row. The rows are not kept: an engine that reads many rows once (the totals of a whole
+    // book) pays for no copy of them. The query must be closed, without filter, master link or
+    // sort, and is closed again at the end; the file's read lock is held until the last row.
+    // Fields are read inside `each` only, and `each` must not move the query.
+    void forEachRow(const std::function<void()> &each);
+
     // Runs the SQL (all of its statements) and returns the number of rows changed.
     qint64 execute();
     qint64 rowsAffected() const { return m_rowsAffected; }
@@ -74,6 +81,7 @@ protected:
 
 private:
     void load();
+    QVariantMap storedParams() const;
     void ensureLoaded();
     void reorder();
     std::vector<Row> slice(qint64 from, qint64 to) const;

@@ -133,7 +133,7 @@ void StatementCache::clear()
     m_count = 0;
 }
 
-Statement::Statement(Database &db, const QString &sql) : Statement(db, sql.toUtf8())
+Statement::Statement(Database &db, const QString &sql) : Statement(db, db.sqlUtf8(sql))
 {
 }
 

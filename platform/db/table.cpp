@@ -763,18 +763,21 @@ void Table::writeUpdate(const Row &original, Row &changed, const QVector<bool> &
 {
     // The statement's shape: the fields set, and the fields whose value was read (compared).
     // Its text is made once per shape; each row binds its values only, straight from the rows
-    // (a loop of edits runs this for every row).
+    // (a loop of edits runs this for every row). A row that this connection's write transaction
+    // has held unchanged since it was read is written by its row id alone: no other writer can
+    // have touched it, and comparing every value again would only cost time.
     const int n = fieldCount();
     QVarLengthArray<char, 128> shape(2 * n);
     int set = 0;
-    for (int i = 0; i < n; ++i) {
-        const bool isSet = modified.value(i);
-        set += isSet;
-        shape[i] = isSet ? '1' : '0';
-        shape[n + i] = original.unloaded.contains(i) ? '0' : '1';
-    }
+    for (int i = 0; i < n; ++i)
+        set += modified.value(i);
     if (set == 0)
         return;
+    const bool held = database().rowHeldUnchanged(m_name, original.id, original.stamp);
+    for (int i = 0; i < n; ++i) {
+        shape[i] = modified.value(i) ? '1' : '0';
+        shape[n + i] = held || original.unloaded.contains(i) ? '0' : '1';
+    }
     if (m_lastUpdateShape.size() != shape.size()
         || std::memcmp(m_lastUpdateShape.constData(), shape.constData(), size_t(shape.size())) != 0) {
         const QByteArray key(shape.constData(), shape.size());
@@ -784,8 +787,12 @@ void Table::writeUpdate(const Row &original, Row &changed, const QVector<bool> &
             for (int i = 0; i < n; ++i)
                 if (shape[i] == '1')
                     sets << columnSql(i) + QStringLiteral(" = ?");
+            QString where = m_rowid + QStringLiteral(" = ?");
+            for (int i = 0; i < n; ++i)
+                if (shape[n + i] == '1')
+                    where += QStringLiteral(" AND ") + columnSql(i) + QStringLiteral(" IS ?");
             it = m_updateSql.insert(key, QStringLiteral("UPDATE %1 SET %2 WHERE %3")
-                                             .arg(m_quotedName, sets.join(QStringLiteral(", ")), rowCheckSql(original))
+                                             .arg(m_quotedName, sets.join(QStringLiteral(", ")), where)
                                              .toUtf8());
         }
         m_lastUpdateShape = key;
@@ -797,7 +804,7 @@ void Table::writeUpdate(const Row &original, Row &changed, const QVector<bool> &
     for (int i = 0; i < n; ++i)
         if (shape[i] == '1')
             st.bind(next++, changed.values[i]);
-    // The row check, in rowCheckSql's order.
+    // The row id, then the values compared, in the WHERE's order.
     st.bind(next++, original.id);
     for (int i = 0; i < original.values.size(); ++i)
         if (shape[n + i] == '1')

@@ -77,11 +77,8 @@ QList<HoldingRow> targetHoldings(db::Database &db, const GlobalTarget &target)
                                    "ORDER BY ClientID, DependentID, SequenceNo")
                         .arg(HoldingColumns));
     q.setParams(targetParams(target));
-    q.open();
     QList<HoldingRow> out;
-    out.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next())
-        out.append(holdingOf(q));
+    q.forEachRow([&] { out.append(holdingOf(q)); });
     return out;
 }
 

@@ -60,10 +60,10 @@ QHash<HoldingNumber, StockTotals> ReadStockTotalsOf(db::Database &db, const QStr
                                    "WHERE s.Company = :Company AND s.ProductType = :ProductType"));
     q.setParam(QStringLiteral("Company"), company);
     q.setParam(QStringLiteral("ProductType"), productType);
-    q.open();
     QHash<HoldingNumber, StockTotals> out;
-    for (q.first(); !q.eof(); q.next())
+    q.forEachRow([&] {
         out[{q.field(0).asInteger(), q.field(1).asInteger(), q.field(2).asInteger()}].add(depositOf(q, 3));
+    });
     return out;
 }
 

@@ -217,3 +217,45 @@ TEST_F(QueryTest, ManyDistinctStatementsAndOneRepeatedStayCorrect)
         EXPECT_EQ(d.scalar("SELECT LastName FROM PERSON WHERE ClientID = :id", {{"id", 1}}).toString(), "Smith");
     }
 }
+
+// Rows read one at a time read as the rows of an open query do, leave nothing open behind them,
+// and are refused where the query's own filter or master would be left out.
+TEST_F(QueryTest, RowsReadOneAtATimeAreTheRowsOfTheOpenQuery)
+{
+    addPerson(3, 0, "Carter", QVariant::fromValue(*db::Currency::parse(u"10.5")));
+    addPerson(1, 1, "Adams", QVariant());
+    addPerson(2, 0, "Brown", QVariant::fromValue(*db::Currency::parse(u"-0.0001")));
+    addPerson(9, 0, "Left out", 1.0);
+    db::Query q(d, "SELECT ClientID, DependentID, LastName, Income FROM PERSON WHERE ClientID < :limit ORDER BY ClientID");
+    q.setParam("limit", 5);
+    QStringList seen;
+    q.forEachRow([&] {
+        seen << QStringLiteral("%1/%2 %3 %4")
+                    .arg(q.field("ClientID").asInteger())
+                    .arg(q.field(1).asInteger())
+                    .arg(q.field("LastName").asString(), q.field("Income").asCurrency().toString());
+    });
+    EXPECT_EQ(seen, QStringList({"1/1 Adams 0", "2/0 Brown -0.0001", "3/0 Carter 10.5"}));
+    EXPECT_FALSE(q.isActive());
+
+    // Opened as usual afterwards, on the same rows.
+    q.open();
+    EXPECT_EQ(names(q), QStringList({"Adams", "Brown", "Carter"}));
+    q.close();
+
+    // A failure inside the loop ends it with the query closed and the file free for writers.
+    EXPECT_THROW(q.forEachRow([&] { throw db::Error(QStringLiteral("stop")); }), db::Error);
+    EXPECT_FALSE(q.isActive());
+    db::Database other;
+    other.open(dir.file("q.abs"));
+    EXPECT_EQ(other.execute("DELETE FROM PERSON WHERE ClientID = 9"), 1);
+
+    // Nothing to read: the loop body never runs.
+    q.setParam("limit", 0);
+    int calls = 0;
+    q.forEachRow([&] { ++calls; });
+    EXPECT_EQ(calls, 0);
+
+    q.setFilter("LastName = 'Adams'");
+    EXPECT_THROW(q.forEachRow([] {}), db::Error);
+}

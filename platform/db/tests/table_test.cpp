@@ -787,6 +787,52 @@ TEST_F(TableTest, ALoopOfEditsReadsInEveryChangeMadeSinceItsRowsWereRead)
               QStringLiteral("Kept/Underneath"));
 }
 
+// Inside the caller's own write transaction a row held unchanged since it was read is written
+// by its id alone; a change this connection makes underneath an edit must still fail the post.
+TEST_F(TableTest, APostInsideAWriteTransactionStillMeetsAChangeMadeUnderneathItsEdit)
+{
+    struct Case
+    {
+        const char *what;
+        std::function<void()> change; // sets row 1's FirstName to "Changed"
+    };
+    const Case cases[] = {
+        {"SQL of this connection", [&] { d.execute("UPDATE PERSON SET FirstName = 'Changed' WHERE ClientID = 1"); }},
+        {"another table on this connection",
+         [&] {
+             db::Table second(d, "PERSON");
+             second.setIndexName("idxPrimaryKey");
+             second.open();
+             ASSERT_TRUE(second.findKey({1}));
+             second.edit();
+             second.field("FirstName").setString("Changed");
+             second.post();
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        d.execute("DELETE FROM PERSON");
+        add({1, 0, "Last", "First"});
+        add({2, 0, "Last", "First"});
+        db::Table mine(d, "PERSON");
+        mine.setIndexName("idxPrimaryKey");
+        mine.open();
+        db::Transaction tx(d);
+        // The held path: the first row is written by its id alone.
+        mine.edit();
+        mine.field("LastName").setString("Written");
+        mine.post();
+        mine.edit();
+        c.change();
+        mine.field("LastName").setString("Lost");
+        EXPECT_THROW(mine.post(), db::RecordChangedError);
+        mine.cancel();
+        tx.commit();
+        EXPECT_EQ(d.scalar("SELECT LastName || '/' || FirstName FROM PERSON WHERE ClientID = 1").toString(),
+                  QStringLiteral("Written/Changed"));
+    }
+}
+
 TEST_F(TableTest, DuplicateKeyOnPostKeepsTheRowInInsert)
 {
     add({1, 0, "Taken"});
