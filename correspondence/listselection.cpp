@@ -141,18 +141,22 @@ QString ListAgeBoundsProblem(const ListSelection &s)
     return {};
 }
 
+bool PassesTagLists(const QString &tags, const QString &include, const QString &exclude, bool cumulative)
+{
+    // The tag column holds 40 characters; what is typed beyond them can never match.
+    const QString held = tags.left(40);
+    const auto among = [&](const QString &wanted) {
+        return cumulative ? AnyInCommaList(wanted, held) : AllInCommaList(wanted, held);
+    };
+    if (!noTags(include.left(40)) && !among(include.left(40)))
+        return false;
+    return noTags(exclude.left(40)) || !among(exclude.left(40));
+}
+
 bool PassesListRecordFilter(db::DataSet &row, const ListSelection &s)
 {
     if (s.range == ListRange::Tag) {
-        const QString tags = text(row, MassMailList::Tag).left(40);
-        const QString include = s.from.left(40);
-        const QString exclude = s.thru.left(40);
-        const auto among = [&](const QString &wanted) {
-            return s.cumulativeTags ? AnyInCommaList(wanted, tags) : AllInCommaList(wanted, tags);
-        };
-        if (!noTags(include) && !among(include))
-            return false;
-        return noTags(exclude) || !among(exclude);
+        return PassesTagLists(text(row, MassMailList::Tag), s.from, s.thru, s.cumulativeTags);
     }
     if (s.range == ListRange::Age) {
         // A record without a birth date is aged from the empty date.

@@ -60,6 +60,10 @@ ListStatement BuildListStatement(db::Database &dbMM, const ListSelection &s);
 // range is no age range.
 QString ListAgeBoundsProblem(const ListSelection &s);
 
+// Whether a row's `tags` pass the include and exclude lists (comma lists, letter case ignored):
+// it carries every include tag (with `cumulative` one of them) and not every exclude tag (with
+// `cumulative` none of them). An empty list asks nothing.
+bool PassesTagLists(const QString &tags, const QString &include, const QString &exclude, bool cumulative);
 // Whether the current record of `row` passes the selection's record filter (tags and ages);
 // every record passes other ranges.
 bool PassesListRecordFilter(db::DataSet &row, const ListSelection &s);

@@ -18,6 +18,7 @@
 #include <QString>
 
 #include "platform/db/currency.h"
+#include "reports/reportconventions.h"
 
 namespace reports {
 
@@ -97,7 +98,7 @@ db::Currency PercentsOf(db::Currency amount, std::initializer_list<qint64> perce
 inline constexpr const char *PolicyMoneyPattern = "\"$\"###,###.00";
 inline constexpr const char *AnnuityMoneyPattern = "\"$\"##,###,###,###.00";
 inline constexpr const char *AuditMoneyPattern = "$###,##0.00";
-inline constexpr const char *RatePattern = "###.####\"%\"";
+// RatePattern is the reports' own (reportconventions.h).
 inline constexpr const char *RenewalRatePattern = "###.####\"%\" R";
 inline constexpr const char *AdvanceRatePattern = "###.####%";
 
