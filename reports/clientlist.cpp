@@ -148,4 +148,74 @@ bool PassesClientListFilter(db::DataSet &row, const ClientListOptions &o, const 
     return !isDated(o.style) || !isNoDate(date);
 }
 
+namespace {
+
+QString text(db::DataSet &row, const char *field)
+{
+    return row.field(QString::fromLatin1(field)).asString();
+}
+
+bool usesAlternateAddress(db::DataSet &row)
+{
+    return row.field(QStringLiteral("DependentID")).asInteger() == 0
+           && row.field(QStringLiteral("PrintAltAddress")).asBoolean();
+}
+
+} // namespace
+
+QString ClientListName(db::DataSet &row, bool useTitles)
+{
+    QStringList parts;
+    for (const char *field : {"FirstName", "MI", "LastName"})
+        if (const QString part = text(row, field); !part.isEmpty())
+            parts << part;
+    const QString name = parts.join(QLatin1Char(' ')).left(60);
+    const QString title = text(row, "Title");
+    return useTitles && !title.isEmpty() ? title + QLatin1Char(' ') + name : name;
+}
+
+QStringList ClientListAddressLines(db::DataSet &row)
+{
+    const bool alternate = usesAlternateAddress(row);
+    QStringList lines;
+    for (const char *field : {alternate ? "Aaddress1" : "Address1", alternate ? "Aaddress2" : "Address2"})
+        if (const QString line = text(row, field); !line.isEmpty())
+            lines << line;
+    return lines;
+}
+
+QString ClientListCityLine(db::DataSet &row)
+{
+    const bool alternate = usesAlternateAddress(row);
+    QString line = QStringLiteral("%1  %2  %3")
+                       .arg(text(row, alternate ? "Acity" : "City"), text(row, alternate ? "Astate" : "State"),
+                            text(row, alternate ? "AzipCode" : "ZipCode"));
+    if (const QString four = text(row, alternate ? "AplusFour" : "PlusFour"); !four.isEmpty())
+        line += QLatin1Char('-') + four;
+    return line;
+}
+
+QString ClientListPreferredPhone(db::DataSet &row)
+{
+    const QString number = text(row, "PreferredPhone");
+    if (number.isEmpty())
+        return {};
+    return text(row, "PreferredPhoneName").left(1) + QLatin1Char(' ') + number;
+}
+
+QStringList ClientListLabelLines(db::DataSet &row, const ClientListOptions &o)
+{
+    QStringList lines;
+    const QString company = text(row, "Company");
+    if (o.companiesOnly) {
+        lines << company;
+    } else {
+        lines << ClientListName(row, o.useTitles);
+        if (row.field(QStringLiteral("ReportCompany")).asBoolean() && !company.isEmpty())
+            lines << company;
+    }
+    lines << ClientListAddressLines(row) << ClientListCityLine(row);
+    return lines;
+}
+
 } // namespace reports

@@ -76,4 +76,20 @@ using ActiveProductTest = std::function<bool(int clientId, int dependentId)>;
 // include and exclude tags, and a date at all for the dated styles.
 bool PassesClientListFilter(db::DataSet &row, const ClientListOptions &o, const ActiveProductTest &hasActiveProduct);
 
+// ---- a row's texts -------------------------------------------------------------------------------
+
+// "First MI Last" (no middle initial: "First Last"), cut to 60 characters; with `useTitles` and a
+// title, the title before it.
+QString ClientListName(db::DataSet &row, bool useTitles);
+// The non-empty lines of the person's mailing address (0 to 2): a client that asks for it gets
+// the alternate address, a dependent always the main one.
+QStringList ClientListAddressLines(db::DataSet &row);
+// "City  ST  Zip", with "-Four" when there is a plus-four code, of the same address.
+QString ClientListCityLine(db::DataSet &row);
+// "H 555-0101": the first letter of the preferred phone's name and its number; blank without one.
+QString ClientListPreferredPhone(db::DataSet &row);
+// The lines of the person's label: the company alone for a companies list, else the name and the
+// company when the person wants it on mail; then the address and the city line.
+QStringList ClientListLabelLines(db::DataSet &row, const ClientListOptions &o);
+
 } // namespace reports

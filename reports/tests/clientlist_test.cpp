@@ -177,3 +177,45 @@ TEST(ClientListFilter, OnlyAnActiveProductWithItsDateCounts)
     EXPECT_FALSE(HasActiveProduct(db.pelk(), 1, 0));
     EXPECT_TRUE(HasActiveProduct(db.pelk(), 1, 1));
 }
+
+TEST(ClientListTexts, NameAddressCityPhoneAndLabelOfARow)
+{
+    People db;
+    // A client that asks for its alternate address, its dependent (who asks too, but has none of
+    // its own), and a client with only a second address line.
+    db.person(7, 0, "Gus", "Hale", {{"MI", "T"}, {"Title", "Dr."}, {"Company", "Hale Inc"}, {"ReportCompany", true},
+                                    {"PrintAltAddress", true}, {"Address1", "1 Main St"}, {"City", "Salem"},
+                                    {"Aaddress1", "PO Box 9"}, {"Aaddress2", "Suite 4"}, {"Acity", "Eugene"},
+                                    {"Astate", "OR"}, {"AzipCode", "97401"}, {"AplusFour", "1234"},
+                                    {"PreferredPhone", "555-0101"}, {"PreferredPhoneName", "Office"}});
+    db.person(7, 1, "Hal", "Hale", {{"Company", "Hale Inc"}, {"Address1", "1 Main St"}, {"City", "Salem"},
+                                    {"State", "OR"}, {"ZipCode", "97301"}});
+    db.pelk().execute(QStringLiteral("UPDATE LCLIENT SET PrintAltAddress = 1 WHERE ClientID = 7 AND DependentID = 1"));
+    db.person(8, 0, "Ivy", "Ito", {{"Address2", "Apt 2"}, {"Company", "Ito LLC"}});
+
+    db::Query q(db.pelk(), QStringLiteral("SELECT * FROM LCLIENT WHERE ClientID >= 7 ORDER BY ClientID, DependentID"));
+    q.open();
+    ClientListOptions o;
+    o.useTitles = true;
+
+    q.first(); // Gus
+    EXPECT_EQ(ClientListName(q, false), QStringLiteral("Gus T Hale"));
+    EXPECT_EQ(ClientListName(q, true), QStringLiteral("Dr. Gus T Hale"));
+    EXPECT_EQ(ClientListAddressLines(q), (QStringList {"PO Box 9", "Suite 4"}));
+    EXPECT_EQ(ClientListCityLine(q), QStringLiteral("Eugene  OR  97401-1234"));
+    EXPECT_EQ(ClientListPreferredPhone(q), QStringLiteral("O 555-0101"));
+    EXPECT_EQ(ClientListLabelLines(q, o),
+              (QStringList {"Dr. Gus T Hale", "Hale Inc", "PO Box 9", "Suite 4", "Eugene  OR  97401-1234"}));
+
+    q.next(); // Hal: a dependent is written to at the main address
+    EXPECT_EQ(ClientListAddressLines(q), (QStringList {"1 Main St"}));
+    EXPECT_EQ(ClientListCityLine(q), QStringLiteral("Salem  OR  97301"));
+    EXPECT_EQ(ClientListPreferredPhone(q), QString());
+    EXPECT_EQ(ClientListLabelLines(q, o), (QStringList {"Hal Hale", "1 Main St", "Salem  OR  97301"}))
+        << "no company without ReportCompany";
+
+    q.next(); // Ivy
+    EXPECT_EQ(ClientListAddressLines(q), (QStringList {"Apt 2"})) << "the second line moves up";
+    o.companiesOnly = true;
+    EXPECT_EQ(ClientListLabelLines(q, o).first(), QStringLiteral("Ito LLC"));
+}
