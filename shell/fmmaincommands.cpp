@@ -187,9 +187,9 @@ const MenuRow MenuRows[] = {
     menu(&M::Reports1, "&Reports"),
     unbuilt(&M::ReportCenter1, "&Report Center", "Ctrl+Alt+R"),
     sep(),
-    unbuilt(&M::ClientList1, "Client Lis&t", nullptr, 0),
+    item(&M::ClientList1, "Client Lis&t", nullptr, 0),
     // The status bar is hidden most of the time: the hint shows beside the item itself.
-    {MenuRow::Item, "&Birthdates", nullptr, &M::Birthdates1, nullptr, 2, NotBuilt, "Birthdate/Wedding Anniversary"},
+    item(&M::Birthdates1, "&Birthdates", nullptr, 2, 0, "Birthdate/Wedding Anniversary"),
     sep(),
     unbuilt(&M::ProductDates1, "&Product Dates", nullptr, 0),
     unbuilt(&M::AgentProduction1, "&Agent Production", nullptr, 1),

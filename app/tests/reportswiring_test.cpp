@@ -14,6 +14,7 @@
 #include "reports/fmacommrpt.h"
 #include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
+#include "reports/fmlistrpt.h"
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
@@ -24,6 +25,22 @@
 #include "testsupport/support/scriptedmessages.h"
 
 namespace {
+
+// The main window wired to the reports, its menus enabled, on a client-data file of every table
+// with one agent, "Bob".
+std::unique_ptr<TfmMain> startOnClientData(shelltest::Machine &m)
+{
+    m.method(0);
+    m.userIni("[Databases]\r\n");
+    auto main = m.start();
+    WireReports(*main);
+    main->EnableMenus(true);
+    main->dbPELK.create(m.dir.file("client.abs"), 4096);
+    for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
+        main->dbPELK.createTable(t);
+    main->dbPELK.execute("INSERT INTO COMAGENT (Name) VALUES ('Bob')");
+    return main;
+}
 
 TEST(ReportsWiring, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
 {
@@ -57,15 +74,7 @@ TEST(ReportsWiring, ReportSetupItemOpensTheEditorOnTheSystemDatabase)
 TEST(ReportsWiring, CommissionReportItemsOpenTheirWindowsOnTheClientData)
 {
     shelltest::Machine m;
-    m.method(0);
-    m.userIni("[Databases]\r\n");
-    auto main = m.start();
-    WireReports(*main);
-    main->EnableMenus(true);
-    main->dbPELK.create(m.dir.file("client.abs"), 4096);
-    for (const db::TableDef &t : schema::tables(schema::DatabaseId::ClientData))
-        main->dbPELK.createTable(t);
-    main->dbPELK.execute("INSERT INTO COMAGENT (Name) VALUES ('Bob')");
+    auto main = startOnClientData(m);
     testsupport::ScriptedMessages msgs;
 
     QString agent;
@@ -97,6 +106,40 @@ TEST(ReportsWiring, CommissionReportItemsOpenTheirWindowsOnTheClientData)
     ASSERT_TRUE(main->CommAudit1->isEnabled());
     main->CommAudit1->trigger();
     EXPECT_EQ(audit.shown, 1);
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReportsWiring, ClientListItemsAndButtonOpenTheListWindowOnTheirStyle)
+{
+    shelltest::Machine m;
+    auto main = startOnClientData(m);
+    testsupport::ScriptedMessages msgs;
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> open;
+        QString style;
+    } ways[] = {
+        {"Client List item", [&] { main->ClientList1->trigger(); }, QStringLiteral("Single Line")},
+        {"Birthdates item", [&] { main->Birthdates1->trigger(); }, QStringLiteral("Birthdate")},
+        {"tool button", [&] { main->ClientListSBtn->click(); }, QStringLiteral("Single Line")},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        QString style;
+        int agents = 0;
+        shelltest::ModalAnswer<TfmListRpt> answer([&](TfmListRpt &window) {
+            EXPECT_EQ(window.windowTitle(), QStringLiteral("Client List Reports"));
+            style = window.ReportStyle.itemText();
+            agents = window.AgentGrid->count();
+            window.CloseBtn->click();
+        });
+        way.open();
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(style, way.style);
+        EXPECT_EQ(agents, 1);
+    }
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 

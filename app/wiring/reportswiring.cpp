@@ -5,6 +5,7 @@
 #include "reports/fmacommrpt.h"
 #include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
+#include "reports/fmlistrpt.h"
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrptpmts.h"
@@ -17,6 +18,8 @@ void WireReports(TfmMain &main)
     main.setCommand(main.PolicyCommissions, [m](int) { ShowPolicyCommissionReport(*m, m); });
     main.setCommand(main.AnnuityCommission, [m](int) { ShowAnnuityCommissionReport(*m, m); });
     main.setCommand(main.CommAudit1, [m](int) { ShowCommissionAudit(*m, m); });
+    // "Client Lis&t" (Tag 0), "&Birthdates" (Tag 2) and the tool button share the item's command.
+    main.setCommand(main.ClientList1, [m](int tag) { ShowClientListReports(*m, m, tag); });
     TfmClient::OpenSummary = [](AppContext &ctx, TfmClient &screen) {
         ShowClientSummary(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger(),
                           screen.DBclient.field(CLIENT::EnableGroup).asBoolean());
