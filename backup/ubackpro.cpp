@@ -479,10 +479,10 @@ void TUBackPro::writeChecksums()
 
 // --- The data pass -----------------------------------------------------------------------------
 //
-// The caller's thread reads the files in directory order into reused block buffers and, when the
-// run compresses or encrypts, hands them to the pool in batches, where a worker codes each block and
-// computes its checksum. A run that stores blocks as read does that on the caller's thread (a
-// hand-over costs more than the checksum) and writes each block from its read buffer. What the
+// The caller's thread reads the files in directory order into reused block buffers and hands them
+// to the pool in batches, where a worker computes each block's checksum and, when the run compresses
+// or encrypts, codes it. A run that stores blocks as read writes each block from its read buffer;
+// its checksums still go to the workers, so that the caller's thread only reads and writes. What the
 // archive and the caller see happens in directory order when a batch reaches the front of the
 // queue: each block is written and its event raised, a file's end block, log line and statistics
 // follow its last block. A prompt (a file that cannot be opened or read) first lets the queue run
@@ -493,9 +493,6 @@ struct TUBackPro::BackupPipeline
     enum class End { None, Whole, Skipped };
     // 16 blocks of 32,768 bytes: one hand-over to a worker per half megabyte.
     static constexpr int BatchBlocks = 16;
-    // Blocks stored as read go out after 4: their bytes are still in the processor's cache when
-    // they are checked and written.
-    static constexpr int StoredBatchBlocks = 4;
     struct Block
     {
         int entry = 0;
@@ -526,7 +523,6 @@ struct TUBackPro::BackupPipeline
     TUBackPro &engine;
     const bool coded;
     const bool check;
-    const int batchBlocks;      // blocks in a batch when it is handed over
     std::vector<std::unique_ptr<BlockEncoder>> encoders;
     std::deque<std::unique_ptr<Batch>> queue;
     std::vector<std::unique_ptr<Batch>> spare;
@@ -534,15 +530,12 @@ struct TUBackPro::BackupPipeline
     size_t window;
     std::vector<qint64> done;   // bytes of each entry written so far
     // Declared last, so destroyed first: when a run ends with blocks still being coded, the
-    // workers finish them before the batches and coders they use are freed. No worker threads
-    // when blocks are stored as read.
+    // workers finish them before the batches and coders they use are freed.
     OrderedPool pool;
 
     BackupPipeline(TUBackPro &e, int threads, const QByteArray &key)
         : engine(e), coded(e.CompressData != CDM_NoCompression || !key.isEmpty()), check(e.VerifyDuringBackup),
-          batchBlocks(coded ? BatchBlocks : StoredBatchBlocks),
-          window(!coded ? 0 : threads > 0 ? size_t(threads) * 2 : 1), done(e.m_fileList.size(), 0),
-          pool(coded ? threads : 0)
+          window(threads > 0 ? size_t(threads) * 2 : 1), done(e.m_fileList.size(), 0), pool(threads)
     {
         if (coded) {
             for (int i = 0; i < pool.stateSlots(); ++i)
@@ -567,7 +560,7 @@ struct TUBackPro::BackupPipeline
     char *blockBuffer(int *blocks)
     {
         char *data = nextBlock().data;
-        *blocks = batchBlocks - filling->used;
+        *blocks = BatchBlocks - filling->used;
         return data;
     }
 
@@ -593,7 +586,7 @@ struct TUBackPro::BackupPipeline
 
     void added()
     {
-        if (++filling->used == batchBlocks)
+        if (++filling->used == BatchBlocks)
             handOver();
     }
 
