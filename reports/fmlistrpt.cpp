@@ -89,6 +89,25 @@ QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
     return label;
 }
 
+// Marks the window busy for the life of a command; false when it already was.
+class BusyScope
+{
+public:
+    explicit BusyScope(bool &busy) : m_busy(busy), m_owner(!busy) { m_busy = true; }
+    ~BusyScope()
+    {
+        if (m_owner)
+            m_busy = false;
+    }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+    bool owns() const { return m_owner; }
+
+private:
+    bool &m_busy;
+    bool m_owner;
+};
+
 } // namespace
 
 TfmListRpt::TfmListRpt(AppContext &ctx, QWidget *parent) : QDialog(parent), qResultSet(ctx.dbPELK), m_ctx(ctx)
@@ -330,6 +349,8 @@ void TfmListRpt::showEvent(QShowEvent *event)
 
 void TfmListRpt::done(int result)
 {
+    if (m_busy)
+        return;
     saveSizes();
     qResultSet.close();
     QDialog::done(result);
@@ -446,6 +467,9 @@ bool TfmListRpt::BuildClientListQuery()
 
 void TfmListRpt::ProcessBtnClick()
 {
+    const BusyScope busy(m_busy);
+    if (!busy.owns())
+        return;
     bool found = false;
     {
         ui::WaitCursor wait;
@@ -458,6 +482,9 @@ void TfmListRpt::ProcessBtnClick()
 
 void TfmListRpt::fillResultsPage()
 {
+    const BusyScope busy(m_busy);
+    if (!busy.owns())
+        return;
     const ClientListOptions o = options();
     const QString dateField = ClientListDateField(o.style);
     QStringList titles = {QStringLiteral("Name"), QStringLiteral("Company")};
@@ -494,6 +521,9 @@ void TfmListRpt::fillResultsPage()
 
 void TfmListRpt::printTo(report::PrintOptions output)
 {
+    const BusyScope busy(m_busy);
+    if (!busy.owns())
+        return;
     const ClientListOptions o = options();
     output.title = ClientListJobTitle(o.style);
     ClientListHeading heading;
@@ -526,6 +556,9 @@ void TfmListRpt::PrintBtnClick()
 
 void TfmListRpt::LabelsBtnClick()
 {
+    const BusyScope busy(m_busy);
+    if (!busy.owns())
+        return;
     const ClientListOptions o = options();
     QColor colour = Qt::black;
     if (const config::IniFile *ini = m_ctx.UserIni.get())
@@ -559,6 +592,9 @@ void TfmListRpt::LabelsBtnClick()
 
 void TfmListRpt::TransferBtnClick()
 {
+    const BusyScope busy(m_busy);
+    if (!busy.owns())
+        return;
     TransferBtn->setEnabled(false);
     QList<qint64> records;
     try {

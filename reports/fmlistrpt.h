@@ -115,6 +115,9 @@ private:
     QSplitter *m_sortLists = nullptr;   // the height of the used sort fields
     std::unique_ptr<report::PrintJob> m_lastJob;
     bool m_shown = false;
+    // A command is running: it lets window messages run between rows, and a second command (or
+    // closing the window) must not pull the result from under it.
+    bool m_busy = false;
 };
 
 // Opens the window with the style `tag` (the main window's "Client Lis&t" and "&Birthdates").

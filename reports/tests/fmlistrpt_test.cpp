@@ -421,6 +421,31 @@ TEST(ClientListWindow, LabelsCarryTheMailingLinesInTheLabelColour)
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 
+TEST(ClientListWindow, DatabaseErrorsAreShownAndTheWindowStaysUsable)
+{
+    People p;
+    p.pelk().execute(QStringLiteral("DROP TABLE COMAGENT"));
+    testsupport::ScriptedMessages msgs;
+    Window win(p);
+    // The agents cannot be read: said, and the window opens for every agent.
+    ASSERT_EQ(msgs.count(), 1);
+    EXPECT_TRUE(msgs.lastText().contains(QStringLiteral("COMAGENT"))) << msgs.lastText().toStdString();
+    win.open(0);
+    EXPECT_EQ(win.w.AgentGrid->count(), 0);
+    win.w.ProcessBtn->click();
+    EXPECT_TRUE(win.w.ViewBtn->isEnabled());
+
+    // The query fails: its message, then "No Records Found", and the result is gone.
+    msgs.clear();
+    p.pelk().execute(QStringLiteral("DROP TABLE LCLIENT"));
+    win.w.ProcessBtn->click();
+    ASSERT_EQ(msgs.count(), 2);
+    EXPECT_EQ(msgs.shown().at(0).kind, ui::MsgKind::Error);
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("No Records Found"));
+    EXPECT_FALSE(win.w.ViewBtn->isEnabled());
+    EXPECT_FALSE(win.w.qResultSet.isActive());
+}
+
 // ---- the transfer into a new mass-mailing list -------------------------------------------------
 
 namespace {
@@ -608,4 +633,35 @@ TEST(MassMailingTransfer, ProductRowsCopyOneRecordEachWithTheClientsCompany)
         EXPECT_EQ(r.value(QStringLiteral("Company")).toString(), QStringLiteral("Lee Farms"));
         EXPECT_EQ(r.value(QStringLiteral("Comments")).toString(), QStringLiteral("ID:1,0"));
     }
+}
+
+TEST(MassMailingTransfer, WindowIgnoresProcessAndCloseWhileItCopies)
+{
+    Mailing p;
+    testsupport::ScriptedMessages msgs;
+    Window win(p);
+    win.open(0);
+    win.w.ProcessBtn->click();
+    // While the copy runs (its window up), the user presses Process, Print and Close.
+    auto pressed = std::make_shared<bool>(false);
+    win.w.qResultSet.afterScroll = [&win, pressed](db::DataSet &) {
+        if (*pressed)
+            return;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (auto *dlg = qobject_cast<TPrintAbortDlg *>(top); dlg && dlg->isVisible()) {
+                *pressed = true;
+                win.w.ProcessBtn->click();
+                win.w.PrintBtn->click();
+                win.w.CloseBtn->click();
+            }
+    };
+    msgs.answerNextInput(QStringLiteral("Busy"));
+    win.w.TransferBtn->click();
+    win.w.qResultSet.afterScroll = nullptr;
+    EXPECT_TRUE(*pressed);
+    EXPECT_EQ(p.list(QStringLiteral("Busy")).size(), 4);
+    EXPECT_TRUE(win.w.isVisible());
+    EXPECT_EQ(win.w.lastJob(), nullptr);
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("4 record(s) copied to the mass mailing list \"Busy\"."));
+    EXPECT_TRUE(win.w.qResultSet.isActive());
 }
