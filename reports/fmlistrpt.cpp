@@ -206,12 +206,19 @@ TfmListRpt::TfmListRpt(AppContext &ctx, QWidget *parent) : QDialog(parent), qRes
     m_sortLists->addWidget(labelled(QStringLiteral("A&vailable Sort Fields"), FieldList));
     m_sortLists->addWidget(labelled(QStringLiteral("Sort Fields Used"), SortFieldList));
     m_sortLists->setChildrenCollapsible(false);
+    m_sortLists->setStretchFactor(0, 1);
+    m_sortLists->setStretchFactor(1, 0);
 
     m_sortSplit = new QSplitter(Qt::Horizontal, mainPage);
     m_sortSplit->addWidget(optionsBox);
     m_sortSplit->addWidget(agentColumn);
     m_sortSplit->addWidget(m_sortLists);
     m_sortSplit->setChildrenCollapsible(false);
+    // The style column, the sort panel and the used sort fields keep the size the user gave them;
+    // the agents and the available fields take up a change of the window's size.
+    m_sortSplit->setStretchFactor(0, 0);
+    m_sortSplit->setStretchFactor(1, 1);
+    m_sortSplit->setStretchFactor(2, 0);
     m_styleSplit = new QSplitter(Qt::Horizontal, mainPage);
     m_styleSplit->addWidget(styleColumn);
     m_styleSplit->addWidget(m_sortSplit);
@@ -318,7 +325,7 @@ TfmListRpt::TfmListRpt(AppContext &ctx, QWidget *parent) : QDialog(parent), qRes
         opened = false;
         ui::showError(e.message(), this);
     }
-    resize(fontMetrics().averageCharWidth() * 120, fontMetrics().lineSpacing() * 30);
+    resize(fontMetrics().averageCharWidth() * 150, fontMetrics().lineSpacing() * 34);
     if (opened) {
         m_storage = ui::attachPlacement(this, kSection);
         if (m_storage)
@@ -341,6 +348,11 @@ void TfmListRpt::showEvent(QShowEvent *event)
     FieldList->addItems(ClientListSortFieldNames());
     ReportStyle.setItemIndex(qBound(0, Tag, 3));
     ReportStyleClick();
+    // The panels have their sizes only once the window is laid out.
+    layout()->activate();
+    const QList<int> lists = m_sortLists->sizes();
+    const int height = std::accumulate(lists.begin(), lists.end(), 0);
+    m_sortLists->setSizes({height * 3 / 5, height - height * 3 / 5});
     restoreSizes();
     setResultButtons(false);
     if (QAbstractButton *chosen = ReportStyle.buttons->checkedButton())
@@ -356,34 +368,34 @@ void TfmListRpt::done(int result)
     QDialog::done(result);
 }
 
+namespace {
+
+// Gives the panel `panel` of `split` the size `value`; the panel `stretch` (the one that takes up
+// a change of the window's size) gets what is left.
+void setPanelSize(QSplitter *split, int panel, int value, int stretch)
+{
+    if (value <= 0)
+        return;
+    QList<int> sizes = split->sizes();
+    const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
+    sizes[panel] = value;
+    int others = 0;
+    for (int i = 0; i < sizes.size(); ++i)
+        if (i != stretch)
+            others += sizes.at(i);
+    sizes[stretch] = std::max(1, total - others);
+    split->setSizes(sizes);
+}
+
+} // namespace
+
 void TfmListRpt::restoreSizes()
 {
     if (!m_storage)
         return;
-    const auto restore = [](QSplitter *split, int first, int value) {
-        if (value <= 0)
-            return;
-        QList<int> sizes = split->sizes();
-        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-        const int last = int(sizes.size()) - 1;
-        // The stored size is the panel at `first`; the last panel takes what is left.
-        sizes[first] = value;
-        int others = 0;
-        for (int i = 0; i < last; ++i)
-            others += sizes.at(i);
-        sizes[last] = std::max(1, total - others);
-        split->setSizes(sizes);
-    };
-    restore(m_styleSplit, 0, m_storage->readInteger(QStringLiteral("ReportStyle.Width"), 0));
-    restore(m_sortLists, 0, m_storage->readInteger(QStringLiteral("PanelSortBottom.Height"), 0));
-    const int sortWidth = m_storage->readInteger(QStringLiteral("PanelSort.Width"), 0);
-    if (sortWidth > 0) {
-        QList<int> sizes = m_sortSplit->sizes();
-        const int total = std::accumulate(sizes.begin(), sizes.end(), 0);
-        sizes[2] = sortWidth;
-        sizes[0] = std::max(1, total - sortWidth - sizes.at(1));
-        m_sortSplit->setSizes(sizes);
-    }
+    setPanelSize(m_styleSplit, 0, m_storage->readInteger(QStringLiteral("ReportStyle.Width"), 0), 1);
+    setPanelSize(m_sortSplit, 2, m_storage->readInteger(QStringLiteral("PanelSort.Width"), 0), 1);
+    setPanelSize(m_sortLists, 1, m_storage->readInteger(QStringLiteral("PanelSortBottom.Height"), 0), 0);
 }
 
 void TfmListRpt::saveSizes()
@@ -391,8 +403,8 @@ void TfmListRpt::saveSizes()
     if (!m_storage || !m_shown)
         return;
     m_storage->writeInteger(QStringLiteral("ReportStyle.Width"), m_styleSplit->sizes().value(0));
-    m_storage->writeInteger(QStringLiteral("PanelSortBottom.Height"), m_sortLists->sizes().value(0));
     m_storage->writeInteger(QStringLiteral("PanelSort.Width"), m_sortSplit->sizes().value(2));
+    m_storage->writeInteger(QStringLiteral("PanelSortBottom.Height"), m_sortLists->sizes().value(1));
 }
 
 void TfmListRpt::ReportStyleClick()

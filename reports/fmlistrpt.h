@@ -112,7 +112,7 @@ private:
     ui::FormStorage *m_storage = nullptr;
     QSplitter *m_styleSplit = nullptr;  // the style group's width
     QSplitter *m_sortSplit = nullptr;   // the sort lists' panel width
-    QSplitter *m_sortLists = nullptr;   // the height of the used sort fields
+    QSplitter *m_sortLists = nullptr;   // the used sort fields' height
     std::unique_ptr<report::PrintJob> m_lastJob;
     bool m_shown = false;
     // A command is running: it lets window messages run between rows, and a second command (or

@@ -19,6 +19,7 @@
 #include "platform/db/query.h"
 #include "platform/config/inifile.h"
 #include "platform/os/clock.h"
+#include "platform/ui/formstorage.h"
 #include "reports/clientlistprint.h"
 #include "reports/fmlistrpt.h"
 #include "reports/masstransfer.h"
@@ -444,6 +445,30 @@ TEST(ClientListWindow, DatabaseErrorsAreShownAndTheWindowStaysUsable)
     EXPECT_EQ(msgs.lastText(), QStringLiteral("No Records Found"));
     EXPECT_FALSE(win.w.ViewBtn->isEnabled());
     EXPECT_FALSE(win.w.qResultSet.isActive());
+}
+
+TEST(ClientListWindow, PanelSizesComeBackAsTheyWereLeft)
+{
+    People p;
+    testsupport::ScriptedMessages msgs;
+    const QString key = ui::FormStorage::registryRoot() + QStringLiteral("\\ClientListReportWindow");
+    p.registry.writeInteger(key, QStringLiteral("ReportStyle.Width"), 190);
+    p.registry.writeInteger(key, QStringLiteral("PanelSort.Width"), 230);
+    p.registry.writeInteger(key, QStringLiteral("PanelSortBottom.Height"), 120);
+    {
+        Window win(p);
+        win.open(0);
+        win.w.resize(1100, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(win.w.ReportStyle.box->parentWidget()->width(), 190);
+        EXPECT_EQ(win.w.SortFieldList->parentWidget()->height(), 120);
+        EXPECT_EQ(win.w.FieldList->parentWidget()->parentWidget()->width(), 230);
+        win.w.CloseBtn->click();
+    }
+    // What the window was left with is what it stores.
+    EXPECT_EQ(p.registry.readInteger(key, QStringLiteral("ReportStyle.Width")), 190);
+    EXPECT_EQ(p.registry.readInteger(key, QStringLiteral("PanelSort.Width")), 230);
+    EXPECT_EQ(p.registry.readInteger(key, QStringLiteral("PanelSortBottom.Height")), 120);
 }
 
 // ---- the transfer into a new mass-mailing list -------------------------------------------------
