@@ -36,9 +36,9 @@ QDate d(const char *iso)
     return QDate::fromString(QString::fromLatin1(iso), Qt::ISODate);
 }
 
-// Persons of the linear client table: a household whose client wants mail at its alternate address and its company on mail, a
-// dependent, a company whose address has only a second line, an inactive person and a person
-// born on no day at all.
+// Persons of the linear client table: a household whose client wants mail at its alternate
+// address and its company on mail, a dependent, a company whose address has only a second line,
+// an inactive person and a person born on no day at all.
 struct People : reportstest::CommissionData
 {
     People()
@@ -63,6 +63,13 @@ struct People : reportstest::CommissionData
         addPerson(3, 0, "Di", "Brown", {{"Status", "A"}, {"DOB", d("1899-12-30")}, {"AgentName", "Ray"}});
         addPerson(4, 0, "Ed", "Cole", {{"Status", "I"}, {"DOB", d("1970-12-31")}, {"AgentName", "Lu"}});
         addLookups({}, {"Kim", "Lu", "Ray"});
+        // Cy holds an active policy; Ann's is not active.
+        addRow(QStringLiteral("POLICY"), {{QStringLiteral("ClientID"), 2}, {QStringLiteral("DependentID"), 0},
+                                          {QStringLiteral("SequenceNo"), 1}, {QStringLiteral("Status"), QStringLiteral("A")},
+                                          {QStringLiteral("IssueDate"), d("2001-05-01")}});
+        addRow(QStringLiteral("POLICY"), {{QStringLiteral("ClientID"), 1}, {QStringLiteral("DependentID"), 0},
+                                          {QStringLiteral("SequenceNo"), 1}, {QStringLiteral("Status"), QStringLiteral("I")},
+                                          {QStringLiteral("IssueDate"), d("2001-05-01")}});
     }
 
     void addPerson(int client, int dependent, const char *first, const char *last,
@@ -172,6 +179,19 @@ TEST(ClientListWindow, OpensWithTheStyleOfItsTagAndTheDatePanelOnlyForDatedStyle
     EXPECT_EQ(birthdays.w.DateRangeLabel->text(), QStringLiteral("&Anniversary Range"));
     birthdays.style(1);
     EXPECT_FALSE(birthdays.w.DatePanel->isVisible());
+
+    // A double click moves a column to the end of the other list.
+    QListWidget *fields = birthdays.w.FieldList;
+    QListWidget *sort = birthdays.w.SortFieldList;
+    for (const char *name : {"City", "LastName"})
+        emit fields->itemDoubleClicked(fields->findItems(QString::fromLatin1(name), Qt::MatchExactly).value(0));
+    EXPECT_EQ(sort->count(), 2);
+    EXPECT_EQ(sort->item(1)->text(), QStringLiteral("LastName"));
+    EXPECT_TRUE(fields->findItems(QStringLiteral("City"), Qt::MatchExactly).isEmpty());
+    EXPECT_EQ(birthdays.w.options().sortFields, (QStringList {"City", "LastName"}));
+    emit sort->itemDoubleClicked(sort->item(0));
+    EXPECT_EQ(fields->item(fields->count() - 1)->text(), QStringLiteral("City"));
+    EXPECT_EQ(birthdays.w.options().sortFields, QStringList {"LastName"});
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 
@@ -273,6 +293,8 @@ TEST(ClientListWindow, EachStylePrintsItsHeadingsAndRows)
          {{"Company", "Address", "City,ST ZIP"}},
          {{"Adams Co", "Suite 5"}, {"Lee Farms", "PO Box 9"}, {"Lee Farms", "1 Oak St"}},
          false, 3, {"Ann Q Lee", "Di Brown"}},
+        {"investors and insured only", 0, [](TfmListRpt &w) { w.InsuredOnly->click(); },
+         {{"Name", "Address"}}, {{"Cy Adams", "Suite 5"}}, true, 1, {"Ann Q Lee", "Bob Lee", "Di Brown"}},
         {"double line", 1, [](TfmListRpt &) {},
          {{"Name", "Address1/", "City,ST ZIP/", "Pref. Phone/", "SS#/", "DOB/", "Tag/", "Agent/Rep./"},
           {"Company", "Address2", "E-Mail", "Fax", "Tax ID", "CID-DID", "Customer #", "Occupation"}},
