@@ -236,7 +236,8 @@ TfmListRpt::TfmListRpt(AppContext &ctx, QWidget *parent) : QDialog(parent), qRes
     ResultGrid->verticalHeader()->hide();
     TotalPanel = new QLabel(resultsPage);
     TotalPanel->setObjectName(QStringLiteral("TotalPanel"));
-    TotalPanel->setStyleSheet(QStringLiteral("QLabel { background: #000080; color: white; font-weight: bold; padding: 4px; }"));
+    TotalPanel->setStyleSheet(
+        QStringLiteral("QLabel { background: #000080; color: white; font-weight: bold; padding: 4px; }"));
     auto *resultsLayout = new QVBoxLayout(resultsPage);
     resultsLayout->addWidget(ResultGrid, 1);
     resultsLayout->addWidget(TotalPanel);
@@ -479,17 +480,21 @@ bool TfmListRpt::BuildClientListQuery()
 
 void TfmListRpt::ProcessBtnClick()
 {
-    const BusyScope busy(m_busy);
-    if (!busy.owns())
-        return;
     bool found = false;
     {
-        ui::WaitCursor wait;
+        const BusyScope busy(m_busy);
+        if (!busy.owns())
+            return;
+        const ui::WaitCursor wait;
         found = BuildClientListQuery();
     }
+    if (!found)
+        Notebook->setCurrentIndex(0);
     setResultButtons(found);
     if (!found)
         ui::showInformation(QStringLiteral("No Records Found"), this);
+    else if (Notebook->currentIndex() == 1)
+        fillResultsPage();   // the page in view shows the new result
 }
 
 void TfmListRpt::fillResultsPage()

@@ -217,7 +217,17 @@ TEST(ClientListWindow, ProcessEnablesTheResultAndChangedBoxesTakeItAway)
     EXPECT_EQ(w.TotalPanel->text(), QStringLiteral("Total: 2"));
     // Tags and ages only thin the result: the buttons stay.
     EXPECT_TRUE(w.ViewBtn->isEnabled());
-    w.Notebook->setCurrentIndex(0);
+    // Process with the results page in view shows the new result there.
+    w.IncludeTag->setText(QStringLiteral("VIP"));
+    w.ProcessBtn->click();
+    EXPECT_EQ(w.TotalPanel->text(), QStringLiteral("Total: 2"));
+    EXPECT_EQ(w.ResultGrid->rowCount(), 2);
+    // A Process that finds nothing goes back to the options.
+    w.IncludeTag->setText(QStringLiteral("NOBODY"));
+    w.ProcessBtn->click();
+    EXPECT_EQ(w.Notebook->currentIndex(), 0);
+    EXPECT_EQ(msgs.lastText(), QStringLiteral("No Records Found"));
+    w.IncludeTag->clear();
 
     // A box that changes the statement, or the status, asks for a new Process (each change is a toggle).
     const QList<std::function<void()>> changes = {
