@@ -185,7 +185,7 @@ const MenuRow MenuRows[] = {
     item(&M::QuickDial1, "&Quick Dial"),
 
     menu(&M::Reports1, "&Reports"),
-    unbuilt(&M::ReportCenter1, "&Report Center", "Ctrl+Alt+R"),
+    item(&M::ReportCenter1, "&Report Center", "Ctrl+Alt+R"),
     sep(),
     item(&M::ClientList1, "Client Lis&t", nullptr, 0),
     // The status bar is hidden most of the time: the hint shows beside the item itself.

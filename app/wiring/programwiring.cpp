@@ -10,6 +10,7 @@
 #include "backup/fmzipbackup.h"
 #include "backup/frmwizfirst.h"
 #include "platform/os/paths.h"
+#include "reportcenter/frmmain.h"
 #include "funddata/fmfundidedit.h"
 #include "funddata/fmvykmain.h"
 #include "app/wiring/productswiring.h"
@@ -94,6 +95,11 @@ void WireBackup(TfmMain &main)
     });
 }
 
+void WireReportCenter(TfmMain &main)
+{
+    main.setToolWindowCommand(main.ReportCenter1, [&main](int) -> QWidget * { return new reportcenter::TfrmMain(main, &main); });
+}
+
 QList<CommandWiring> ProgramWiring()
 {
     // One entry per line, so that subsystems adding theirs do not collide.
@@ -112,5 +118,6 @@ QList<CommandWiring> ProgramWiring()
         WireSettingsWindows,
         WireFundData,
         WireBackup,
+        WireReportCenter,
     };
 }

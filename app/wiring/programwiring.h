@@ -13,3 +13,6 @@ QList<CommandWiring> ProgramWiring();
 // The fund-data subsystem: "&Vyk Tidepost Manager" opens the download manager behind the access
 // check.
 void WireFundData(TfmMain &main);
+
+// The Report Center: "&Report Center" and its tool button open it, once.
+void WireReportCenter(TfmMain &main);
