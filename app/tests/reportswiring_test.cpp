@@ -15,6 +15,7 @@
 #include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
 #include "reports/fmlistrpt.h"
+#include "reports/fmproductdates.h"
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
@@ -138,6 +139,44 @@ TEST(ReportsWiring, ClientListItemsAndButtonOpenTheListWindowOnTheirStyle)
         way.open();
         EXPECT_EQ(answer.shown, 1);
         EXPECT_EQ(style, way.style);
+        EXPECT_EQ(agents, 1);
+    }
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReportsWiring, ProductDatesItemsOpenTheWindowOnTheirReportTypeAndKind)
+{
+    shelltest::Machine m;
+    auto main = startOnClientData(m);
+    testsupport::ScriptedMessages msgs;
+
+    const struct
+    {
+        QAction *item;
+        const char *reportType;
+        const char *kind;
+    } items[] = {
+        {main->ProductDates1, " Product Dates", "Policy"},       {main->AgentProduction1, " Agent Production", "Policy"},
+        {main->CompanyReport1, " Company", "Policy"},            {main->InsurancePlans1, " Insurance Plans", "Policy"},
+        {main->FixedAnnuity1, " Product Dates", "Annuity"},      {main->StocksFunds1, " Product Dates", "Stock/Fund"},
+        {main->VariableAnnuity1, " Product Dates", "Variable Annuity"},
+        {main->VariableLife1, " Product Dates", "Variable Life"},
+    };
+    for (const auto &it : items) {
+        SCOPED_TRACE(it.item->text().toStdString());
+        QString caption, kind;
+        int agents = 0;
+        shelltest::ModalAnswer<TfmProductDates> answer([&](TfmProductDates &window) {
+            caption = window.windowTitle();
+            kind = window.FileType->currentText();
+            agents = window.AgentList->count();
+            window.CloseBtn->click();
+        });
+        ASSERT_TRUE(it.item->isEnabled());
+        it.item->trigger();
+        EXPECT_EQ(answer.shown, 1);
+        EXPECT_EQ(caption, QString::fromLatin1(it.reportType));
+        EXPECT_EQ(kind, QString::fromLatin1(it.kind));
         EXPECT_EQ(agents, 1);
     }
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();

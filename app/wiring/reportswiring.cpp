@@ -6,6 +6,7 @@
 #include "reports/fmclientsummary.h"
 #include "reports/fmcommrpt.h"
 #include "reports/fmlistrpt.h"
+#include "reports/fmproductdates.h"
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrptpmts.h"
@@ -20,6 +21,8 @@ void WireReports(TfmMain &main)
     main.setCommand(main.CommAudit1, [m](int) { ShowCommissionAudit(*m, m); });
     // "Client Lis&t" (Tag 0), "&Birthdates" (Tag 2) and the tool button share the item's command.
     main.setCommand(main.ClientList1, [m](int tag) { ShowClientListReports(*m, m, tag); });
+    // The eight product dates items share one command; the item's Tag picks report type and kind.
+    main.setCommand(main.ProductDates1, [m](int tag) { ShowProductDates(*m, m, tag); });
     TfmClient::OpenSummary = [](AppContext &ctx, TfmClient &screen) {
         ShowClientSummary(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger(),
                           screen.DBclient.field(CLIENT::EnableGroup).asBoolean());

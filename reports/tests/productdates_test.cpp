@@ -117,7 +117,7 @@ TEST(ProductDatesStatement, ChoicesSelectAndOrderTheProducts)
          [](auto &o) { o.useCommissionTables = true; }, {}, {"FROM ACOMM A INNER JOIN ANNUITY B"}, {}},
         {"stocks by trade date", R::ProductDates, K::StockFund, [](auto &) {}, {"Ann/1", "Cy/1"},
          {"ORDER BY P.TxDate DESC"}, {}},
-        {"variable annuities", R::ProductDates, K::VariableAnnuity, [](auto &o) { o.iraTypeCode = "2"; }, {"Ann/1"},
+        {"variable annuities", R::ProductDates, K::VariableAnnuity, [](auto &o) { o.iraTypeCode = "4"; }, {"Ann/1"},
          {"FROM VANN P", "P.AcctOpen"}, {}},
         // Variable contracts have no commission rows: the product's agent groups them.
         {"variable life agent production", R::AgentProduction, K::VariableLife,

@@ -79,7 +79,7 @@ struct ProductDatesData : CommissionData
         deposit("SDEPOSIT", 1, 0, 1, "Shares", 40.0);
 
         product("VANN", 1, 0, 1, {{"Company", "Varico"}, {"ProductType", "VA"}, {"AgentName", "Ray"}, {"Status", "A"},
-                                  {"Number", "V-1"}, {"IRAType", "2"}, {"Annuitant", "Ann Lee"},
+                                  {"Number", "V-1"}, {"IRAType", "4"}, {"Annuitant", "Ann Lee"},
                                   {"AcctOpen", isoDate("2019-09-09")}, {"ModalAmount", cash("100")},
                                   {"Mode", "Monthly"}, {"AnnualAmount", cash("1200")}});
         subAccount("VANNSA", "V-1", "F1", 10.5, money("210"));
