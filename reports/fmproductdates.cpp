@@ -381,7 +381,10 @@ ProductDatesOptions TfmProductDates::options() const
     const int ira = IraTypeList->currentIndex();
     if (IraTypeList->isEnabled() && ira > 0 && ira - 1 < IraTypeCodes.size())
         o.iraTypeCode = IraTypeCodes.at(ira - 1);
-    o.agents = selectedTexts(AgentList);
+    // The agent list is shown for the agent production report alone; a choice left in it while it
+    // is hidden would narrow the other reports without the user seeing why.
+    if (o.report == ProductDatesReport::AgentProduction)
+        o.agents = selectedTexts(AgentList);
     o.companies = selectedTexts(CompanyList);
     o.productTypes = selectedTexts(ProductList);
     o.useCommissionTables = CheckBoxUseComAgent->isChecked();

@@ -138,6 +138,13 @@ TEST(ProductDatesWindow, ResultButtonsWaitForAProcessThatFoundRows)
     win.w.IncludeTag->setText(QStringLiteral("VIP"));
     EXPECT_TRUE(win.resultReady());
     EXPECT_EQ(win.view().last(), QStringLiteral("TOTALS: 2 $1,500.00"));
+    // So does the date kind: the headings and the date column follow it.
+    win.w.QueryDates->setCurrentIndex(0);
+    EXPECT_TRUE(win.resultReady());
+    const QStringList byApplication = win.view();
+    EXPECT_TRUE(byApplication.contains(QStringLiteral("Policy -  Product Dates - Application")));
+    EXPECT_TRUE(byApplication.contains(QStringLiteral("Ann Q Lee 1/10/2023 2/28/2023 Term T10 100 Acme $1,000.00 555-0101")))
+        << byApplication.join('\n').toStdString();
 
     // A change of report type, kind or commission tables waits for the next Process.
     win.w.ReportType.items.at(2)->click();
@@ -220,6 +227,12 @@ TEST(ProductDatesWindow, AgentProductionWithCommissionTablesListsEachAgentsShare
     EXPECT_TRUE(lines.contains(QStringLiteral("Ray TOTALS: 2 $650.50 $1,200.00")));
     EXPECT_EQ(lines.last(), QStringLiteral("TOTALS: 2 $650.50 $1,200.00"));
     EXPECT_FALSE(lines.contains(QStringLiteral("Kim")));
+
+    // The hidden agent list narrows no other report.
+    win.w.ReportType.items.at(0)->click();
+    EXPECT_FALSE(win.w.AgentList->isVisible());
+    win.w.ProcessBtn->click();
+    EXPECT_EQ(win.view().last(), QStringLiteral("TOTALS: 4 $1,750.50"));
 }
 
 TEST(ProductDatesWindow, FromThruTakesTheDialogsDatesAndCancelGoesBack)
