@@ -24,7 +24,7 @@ const QString kFourToSix = QStringLiteral("##,###,###,###.0000##");
 const QString kTwoToFour = QStringLiteral("##,###,###,###.00##");
 const QString kTwoToSix = QStringLiteral("##,###,###,###.00####");
 
-const QString kHeadingFont = QStringLiteral("Arial");
+const QString kFont = QStringLiteral("Arial");
 constexpr double kBodySize = 9;
 
 // What one row prints besides its own columns: the name and the sums read from its detail rows,
@@ -126,11 +126,6 @@ Cell iraText()
     return [](const Context &c) {
         return IraTypeText(c.row.field(QStringLiteral("IRAType")).asString(), c.p.iraTypeChars, c.p.iraTypeStrings);
     };
-}
-
-Cell clientSsn()
-{
-    return text("SSN");
 }
 
 // ---- totals ----------------------------------------------------------------------------------
@@ -265,8 +260,10 @@ Layout stockDates(const ProductDatesPrint &p)
                  col(7.85, 1.5, "Current", "Value", Align::Right), col(9.4, 1, "", "As Of")};
     l.lines = {{insured, date(DateColumnName(p.options)), text("Company"), text("Number"), shares, money("CurrentValue"),
                 date("AsOf")},
-               {text("Owner"), iraText(), text("ProductType"), clientSsn(),
-                [](const Context &c) { return moneyText(db::Currency::fromDouble(c.row.field(QStringLiteral("CurrentPrice")).asFloat())); }}};
+               {text("Owner"), iraText(), text("ProductType"), text("SSN"),
+                [](const Context &c) {
+                    return moneyText(db::Currency::fromDouble(c.row.field(QStringLiteral("CurrentPrice")).asFloat()));
+                }}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = {totalNumber(4, &ProductDatesSums::shares, kTwoToFour), totalMoney(5, &ProductDatesSums::value)};
@@ -283,7 +280,7 @@ Layout stockCompany(const ProductDatesPrint &)
     // The value of the holding, the same figure the totals add.
     const Cell holdingValue = [](const Context &c) { return moneyText(c.v.holdingValue); };
     l.lines = {{text("Company"), text("AgentName"), text("Number"), insured, iraText(), shares, holdingValue},
-               {text("ProductType"), blank, clientSsn(), text("Owner")}};
+               {text("ProductType"), blank, text("SSN"), text("Owner")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = {totalNumber(5, &ProductDatesSums::shares, kTwoToFour), totalMoney(6, &ProductDatesSums::holdingValue)};
@@ -299,7 +296,7 @@ Layout variableAnnuityDates(const ProductDatesPrint &p)
                  col(9.1, 1.2, "", "Value", Align::Right)};
     l.lines = {{insured, date(DateColumnName(p.options)), text("Company"), text("Number"), money("ModalAmount"), units,
                 subValue},
-               {text("Annuitant"), iraText(), text("ProductType"), clientSsn(), text("Mode")}};
+               {text("Annuitant"), iraText(), text("ProductType"), text("SSN"), text("Mode")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = {totalNumber(5, &ProductDatesSums::units, kTwoToSix), totalMoney(6, &ProductDatesSums::subValue)};
@@ -314,7 +311,7 @@ Layout variableAnnuityCompany(const ProductDatesPrint &)
                  col(7.3, 1, "", "IRA Type"),                 col(8.35, 1, "Total", "Units", Align::Right),
                  col(9.4, 1.15, "", "Value", Align::Right)};
     l.lines = {{text("Company"), text("AgentName"), text("Number"), insured, iraText(), units, subValue},
-               {text("ProductType"), blank, clientSsn(), text("Annuitant")}};
+               {text("ProductType"), blank, text("SSN"), text("Annuitant")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = {totalNumber(5, &ProductDatesSums::units, kTwoToSix), totalMoney(6, &ProductDatesSums::subValue)};
@@ -336,7 +333,7 @@ Layout variableLifeDates(const ProductDatesPrint &p)
                  col(9.3, 1.2, "", "Value", Align::Right)};
     l.lines = {{insured, date(DateColumnName(p.options)), text("Company"), text("Number"), money("ModalAmount"),
                 money("CurrentDB"), subValue},
-               {text("Owner"), text("IssueAge"), text("ProductType"), clientSsn(), money("AnnualAmount")}};
+               {text("Owner"), text("IssueAge"), text("ProductType"), text("SSN"), money("AnnualAmount")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = variableLifeTotals(4);
@@ -352,7 +349,7 @@ Layout variableLifeCompany(const ProductDatesPrint &)
                  col(9.3, 1.2, "", "Value", Align::Right)};
     l.lines = {{text("Company"), text("AgentName"), text("Number"), insured, money("ModalAmount"), money("CurrentDB"),
                 subValue},
-               {text("ProductType"), blank, clientSsn(), text("Owner"), money("AnnualAmount")}};
+               {text("ProductType"), blank, text("SSN"), text("Owner"), money("AnnualAmount")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = variableLifeTotals(4);
@@ -460,7 +457,7 @@ Layout variableAnnuityProduction(const ProductDatesPrint &)
     l.lines = {{text("Company"), text("Number"), insured, iraText(),
                 [](const Context &c) { return number(kTwoToSix, c.v.units, Zero::Blank); },
                 [](const Context &c) { return moneyOf(c.v.subValue, Zero::Blank); }},
-               {text("ProductType"), clientSsn(), text("Annuitant")}};
+               {text("ProductType"), text("SSN"), text("Annuitant")}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = {totalNumber(4, &ProductDatesSums::units, kTwoToSix), totalMoney(5, &ProductDatesSums::subValue)};
@@ -475,7 +472,7 @@ Layout variableLifeProduction(const ProductDatesPrint &)
                  col(7.1, 1.2, "C. Death", "Benefit", Align::Right), col(8.4, 1.2, "", "Value", Align::Right)};
     l.lines = {{text("Company"), text("Number"), insured, money("ModalAmount", Zero::Blank), money("CurrentDB", Zero::Blank),
                 [](const Context &c) { return moneyOf(c.v.subValue, Zero::Blank); }},
-               {text("ProductType"), clientSsn(), text("Owner"), money("AnnualAmount", Zero::Blank)}};
+               {text("ProductType"), text("SSN"), text("Owner"), money("AnnualAmount", Zero::Blank)}};
     l.keepTogether = 3;
     l.blankAfterRow = true;
     l.totals = variableLifeTotals(3);
@@ -532,7 +529,7 @@ QList<Column> stopsOf(const Layout &l)
 void printHeadings(report::Report &r, const Layout &l)
 {
     setColumns(r, 0, stopsOf(l), Fit::Uncut);
-    r.setFont(kHeadingFont, kBodySize);
+    r.setFont(kFont, kBodySize);
     r.setBold(true);
     if (l.twoHeadings) {
         for (const LayoutColumn &c : l.columns)
@@ -598,7 +595,7 @@ void printRow(report::Report &r, const Layout &l, const Context &c)
 {
     r.ensureLines(l.keepTogether);
     setColumns(r, 0, stopsOf(l));
-    r.setFont(kHeadingFont, kBodySize);
+    r.setFont(kFont, kBodySize);
     for (const QList<Cell> &line : l.lines) {
         for (const Cell &cell : line)
             r.printTab(cell(c));
@@ -648,14 +645,14 @@ void PrintProductDatesReport(report::Report &r, db::DataSet &rows, db::Database 
     const QString agency = p.agencyName;
     r.setPageHeader([=](report::Report &r) {
         keepFontAndTabs(r, [&] {
-            r.setFont(kHeadingFont, 14);
+            r.setFont(kFont, 14);
             r.setBold(true);
             r.newLine();
             printHeaderLine(r, agency);
             r.newLine();
             r.printCenter(jobTitle, r.pageWidth() / 2);
             r.newLine();
-            r.setFont(kHeadingFont, 12);
+            r.setFont(kFont, 12);
             r.printCenter(choice, r.pageWidth() / 2);
             r.newLine();
             if (!sortOrder.isEmpty()) {
@@ -697,7 +694,7 @@ void PrintProductDatesReport(report::Report &r, db::DataSet &rows, db::Database 
         for (bool more = passing(true); more; more = passing(false))
             printOne(sums);
         repeat.clear();
-        r.setFont(kHeadingFont, kBodySize);
+        r.setFont(kFont, kBodySize);
         r.setBold(true);
         r.setUnderline(true);
         r.newLine();
@@ -712,7 +709,7 @@ void PrintProductDatesReport(report::Report &r, db::DataSet &rows, db::Database 
     while (more) {
         const QString agent = rows.field(groupField).asString();
         repeat.clear();
-        r.setFont(kHeadingFont, 10);
+        r.setFont(kFont, 10);
         setColumns(r, 0, {{0.5, 3, Align::Left}});
         r.newLine();
         r.setBold(true);
@@ -729,7 +726,7 @@ void PrintProductDatesReport(report::Report &r, db::DataSet &rows, db::Database 
             printOne(group);
             more = passing(false);
         } while (more && rows.field(groupField).asString() == agent);
-        r.setFont(kHeadingFont, kBodySize);
+        r.setFont(kFont, kBodySize);
         r.setBold(true);
         r.newLine();
         printTotals(r, l, {agent, totalsLabel(group.rows)}, group);
@@ -737,7 +734,7 @@ void PrintProductDatesReport(report::Report &r, db::DataSet &rows, db::Database 
         r.newLine();
     }
     repeat.clear();
-    r.setFont(kHeadingFont, kBodySize);
+    r.setFont(kFont, kBodySize);
     if (r.linesLeft() < 4)
         r.newPage();
     r.setBold(true);
