@@ -197,7 +197,7 @@ TfrmMain::TfrmMain(AppContext &ctx, QWidget *parent) : QWidget(parent), m_ctx(ct
         updateReportState(row.id);
     updateReportState(ReportId::EmailSetup);
 
-    resize(fontMetrics().averageCharWidth() * 95, fontMetrics().lineSpacing() * 26);
+    resize(sizeHint());
     if (auto *placement = ui::attachPlacement(this, QStringLiteral("ReportCenter")))
         placement->activate();
 }
@@ -213,6 +213,11 @@ TfrmMain::~TfrmMain()
         frmMain = nullptr;
         clearGlobals();
     }
+}
+
+QSize TfrmMain::sizeHint() const
+{
+    return {fontMetrics().averageCharWidth() * 110, fontMetrics().lineSpacing() * 24};
 }
 
 void TfrmMain::createMenus()

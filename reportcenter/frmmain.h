@@ -147,6 +147,10 @@ public:
     static QString lstRptsInfoTip(int position);
     static QString lstComplianceInfoTip(int position);
 
+    // Room for the icons of every standard report (the main window's frame sizes a child window by
+    // its hint).
+    QSize sizeHint() const override;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
