@@ -14,6 +14,7 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "reports/commissionrules.h"
+#include "reports/reportwindowparts.h"
 #include "reports/worktable.h"
 #include "shell/core/appcontext.h"
 
@@ -24,12 +25,6 @@ TfmACommRpt *fmACommRpt = nullptr;
 namespace {
 
 const QString kTitle = QStringLiteral("Annuity Commission Report");
-
-void showFailure(const std::exception &e, QWidget *parent)
-{
-    const auto *dbError = dynamic_cast<const db::Error *>(&e);
-    ui::showError(dbError ? dbError->message() : QString::fromUtf8(e.what()), parent);
-}
 
 } // namespace
 

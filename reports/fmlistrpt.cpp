@@ -33,6 +33,7 @@
 #include "reports/clientlistprint.h"
 #include "reports/masstransfer.h"
 #include "reports/reportconventions.h"
+#include "reports/reportwindowparts.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/printersetup.h"
 
@@ -42,51 +43,10 @@ namespace {
 
 const QString kSection = QStringLiteral("ClientListReportWindow");
 
-void showFailure(const std::exception &e, QWidget *parent)
-{
-    const auto *dbError = dynamic_cast<const db::Error *>(&e);
-    ui::showError(dbError ? dbError->message() : QString::fromUtf8(e.what()), parent);
-}
-
 // Labels print in the colour the label setup keeps as a Windows colour value: 0x00BBGGRR.
 QColor labelColour(int value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-std::optional<int> wholeNumber(const QLineEdit *edit)
-{
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
-}
-
-QLineEdit *tagEdit(QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setMaxLength(40);
-    // Tags are kept in capitals; what is typed is shown as it will be compared.
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
-    return edit;
-}
-
-QLineEdit *ageEdit(QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-    edit->setMaximumWidth(edit->fontMetrics().averageCharWidth() * 7);
-    return edit;
-}
-
-QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    return label;
 }
 
 // Marks the window busy for the life of a command; false when it already was.

@@ -27,6 +27,7 @@
 #include "platform/ui/waitcursor.h"
 #include "reports/masstransfer.h"
 #include "reports/reportconventions.h"
+#include "reports/reportwindowparts.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/printersetup.h"
 
@@ -39,54 +40,12 @@ const QString kNoneFound = QStringLiteral("No Records Found");
 const QString kFromThru = QStringLiteral("From/Thru");
 const QDate kZeroDate(1899, 12, 30);
 
-void showFailure(const std::exception &e, QWidget *parent)
-{
-    const auto *dbError = dynamic_cast<const db::Error *>(&e);
-    ui::showError(dbError ? dbError->message() : QString::fromUtf8(e.what()), parent);
-}
-
-QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QListWidget *pickList(QWidget *parent, const QString &hint)
 {
     auto *list = new QListWidget(parent);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setToolTip(hint);
     return list;
-}
-
-QLineEdit *tagEdit(QWidget *parent)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setMaxLength(40);
-    // Tags are kept in capitals; what is typed is shown as it will be compared.
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const int at = edit->cursorPosition();
-        edit->setText(text.toUpper());
-        edit->setCursorPosition(at);
-    });
-    return edit;
-}
-
-QLineEdit *ageEdit(QWidget *parent, const QString &hint)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), edit));
-    edit->setMaximumWidth(edit->fontMetrics().averageCharWidth() * 7);
-    edit->setToolTip(hint);
-    return edit;
-}
-
-std::optional<int> wholeNumber(const QLineEdit *edit)
-{
-    bool ok = false;
-    const int value = edit->text().trimmed().toInt(&ok);
-    return ok ? std::optional<int>(value) : std::nullopt;
 }
 
 QStringList selectedTexts(const QListWidget *list)

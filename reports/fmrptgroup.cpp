@@ -14,6 +14,7 @@
 #include "platform/ui/footbuttons.h"
 #include "platform/ui/messages.h"
 #include "reports/reportconventions.h"
+#include "reports/reportwindowparts.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/utils.h"
 
@@ -88,12 +89,6 @@ using namespace reports;
 using report::Align;
 
 namespace {
-
-void showFailure(const std::exception &e, QWidget *parent)
-{
-    const auto *dbError = dynamic_cast<const db::Error *>(&e);
-    ui::showError(dbError ? dbError->message() : QString::fromUtf8(e.what()), parent);
-}
 
 struct GroupColumn
 {
