@@ -16,7 +16,9 @@
 
 #include "platform/db/query.h"
 #include "platform/os/clock.h"
+#include "platform/report/previewwindow.h"
 #include "platform/report/report.h"
+#include "platform/report/setupdialog.h"
 #include "platform/report/status.h"
 #include "reportcenter/frmreportinfo.h"
 #include "reportcenter/reportcenterglobals.h"
@@ -298,6 +300,43 @@ TEST(StatementPrintRun, CancelInTheStatusWindowStopsTheReportAndNothingIsPrinted
     EXPECT_EQ(messages.count(), 0);
     EXPECT_EQ(w.proGauge->value(), 0);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST(StatementPrintRun, PrintPreviewAsksTheReportSetupAndShowsThePagesInThePreview)
+{
+    Fixture f;
+    TestStatement w(f.ctx);
+    w.ReportOutput.showSetupDialog = true;
+    w.ReportOutput.destination = report::Destination::Preview;
+    Fixture::select(w, {7});
+
+    // The setup cancelled: nothing is printed.
+    QString setupTitle;
+    testsupport::whenModal<report::SetupDialog>([&](report::SetupDialog *d) {
+        setupTitle = d->windowTitle();
+        d->reject();
+    });
+    w.cmdPrint->click();
+    EXPECT_EQ(setupTitle, "Report Setup");
+    EXPECT_EQ(printed(w).pageCount(), 0);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    QString previewTitle;
+    int previewPages = 0;
+    testsupport::whenModal<report::SetupDialog>([&](report::SetupDialog *d) {
+        d->previewButton()->setChecked(true);
+        d->accept();
+        testsupport::whenModal<report::PreviewWindow>([&](report::PreviewWindow *preview) {
+            previewTitle = preview->windowTitle();
+            previewPages = preview->pageCount();
+            preview->close();
+        });
+    });
+    w.cmdPrint->click();
+    EXPECT_EQ(previewTitle, "Report Preview");
+    EXPECT_EQ(previewPages, 1);
+    ASSERT_EQ(printed(w).pageCount(), 1);
+    EXPECT_TRUE(printed(w).pages.first().contains("Mary Q. Lane"));
 }
 
 TEST(StatementGrid, QuickSearchByNameAnyCaseAndByANumberUnderSixDigits)
