@@ -219,6 +219,32 @@ TEST(StatementFurniture, HeaderBrokerBlockAndDisclaimerWithTheDateAtTheFoot)
     EXPECT_DOUBLE_EQ(lowestText(page), date->baseline() + date->descent);
 }
 
+TEST(StatementFurniture, ADisclaimerThatNoLongerFitsUnderTheBodyOpensTheNextPage)
+{
+    // A body that ran down to its last line without testing for a break.
+    for (bool atFoot : {true, false}) {
+        SCOPED_TRACE(atFoot ? "at the foot" : "before a break");
+        report::PrintOptions o;
+        o.destination = report::Destination::Memory;
+        o.showStatus = false;
+        report::PrintJob job(o);
+        job.run([&](report::Report &r) {
+            r.setFont("Arial", 10);
+            while (r.linesLeft() > 1) {
+                r.printLeft(QStringLiteral("Row"), 0.5);
+                r.newLine();
+            }
+            printDisclaimer(r, StatementLayout{}, {QStringLiteral("One"), QStringLiteral("Two")}, QDate(2026, 12, 31), atFoot);
+        });
+        const report::Document &doc = job.document();
+        ASSERT_EQ(doc.pageCount(), 2);
+        EXPECT_FALSE(doc.pages.at(0).contains("One"));
+        EXPECT_EQ(doc.pages.at(1).lines(), (QStringList{"One", "Two", "12/31/2026"}));
+        for (const report::Page &page : doc.pages)
+            EXPECT_LE(lowestText(page), 10.5 + 1e-6);
+    }
+}
+
 TEST(StatementFurniture, EmptyBrokerTableAndUnknownAgentLeaveTheirColumnsEmpty)
 {
     Fixture f;
