@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/db/query.h"
 #include "platform/report/picture.h"
 
 namespace reportcenter::performance {
@@ -61,6 +62,20 @@ std::optional<Currency> navOn(const std::vector<PriceRow> &prices, const StockRo
         if (r.CUSIP == h.CUSIP && r.FundCode == h.FundCode && r.PriceDate == date)
             return r.Nav;
     return std::nullopt;
+}
+
+std::optional<Currency> currencyOrNone(const db::Field &f)
+{
+    if (f.isNull())
+        return std::nullopt;
+    return f.asCurrency();
+}
+
+std::optional<QString> textOrNone(const db::Field &f)
+{
+    if (f.isNull())
+        return std::nullopt;
+    return f.asString();
 }
 
 } // namespace
@@ -269,6 +284,94 @@ std::optional<Percent> PortfolioReturn(const Totals &grand)
     if (r && r->isZero())
         return std::nullopt;
     return r;
+}
+
+std::vector<StockRow> ReadStocks(db::Database &clientData, int clientId, int dependentId)
+{
+    db::Query q(clientData, QStringLiteral("SELECT ClientID, DependentID, SequenceNo, ProductType, TxDate, IClass, Number, "
+                                           "CUSIP, FundCode, IsVyk, CurrentValue FROM STOCK "
+                                           "WHERE ClientID = :C AND DependentID = :D ORDER BY IClass"));
+    q.setParam(QStringLiteral("C"), clientId);
+    q.setParam(QStringLiteral("D"), dependentId);
+    std::vector<StockRow> rows;
+    q.forEachRow([&] {
+        StockRow s;
+        s.ClientID = q.field(QStringLiteral("ClientID")).asInteger();
+        s.DependentID = q.field(QStringLiteral("DependentID")).asInteger();
+        s.SequenceNo = q.field(QStringLiteral("SequenceNo")).asInteger();
+        s.ProductType = q.field(QStringLiteral("ProductType")).asString();
+        s.TxDate = q.field(QStringLiteral("TxDate")).asDate();
+        s.IClass = q.field(QStringLiteral("IClass")).asString();
+        s.Number = q.field(QStringLiteral("Number")).asString();
+        s.CUSIP = q.field(QStringLiteral("CUSIP")).asString();
+        s.FundCode = q.field(QStringLiteral("FundCode")).asString();
+        s.IsVyk = q.field(QStringLiteral("IsVyk")).asBoolean();
+        s.CurrentValue = q.field(QStringLiteral("CurrentValue")).asCurrency();
+        rows.push_back(s);
+    });
+    return rows;
+}
+
+std::vector<BalanceRow> ReadBalanceHistory(db::Database &clientData, const Period &p)
+{
+    db::Query q(clientData, QStringLiteral("SELECT Number, CUSIP, FundCode, YearNo, MonthNo, DayNo, Balance FROM PRBALHST "
+                                           "WHERE FileType = 3 AND YearNo >= :Y1 AND YearNo <= :Y2 "
+                                           "ORDER BY YearNo, MonthNo, DayNo"));
+    q.setParam(QStringLiteral("Y1"), p.start.year());
+    q.setParam(QStringLiteral("Y2"), p.end.year());
+    std::vector<BalanceRow> rows;
+    q.forEachRow([&] {
+        const QDate date(q.field(QStringLiteral("YearNo")).asInteger(), q.field(QStringLiteral("MonthNo")).asInteger(),
+                         q.field(QStringLiteral("DayNo")).asInteger());
+        if (!date.isValid())
+            return;
+        rows.push_back(BalanceRow{q.field(QStringLiteral("Number")).asString(), q.field(QStringLiteral("CUSIP")).asString(),
+                                  q.field(QStringLiteral("FundCode")).asString(), date,
+                                  currencyOrNone(q.field(QStringLiteral("Balance")))});
+    });
+    return rows;
+}
+
+std::vector<DepositRow> ReadDeposits(db::Database &clientData, const StockRow &holding)
+{
+    db::Query q(clientData, QStringLiteral("SELECT TxType, DepositDate, Shares, InitialSharePrice, DividendAmt, DividendCGAmt, "
+                                           "CostBasis, InitialContribution, DTypeCode FROM SDEPOSIT "
+                                           "WHERE ClientID = :C AND DependentID = :D AND SequenceNo = :S"));
+    q.setParam(QStringLiteral("C"), holding.ClientID);
+    q.setParam(QStringLiteral("D"), holding.DependentID);
+    q.setParam(QStringLiteral("S"), holding.SequenceNo);
+    std::vector<DepositRow> rows;
+    q.forEachRow([&] {
+        DepositRow d;
+        d.TxType = textOrNone(q.field(QStringLiteral("TxType")));
+        if (!q.field(QStringLiteral("DepositDate")).isNull())
+            d.DepositDate = q.field(QStringLiteral("DepositDate")).asDate();
+        d.Shares = currencyOrNone(q.field(QStringLiteral("Shares")));
+        d.InitialSharePrice = currencyOrNone(q.field(QStringLiteral("InitialSharePrice")));
+        d.DividendAmt = currencyOrNone(q.field(QStringLiteral("DividendAmt")));
+        d.DividendCGAmt = currencyOrNone(q.field(QStringLiteral("DividendCGAmt")));
+        d.CostBasis = currencyOrNone(q.field(QStringLiteral("CostBasis")));
+        d.InitialContribution = currencyOrNone(q.field(QStringLiteral("InitialContribution")));
+        d.DTypeCode = textOrNone(q.field(QStringLiteral("DTypeCode")));
+        rows.push_back(d);
+    });
+    return rows;
+}
+
+std::vector<PriceRow> ReadPrices(db::Database &clientData, const StockRow &holding, const Period &p)
+{
+    db::Query q(clientData, QStringLiteral("SELECT PriceDate, Nav FROM VYKSPHST WHERE CUSIP = :Cusip AND FundCode = :Fund "
+                                           "AND (PriceDate = :D1 OR PriceDate = :D2)"));
+    q.setParam(QStringLiteral("Cusip"), holding.CUSIP);
+    q.setParam(QStringLiteral("Fund"), holding.FundCode);
+    q.setParam(QStringLiteral("D1"), p.start);
+    q.setParam(QStringLiteral("D2"), p.end);
+    std::vector<PriceRow> rows;
+    q.forEachRow([&] {
+        rows.push_back(PriceRow{holding.CUSIP, holding.FundCode, q.field(QStringLiteral("PriceDate")).asDate(),
+                                currencyOrNone(q.field(QStringLiteral("Nav")))});
+    });
+    return rows;
 }
 
 QString MoneyText(Currency value) { return report::formatCurrency(QString::fromLatin1(MoneyPattern), value); }

@@ -19,6 +19,10 @@
 
 #include "platform/db/currency.h"
 
+namespace db {
+class Database;
+}
+
 namespace reportcenter::performance {
 
 // The evaluation period, both days included.
@@ -49,6 +53,11 @@ struct Percent
 // A stock row of the person (STOCK).
 struct StockRow
 {
+    int ClientID = 0;
+    int DependentID = 0;
+    int SequenceNo = 0;
+    QString ProductType;
+    QDate TxDate;
     QString IClass;
     QString Number;
     QString CUSIP;
@@ -165,6 +174,19 @@ struct Totals
 db::Currency PortfolioGain(const Totals &grand);
 // Empty when the beginning total is 0, when the return is exactly 0 or when its divisor is 0.
 std::optional<Percent> PortfolioReturn(const Totals &grand);
+
+// --- reading the rows -----------------------------------------------------------------------------
+
+// The person's STOCK rows ordered by class.
+std::vector<StockRow> ReadStocks(db::Database &clientData, int clientId, int dependentId);
+// The stock balance history of every year the period touches, in ascending date order. It is read
+// into memory rather than into a shared work table, so two agents printing at once never see each
+// other's copy.
+std::vector<BalanceRow> ReadBalanceHistory(db::Database &clientData, const Period &p);
+// The deposit rows of one holding.
+std::vector<DepositRow> ReadDeposits(db::Database &clientData, const StockRow &holding);
+// The fund's prices on the first and the last day of the period (the only days the price method uses).
+std::vector<PriceRow> ReadPrices(db::Database &clientData, const StockRow &holding, const Period &p);
 
 // --- texts ----------------------------------------------------------------------------------------
 

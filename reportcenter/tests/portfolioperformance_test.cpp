@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "reportcenter/portfolioperformance.h"
+#include "reportcenter/tests/rctesting.h"
 
 using namespace reportcenter::performance;
 using db::Currency;
@@ -416,4 +417,69 @@ TEST(PortfolioTexts, PatternsOfTheStatement)
     EXPECT_EQ(BalanceText(std::nullopt), QStringLiteral("N/A"));
     EXPECT_EQ(PurchaseDateText(QDate(2024, 3, 5)), QStringLiteral("3/5/2024"));
     EXPECT_EQ(PurchaseDateText(QDate()), QStringLiteral("none"));
+}
+
+TEST(PortfolioRows, AStatementLineFromARealClientDataFile)
+{
+    rctest::Databases dbs;
+    auto add = [&](const char *table, const QVariantMap &v) { dbs.addRow(dbs.ctx.dbPELK, QString::fromLatin1(table), v); };
+    const QVariant null;
+    add("STOCK", {{"ClientID", 7}, {"DependentID", 0}, {"SequenceNo", 2}, {"IClass", "Value"}, {"Number", "A1"},
+                  {"CUSIP", "123456789"}, {"FundCode", "F1"}, {"IsVyk", true}, {"ProductType", "Fund A"},
+                  {"TxDate", QDate(2020, 2, 3)}, {"CurrentValue", QVariant::fromValue(money("750"))}});
+    add("STOCK", {{"ClientID", 7}, {"DependentID", 0}, {"SequenceNo", 3}, {"IClass", "Growth"}, {"Number", "B2"},
+                  {"CurrentValue", QVariant::fromValue(money("250"))}});
+    add("STOCK", {{"ClientID", 7}, {"DependentID", 1}, {"SequenceNo", 1}, {"IClass", "Other person"}});
+    auto history = [&](int fileType, int y, int m, int d, QVariant balance) {
+        add("PRBALHST", {{"FileType", fileType}, {"Number", "A1"}, {"CUSIP", "123456789"}, {"FundCode", "F1"},
+                         {"YearNo", y}, {"MonthNo", m}, {"DayNo", d}, {"Balance", balance}});
+    };
+    history(3, 2023, 12, 31, QVariant::fromValue(money("1")));   // the year before
+    history(3, 2024, 12, 31, QVariant::fromValue(money("1300")));
+    history(3, 2024, 1, 1, QVariant::fromValue(money("1000")));
+    history(3, 2024, 2, 30, QVariant::fromValue(money("5")));    // no such day
+    history(2, 2024, 6, 1, QVariant::fromValue(money("9")));     // another kind of product
+    history(3, 2025, 1, 1, QVariant::fromValue(money("9")));     // the year after
+    auto deposit = [&](int seq, QDate date, QVariant type, double shares, double price, QVariant dividend) {
+        static int id = 0;
+        add("SDEPOSIT", {{"ClientID", 7}, {"DependentID", 0}, {"SequenceNo", seq}, {"UniqueID", ++id},
+                         {"DepositDate", date}, {"TxType", type}, {"Shares", shares}, {"InitialSharePrice", price},
+                         {"DividendAmt", dividend}, {"CostBasis", QVariant::fromValue(money("100"))}});
+    };
+    deposit(2, Mid, "100", 12.5, 16.0, null);      // 200
+    deposit(2, Mid.addDays(1), null, 1, 5, null); // no type: no contribution
+    deposit(2, Mid.addDays(2), "100", 2, 5, 0.0); // a distribution, though of 0
+    deposit(3, Mid, "100", 1000, 1, null);        // another holding
+    add("VYKSPHST", {{"CUSIP", "123456789"}, {"FundCode", "F1"}, {"PriceDate", First}, {"Nav", 10.0}});
+    add("VYKSPHST", {{"CUSIP", "123456789"}, {"FundCode", "F1"}, {"PriceDate", Last}, {"Nav", 10.8}});
+    add("VYKSPHST", {{"CUSIP", "123456789"}, {"FundCode", "F1"}, {"PriceDate", Mid}, {"Nav", 99.0}});
+
+    const std::vector<StockRow> stocks = ReadStocks(dbs.ctx.dbPELK, 7, 0);
+    ASSERT_EQ(stocks.size(), 2u);
+    EXPECT_EQ(stocks[0].IClass, QStringLiteral("Growth"));
+    const StockRow &a = stocks[1];
+    EXPECT_EQ(a.SequenceNo, 2);
+    EXPECT_TRUE(a.IsVyk);
+    EXPECT_EQ(PurchaseDateText(a.TxDate), QStringLiteral("2/3/2020"));
+
+    const std::vector<BalanceRow> balances = ReadBalanceHistory(dbs.ctx.dbPELK, Year2024);
+    ASSERT_EQ(balances.size(), 2u);
+    EXPECT_EQ(balances[0].balDate, First);
+    const std::vector<DepositRow> deposits = ReadDeposits(dbs.ctx.dbPELK, a);
+    ASSERT_EQ(deposits.size(), 3u);
+    EXPECT_EQ(GetCostBasis(deposits), money("300"));
+    const std::vector<PriceRow> prices = ReadPrices(dbs.ctx.dbPELK, a, Year2024);
+
+    const PersonFunds funds = CalcTotalFunds(QStringLiteral("Doe"), stocks);
+    for (PercentMode mode : {PercentMode::AutoSelect, PercentMode::UseBalanceHistory}) {
+        const HoldingFigures f = HoldingLine({a, deposits, balances, prices}, funds.TotalFunds, Year2024, mode);
+        EXPECT_EQ(AllocationText(f.allocation), QStringLiteral("75%"));
+        EXPECT_EQ(MoneyText(f.contributions), QStringLiteral("$200.00"));
+        EXPECT_EQ(BalanceText(f.beginning), QStringLiteral("$1,000.00"));
+        EXPECT_EQ(BalanceText(f.ending), QStringLiteral("$1,300.00"));
+        EXPECT_EQ(MoneyText(f.gain), QStringLiteral("$100.00"));
+        // The price method uses the prices of the two days only; the balance method 100 / 1200.
+        EXPECT_EQ(PercentChangeText(f.percentChange),
+                  mode == PercentMode::AutoSelect ? QStringLiteral("8.0000%") : QStringLiteral("8.3333%"));
+    }
 }
