@@ -109,6 +109,12 @@ void paintPage(QPainter &painter, const Page &page, double dpiX, double dpiY, bo
                 painter.translate(target.topLeft());
                 painter.scale(target.width() / source.width(), target.height() / source.height());
                 painter.translate(-source.topLeft());
+                // A picture plays itself back enlarged by the device's resolution over the one it
+                // was recorded at; the page has placed it in inches already, so that enlargement
+                // is taken back out (else a chart printed at 600 dpi runs far off the page).
+                if (const QPaintDevice *device = painter.device(); device && device->logicalDpiX() > 0 && device->logicalDpiY() > 0)
+                    painter.scale(double(pic->picture.logicalDpiX()) / device->logicalDpiX(),
+                                  double(pic->picture.logicalDpiY()) / device->logicalDpiY());
                 painter.drawPicture(QPointF(0, 0), pic->picture);
             }
         }
