@@ -408,8 +408,8 @@ SmtpResult SmtpSender::send(const SmtpAccount &account, const MailMessage &messa
     const bool login = !account.user.empty();
     // Without a login STARTTLS is still taken whenever offered; with one, a server that offers no
     // protection is refused unless the account allows a plain login.
-    curl_easy_setopt(curl, CURLOPT_USE_SSL,
-                     long(login && !account.allowPlainLogin ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    const bool mustProtect = account.requireTls || (login && !account.allowPlainLogin);
+    curl_easy_setopt(curl, CURLOPT_USE_SSL, long(mustProtect ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     if (login) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, account.user.c_str());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, account.password.c_str());
@@ -437,7 +437,9 @@ SmtpResult SmtpSender::send(const SmtpAccount &account, const MailMessage &messa
     result.clientError = int(code);
     result.lastStatus = conversation.lastStatus;
     result.protectedConnection = implicitTls || conversation.startTlsAccepted;
-    if (code == CURLE_USE_SSL_FAILED)
+    if (code == CURLE_USE_SSL_FAILED && account.requireTls)
+        result.message = "The server offers no protected connection, so the message was not sent.";
+    else if (code == CURLE_USE_SSL_FAILED)
         result.message = "The server offers no protected connection, so the login was not sent.";
     else if (code != CURLE_OK)
         result.message = std::string(curl_easy_strerror(code)) + (errorText[0] ? std::string(": ") + errorText : std::string());

@@ -6,7 +6,8 @@
 // whenever the server offers it. The server's certificate and name are
 // verified as for HTTPS (see curlsupport.h). A login is never sent over a connection that is not
 // protected, unless the account explicitly allows it; an account without a user name sends no
-// AUTH at all, whatever password it holds.
+// AUTH at all, whatever password it holds. A message that must stay protected (it carries tax
+// ids) is refused by a server that offers no protection, before anything of it is sent.
 
 #include <cstdint>
 #include <ctime>
@@ -24,6 +25,7 @@ struct SmtpAccount
     std::string user;          // empty: no login
     std::string password;
     bool allowPlainLogin = false; // a login may cross an unprotected connection
+    bool requireTls = false;   // the message itself never crosses an unprotected connection
     long connectTimeoutMs = 1000;
     long timeoutSeconds = 30;  // a server that stops answering
 };

@@ -183,6 +183,32 @@ TEST_F(SmtpSend, LoginIsNeverSentUnprotectedUnlessAllowed)
     }
 }
 
+TEST_F(SmtpSend, AMessageThatMustStayProtectedIsNeverSentUnprotectedEvenWithoutALogin)
+{
+    {
+        SmtpPeer peer(dir.file("plain"), certificates, {SmtpPeer::Tls::None, false});
+        ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+        net::SmtpAccount a = account(peer, false);
+        a.requireTls = true;
+        const net::SmtpResult r = send(a, message());
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("so the message was not sent"), std::string::npos) << r.message;
+        EXPECT_FALSE(peer.received("MAIL"));
+        EXPECT_TRUE(peer.messages().isEmpty());
+    }
+    {
+        SmtpPeer peer(dir.file("starttls"), certificates);
+        ASSERT_TRUE(peer.start()) << peer.error().toStdString();
+        net::SmtpAccount a = account(peer, false);
+        a.requireTls = true;
+        const net::SmtpResult r = send(a, message());
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(r.protectedConnection);
+        ASSERT_EQ(peer.messages().size(), 1);
+        EXPECT_TRUE(peer.messages()[0].overTls);
+    }
+}
+
 TEST_F(SmtpSend, AnSmtpsAccountSpeaksTlsFromTheFirstByte)
 {
     SmtpPeer peer(dir.file("peer"), certificates, {SmtpPeer::Tls::Implicit, false});
