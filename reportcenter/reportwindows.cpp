@@ -4,11 +4,22 @@
 
 #include "reportcenter/frmmain.h"
 
+#include "reportcenter/frmemailsettings.h"
+#include "reportcenter/reportcenterglobals.h"
+#include "reportcenter/reportmail.h"
+#include "shell/core/appcontext.h"
+
 namespace reportcenter {
 
 ReportOpener builtReportOpener(ReportId id)
 {
     switch (id) {
+    case ReportId::EmailSetup:
+        return [](TfrmMain &rc) -> QWidget * {
+            TfrmEmailSettings dialog(EmailIniPath(ReportProgramDir), rc.context().UserIni.get(), &rc);
+            dialog.exec();
+            return nullptr;
+        };
     default:
         return {};
     }

@@ -19,8 +19,10 @@
 
 #include "platform/config/inifile.h"
 #include "reportcenter/frmemail.h"
+#include "reportcenter/frmmain.h"
 #include "reportcenter/frmemailsettings.h"
 #include "reportcenter/reportmail.h"
+#include "shell/core/appcontext.h"
 #include "shell/core/storedpassword.h"
 #include "testsupport/fundservice/sockets.h"
 #include "testsupport/fundservice/testcertificates.h"
@@ -183,6 +185,26 @@ TEST_F(ReportMail, TheSettingsDialogKeepsPortAndPermissionOnlyWhenChosenAndThePa
         s.reject();
     }
     EXPECT_EQ(ReadEmailSettings(iniPath()).HostName, "smtp.agency.test");
+}
+
+TEST_F(ReportMail, TheReportCentersEmailSetupItemOpensTheSettingsOfItsProgramFolder)
+{
+    AppContext ctx(programDir);
+    ctx.UserIni = std::make_unique<config::IniFile>(dir.file(QStringLiteral("PELKW.INI")));
+    ctx.UserIni->writeString(QStringLiteral("Directories"), QStringLiteral("Private"), privateDir);
+    TfrmMain rc(ctx);
+    ASSERT_TRUE(rc.EmailSetup1->isEnabled());
+    testsupport::whenModal<TfrmEmailSettings>([](TfrmEmailSettings *s) {
+        s->txtSMTP->setText(QStringLiteral("smtp.agency.test"));
+        s->txtPassword->setText(QStringLiteral("pw"));
+        emit s->txtPassword->textEdited(s->txtPassword->text());
+        s->cmdOK->click();
+    });
+    rc.EmailSetup1->trigger();
+    EXPECT_EQ(ReadEmailSettings(iniPath()).HostName, "smtp.agency.test");
+    EXPECT_EQ(ReadEmailPassword(ctx.UserIni.get()), "pw");
+    // A modal dialog: the item stays enabled for the next use.
+    EXPECT_TRUE(rc.EmailSetup1->isEnabled());
 }
 
 TEST_F(ReportMail, SettingsThatCannotBeWrittenSaySoAndTheDialogStaysOpen)
