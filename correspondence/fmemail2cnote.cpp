@@ -15,7 +15,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QProgressBar>
@@ -33,6 +32,7 @@
 #include "correspondence/fmemailsendprogress.h"
 #include "correspondence/fmselectemail.h"
 #include "platform/config/inifile.h"
+#include "platform/net/mailfile.h"
 #include "platform/net/smtp.h"
 #include "platform/os/paths.h"
 #include "platform/ui/formstorage.h"
@@ -551,19 +551,9 @@ bool TfmEmail2Cnote::send(QString *error)
         *error = QStringLiteral("The reply address \"%1\" of the e-mail settings is not valid.").arg(setting("ReplyTo"));
         return false;
     }
-    const QMimeDatabase types;
-    for (const QString &path : Lines(EditAttach)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(path, file.errorString());
+    for (const QString &path : Lines(EditAttach))
+        if (!net::attachFile(message, path, error))
             return false;
-        }
-        net::MailAttachment attachment;
-        attachment.fileName = QFileInfo(path).fileName().toStdString();
-        attachment.contentType = types.mimeTypeForFile(path).name().toStdString();
-        attachment.data = file.readAll().toStdString();
-        message.attachments.push_back(std::move(attachment));
-    }
 
     log(QStringLiteral("Connecting to SMTP server..."));
     net::SmtpSender sender;

@@ -9,7 +9,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMimeDatabase>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,8 +17,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/net/mailfile.h"
 #include "platform/net/smtp.h"
-#include "platform/os/privatefiles.h"
 #include "platform/report/sinks.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
@@ -180,19 +179,9 @@ bool TfrmEmail::send(QString *error)
     message.subject = txtSubject->text().toStdString();
     message.text = memEmail->toPlainText().toStdString();
     message.html = messageHtml(memEmail->toPlainText()).toStdString();
-    const QMimeDatabase types;
-    for (const QString &path : m_attachments) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("The attachment \"%1\" cannot be read: %2").arg(os::nameForMessage(path), file.errorString());
+    for (const QString &path : m_attachments)
+        if (!net::attachFile(message, path, error))
             return false;
-        }
-        net::MailAttachment attachment;
-        attachment.fileName = QFileInfo(path).fileName().toStdString();
-        attachment.contentType = types.mimeTypeForFile(path).name().toStdString();
-        attachment.data = file.readAll().toStdString();
-        message.attachments.push_back(std::move(attachment));
-    }
 
     net::SmtpSender sender;
     sender.setProgress([this](std::int64_t sentBytes, std::int64_t total) {

@@ -18,15 +18,11 @@
 #include "funddata/tests/vykfixture.h"
 #include "testsupport/funddata/funddatabuilder.h"
 #include "shell/schema/catalogue.h"
+#include "testsupport/support/screenshot.h"
 
 namespace {
 
-void shoot(QWidget &w, const QString &name)
-{
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab().save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using testsupport::shoot;
 
 class ImportScreens : public vyktest::VykFixture
 {

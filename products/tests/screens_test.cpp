@@ -15,15 +15,11 @@
 #include "products/fmpolicyupdateedit.h"
 #include "products/tests/productdata.h"
 #include "testsupport/support/modal.h"
+#include "testsupport/support/screenshot.h"
 
 namespace {
 
-void shoot(QWidget &w, const QString &name)
-{
-    w.show();
-    QApplication::processEvents();
-    w.grab().save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using testsupport::shoot;
 
 class ProductScreens : public ::testing::Test
 {

@@ -23,6 +23,7 @@
 #include "reportcenter/frmgraphopts.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
+#include "testsupport/support/screenshot.h"
 
 using namespace reportcenter;
 using testsupport::ScriptedMessages;
@@ -45,14 +46,7 @@ TGraphOptions storedRecord()
     return o;
 }
 
-void shoot(QWidget &w, const QString &name)
-{
-    if (qEnvironmentVariable("PELK_SHOTS").isEmpty())
-        return;
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab().save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using testsupport::shoot;
 
 } // namespace
 

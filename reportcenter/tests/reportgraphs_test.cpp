@@ -15,6 +15,7 @@
 
 #include "platform/report/printjob.h"
 #include "reportcenter/reportgraphs.h"
+#include "testsupport/support/screenshot.h"
 #include "testsupport/support/tempdir.h"
 
 using namespace reportcenter;
@@ -334,6 +335,6 @@ TEST(AllocationGraphPrint, ThePrintedGraphNamesItsClassesAndLeavesOutTheEmptyOne
     EXPECT_TRUE(text.contains(QStringLiteral("Growth(75.00%)"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("Other Assets (25.00%)"))) << text.toStdString();
     EXPECT_FALSE(text.contains(QStringLiteral("Money Market"))) << text.toStdString();
-    if (!qEnvironmentVariable("PELK_SHOTS").isEmpty())
+    if (testsupport::shotsWanted())
         pdf.render(0, QSize(850, 1100)).save(qEnvironmentVariable("PELK_SHOTS") + QStringLiteral("/graph-page.png"));
 }

@@ -30,6 +30,7 @@
 #include "testsupport/support/filemode.h"
 #include "testsupport/support/modal.h"
 #include "testsupport/support/scriptedmessages.h"
+#include "testsupport/support/screenshot.h"
 #include "testsupport/support/tempdir.h"
 
 using namespace reportcenter;
@@ -37,14 +38,7 @@ using testsupport::SmtpPeer;
 
 namespace {
 
-void shoot(QWidget &w, const QString &name)
-{
-    if (qEnvironmentVariable("PELK_SHOTS").isEmpty())
-        return;
-    w.show();
-    QCoreApplication::processEvents();
-    w.grab().save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
+using testsupport::shoot;
 
 class ReportMail : public ::testing::Test
 {
