@@ -85,7 +85,8 @@ public:
     TfrmGraphCreate(const TfrmGraphCreate &) = delete;
     TfrmGraphCreate &operator=(const TfrmGraphCreate &) = delete;
 
-    // Hands the chart to a view, which then owns it; this object keeps using it.
+    // Hands the chart to a view, which then owns it; this object keeps using it, so the view must
+    // outlive it.
     QChart *releaseChart();
 
     QChart *chart = nullptr;
