@@ -232,16 +232,19 @@ void TfrmGraphOpts::applyPreview()
     ApplyGraphOptions(Preview, m_shown);
 }
 
+int TfrmGraphOpts::checkedChartType(int otherwise) const
+{
+    const std::pair<QRadioButton *, int> buttons[] = {
+        {chkPieChart, PieChart}, {chkLineChart, LineChart}, {chkBarChart, BarChart}, {chkHBarChart, HorizontalBarChart}};
+    for (const auto &[button, type] : buttons)
+        if (button->isChecked())
+            return type;
+    return otherwise;
+}
+
 void TfrmGraphOpts::chartTypeClicked()
 {
-    if (chkPieChart->isChecked())
-        m_shown.ChartType = PieChart;
-    else if (chkLineChart->isChecked())
-        m_shown.ChartType = LineChart;
-    else if (chkBarChart->isChecked())
-        m_shown.ChartType = BarChart;
-    else if (chkHBarChart->isChecked())
-        m_shown.ChartType = HorizontalBarChart;
+    m_shown.ChartType = checkedChartType(m_shown.ChartType);
     applyPreview();
 }
 
@@ -332,14 +335,7 @@ void TfrmGraphOpts::LoadOptions(const TGraphOptions &options)
 TGraphOptions TfrmGraphOpts::StoreOptions() const
 {
     TGraphOptions o = m_shown;
-    if (chkPieChart->isChecked())
-        o.ChartType = PieChart;
-    else if (chkLineChart->isChecked())
-        o.ChartType = LineChart;
-    else if (chkBarChart->isChecked())
-        o.ChartType = BarChart;
-    else if (chkHBarChart->isChecked())
-        o.ChartType = HorizontalBarChart;
+    o.ChartType = checkedChartType(m_shown.ChartType);
     o.Perspective = scrollPerspective->value();
     o.Elevation = scrollElevation->value();
     o.Tilt = scrollTilt->value();

@@ -75,6 +75,8 @@ private:
     QWidget *build3DPage();
     QWidget *buildFillPage();
     void applyPreview();
+    // The chart type of the checked radio button; `otherwise` when none is checked.
+    int checkedChartType(int otherwise) const;
     void chartTypeClicked();
     void pageChanging(int index);
     void fillColorClick();
