@@ -115,49 +115,6 @@ TEST(BlotterTexts, BrokerCityLineAndPhone)
     EXPECT_EQ(brokerPhone(b), "555-0101");
 }
 
-// Ann and Bob are clients of Rep A; a second person is also named "Lee Ann"; Zed belongs to Rep B.
-// Client 4 is named like markup.
-struct Book : BlotterData
-{
-    Book()
-    {
-        agent(QStringLiteral("Rep A"), QStringLiteral("A-7"));
-        agent(QStringLiteral("Rep B"));
-        lookups({QStringLiteral("Growth"), QStringLiteral("Income"), QStringLiteral("Bond")},
-                {QStringLiteral("Fundco"), QStringLiteral("Lifeco")});
-        person(1, 0, QStringLiteral("Lee Ann"), QStringLiteral("111-22-3333"), QStringLiteral("Rep A"));
-        person(1, 1, QStringLiteral("Lee Bob"), QStringLiteral("444-55-6666"), QStringLiteral("Rep A"));
-        person(2, 0, QStringLiteral("LEE ANN"), QStringLiteral("777-88-9999"), QStringLiteral("Rep B"));
-        person(3, 0, QStringLiteral("Zed Other"), {}, QStringLiteral("Rep B"));
-
-        stock(1, 0, 1, QStringLiteral("S-1"), QStringLiteral("Fundco"), QStringLiteral("Growth"), QStringLiteral("Rep A"),
-              QStringLiteral("123456789"), QStringLiteral("F7"));
-        stock(1, 1, 1, QStringLiteral("S-2"), QStringLiteral("Fundco"), QStringLiteral("Income"), QStringLiteral("rep a"));
-        stock(2, 0, 1, QStringLiteral("S-3"), QStringLiteral("FUNDCO"), QStringLiteral("Growth"), QStringLiteral("Rep A"));
-        stock(3, 0, 1, QStringLiteral("S-4"), QStringLiteral("Fundco"), QStringLiteral("Growth"), QStringLiteral("Rep B"));
-        deposit(1, 0, 1, d("2024-01-01"), 100, 10, "1000");      // on the first day
-        deposit(1, 0, 1, d("2024-06-30"), -10, 12.5, "-125");    // on the last day
-        deposit(1, 0, 1, d("2023-12-31"), 5, 10, "50");          // the day before
-        deposit(1, 0, 1, d("2024-07-01"), 5, 10, "50");          // the day after
-        deposit(1, 1, 1, d("2024-02-01"), 1, 1, "1");            // rep differs in case only
-        deposit(2, 0, 1, d("2024-03-01"), 3, 2, "6");            // same name as Ann
-        deposit(3, 0, 1, d("2024-03-02"), 4, 2, "8");            // another rep
-        deposit(9, 0, 1, d("2024-03-03"), 4, 2, "8");            // nobody's
-
-        contract(QStringLiteral("VANN"), 1, 0, 2, QStringLiteral("VA-1"), QStringLiteral("Lifeco"),
-                 QStringLiteral("Bond"), QStringLiteral("Rep A"), QStringLiteral("Growth"));
-        transaction(QStringLiteral("VANN"), QStringLiteral("VA-1"), d("2024-04-01"), 2.5, 20, "50");
-        contract(QStringLiteral("VLIFE"), 3, 0, 2, QStringLiteral("VL-1"), QStringLiteral("Lifeco"),
-                 QStringLiteral("Bond"), QStringLiteral("Rep A"), QStringLiteral("Income"));
-        transaction(QStringLiteral("VLIFE"), QStringLiteral("VL-1"), d("2024-05-01"), -1, 30, "-30");
-
-        // A name that would be markup if it reached an HTML file unescaped.
-        person(4, 0, QStringLiteral("<b>&\"x\""), QStringLiteral("1<2"), QStringLiteral("Rep A"));
-        stock(4, 0, 1, QStringLiteral("S-9"), QStringLiteral("Fundco"), QStringLiteral("Growth"), QStringLiteral("Rep A"));
-        deposit(4, 0, 1, d("2024-02-02"), 1, 1, "1");
-    }
-};
-
 QStringList accounts(db::Database &db, TradeKind kind, const TradeTests &tests, const QDate &from = d("2024-01-01"),
                      const QDate &to = d("2024-06-30"))
 {
@@ -224,31 +181,7 @@ TEST(BlotterSelection, EachKindListsTheRepresentativesTradesOfTheChosenPersonsIn
     EXPECT_EQ(countTradeRows(db, TradeKind::Stocks, d("2024-01-01"), d("2024-06-30")), 7);
 }
 
-struct TradeBlotterWindow : Book
-{
-    TradeBlotterWindow()
-    {
-        window.PrintOutput.showSetupDialog = false;
-        window.PrintOutput.showStatus = false;
-        window.PrintOutput.destination = report::Destination::Memory;
-        window.dateStart->setText(QStringLiteral("1/1/2024"));
-        window.dateEnd->setText(QStringLiteral("6/30/2024"));
-    }
-    void chooseRep(const QString &name) { window.cboRep->setCurrentIndex(window.cboRep->findText(name)); }
-    QString html()
-    {
-        const QString file = dir.file(QStringLiteral("report.html"));
-        if (!window.writeHtml(file))
-            return {};
-        QFile f(file);
-        f.open(QIODevice::ReadOnly);
-        return QString::fromUtf8(f.readAll());
-    }
-
-    testsupport::ScriptedMessages msgs;
-    os::FixedClock clock{QDateTime(d("2024-08-15"), QTime(9, 0))};
-    TfrmTradeBlotter window{ctx};
-};
+using TradeBlotterWindow = BlotterWindowOn<TfrmTradeBlotter>;
 
 TEST(TradeBlotter, RefusesARunWithoutARepresentativeOrWithADateItCannotRead)
 {
