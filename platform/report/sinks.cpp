@@ -77,6 +77,23 @@ const char *alignName(Align a)
     }
 }
 
+// The borders and background of a cell as style declarations, each led by ";".
+QString cellFrame(int borders, const QColor &shade)
+{
+    QString style;
+    const struct
+    {
+        Border border;
+        const char *side;
+    } sides[] = {{BorderLeft, "left"}, {BorderTop, "top"}, {BorderRight, "right"}, {BorderBottom, "bottom"}};
+    for (const auto &s : sides)
+        if (borders & s.border)
+            style += QStringLiteral(";border-%1:1px solid #000000").arg(QLatin1String(s.side));
+    if (shade.isValid())
+        style += QStringLiteral(";background-color:%1").arg(shade.name(QColor::HexRgb).toUpper());
+    return style;
+}
+
 } // namespace
 
 HtmlSink::HtmlSink(const QString &title) : m_title(title) {}
@@ -101,6 +118,8 @@ void HtmlSink::cell(const TextItem &text, const TabStop *tab, Align align)
     if (tab && tab->width > 0) {
         c.left = tab->pos;
         c.width = tab->width;
+        c.borders = tab->borders;
+        c.shade = tab->shade;
     } else {
         c.left = text.pos.x();
         c.width = text.width;
@@ -133,8 +152,8 @@ void HtmlSink::flushRow(bool lineEnded)
         // A gap before the cell keeps it at its place on the line.
         if (c.left > end + 0.005)
             m_body += QStringLiteral("<td style=\"width:%1\"></td>").arg(inches(c.left - end));
-        m_body += QStringLiteral("<td style=\"width:%1;min-width:%1;text-align:%2;vertical-align:top;white-space:nowrap\">")
-                      .arg(inches(c.width), QLatin1String(alignName(c.align)));
+        m_body += QStringLiteral("<td style=\"width:%1;min-width:%1;text-align:%2;vertical-align:top;white-space:nowrap%3\">")
+                      .arg(inches(c.width), QLatin1String(alignName(c.align)), cellFrame(c.borders, c.shade));
         if (!c.text.isEmpty())
             m_body += QStringLiteral("<span style=\"%1\">%2</span>").arg(spanStyle(c.font), escapeHtml(c.text));
         m_body += QLatin1String("</td>");

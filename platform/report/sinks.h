@@ -26,7 +26,8 @@ private:
 // Writes what the report prints as HTML: every printed line becomes a table row whose cells are
 // the tab stops (each as wide as its tab) and the texts printed at positions, in the font and
 // colour they were printed in. Every text is escaped; only `Report::raw` reaches the file as
-// markup. Pages are kept as page breaks for printing from a browser.
+// markup. A tab stop's borders and shade become the cell's. Pages are kept as page breaks for
+// printing from a browser.
 class HtmlSink final : public Sink
 {
 public:
@@ -50,6 +51,8 @@ private:
         double left = 0;
         double width = 0;
         Align align = Align::Left;
+        int borders = NoBorder;   // the tab stop's lines, drawn as the cell's borders
+        QColor shade;             // the tab stop's background
     };
     QString m_title;
     QString m_body;

@@ -71,6 +71,26 @@ TEST(ReportHtml, EachLineIsARowOfTabCellsInTheirFonts)
     EXPECT_LT(html.indexOf(QStringLiteral("Units")), html.indexOf(QStringLiteral("04/01/2024")));
 }
 
+TEST(ReportHtml, ATabsBordersAndShadeFrameItsCell)
+{
+    testsupport::TempDir dir;
+    const QString html = runHtml(dir.file(QStringLiteral("r.html")), [](Report &r) {
+        r.setTab(0.0, Align::Center, 1.0, 0, BorderLeft | BorderTop | BorderRight, QColor(255, 255, 191));
+        r.setTab(1.0, Align::Left, 1.0, 0, BorderAll);
+        r.setTab(2.0, Align::Left, 1.0);
+        r.printTab(QStringLiteral("Check #"));
+        r.printTab(QStringLiteral("1001"));
+        r.printTab(QStringLiteral("plain"));
+        r.newLine();
+    });
+    EXPECT_TRUE(html.contains(QStringLiteral(";border-left:1px solid #000000;border-top:1px solid #000000;"
+                                             "border-right:1px solid #000000;background-color:#FFFFBF\">")))
+        << html.toStdString();
+    EXPECT_EQ(html.count(QStringLiteral("border-bottom")), 1);
+    EXPECT_EQ(html.count(QStringLiteral("background-color")), 1);
+    EXPECT_TRUE(html.contains(QStringLiteral("white-space:nowrap\"><span")));
+}
+
 TEST(ReportHtml, FontNamesCannotBreakOutOfTheStyle)
 {
     HtmlSink sink(QStringLiteral("t"));
