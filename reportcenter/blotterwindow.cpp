@@ -104,7 +104,7 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
     if (setup.companies)
         companyGrid = addPickList(lists, QStringLiteral("Companies to Include"),
                                   QStringLiteral("SELECT Name FROM COMPANY ORDER BY Name"), QStringLiteral("Name"),
-                                  QStringLiteral("Sele&ct All"), QStringLiteral("Unsel&ect All"), &cmdCompanySelectAll,
+                                  setup.companyCaptions.value(0), setup.companyCaptions.value(1), &cmdCompanySelectAll,
                                   &cmdCompanyUnselectAll);
 
     m_settingsColumn = new QVBoxLayout;
@@ -135,7 +135,7 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
     }
     m_settingsColumn->addWidget(kinds);
 
-    auto *dates = new QGroupBox(QStringLiteral("Transaction Dates"));
+    auto *dates = new QGroupBox(setup.datesTitle);
     auto *dateRow = new QHBoxLayout(dates);
     dateRow->addWidget(new QLabel(QStringLiteral("From")));
     dateStart = new QLineEdit(setup.fromDefault);
@@ -172,6 +172,7 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
     lblFont->setMinimumHeight(36);
     fontGrid->addWidget(lblFont);
     m_settingsColumn->addWidget(fonts);
+    m_fontGroup = fonts;
     connect(cboFSettings, &QComboBox::currentIndexChanged, this, [this] { cboFSettingsChange(); });
     connect(cmdChangeFont, &QToolButton::clicked, this, [this] { cmdChangeFontClick(); });
     m_settingsColumn->addStretch(1);
@@ -242,24 +243,42 @@ QListWidget *BlotterWindow::addPickList(QVBoxLayout *column, const QString &titl
     return list;
 }
 
+void BlotterWindow::addSetting(QWidget *group)
+{
+    m_settingsColumn->insertWidget(m_settingsColumn->indexOf(m_fontGroup), group);
+}
+
 void BlotterWindow::restoreSettings()
 {
-    dateStart->setText(m_storage->readString(QStringLiteral("dateStart"), dateStart->text()));
-    dateEnd->setText(m_storage->readString(QStringLiteral("dateEnd"), dateEnd->text()));
+    if (m_setup.storeDates) {
+        dateStart->setText(m_storage->readString(QStringLiteral("dateStart"), dateStart->text()));
+        dateEnd->setText(m_storage->readString(QStringLiteral("dateEnd"), dateEnd->text()));
+    }
     if (m_setup.storeKinds)
         for (int i = 0; i < kindBoxes.size(); ++i)
             kindBoxes.at(i)->setChecked(m_storage->readBool(QStringLiteral("Kind%1").arg(i + 1), true));
+    if (m_setup.storeFonts) {
+        for (int i = 0; i < BlotterSectionCount; ++i)
+            if (const auto f = BlotterFonts::fromText(m_storage->readString(QStringLiteral("Font%1").arg(i + 1))))
+                Fonts.setFont(BlotterSection(i), *f);
+        ShowFontSample();
+    }
 }
 
 void BlotterWindow::saveSettings()
 {
     if (!m_storage)
         return;
-    m_storage->writeString(QStringLiteral("dateStart"), dateStart->text());
-    m_storage->writeString(QStringLiteral("dateEnd"), dateEnd->text());
+    if (m_setup.storeDates) {
+        m_storage->writeString(QStringLiteral("dateStart"), dateStart->text());
+        m_storage->writeString(QStringLiteral("dateEnd"), dateEnd->text());
+    }
     if (m_setup.storeKinds)
         for (int i = 0; i < kindBoxes.size(); ++i)
             m_storage->writeBool(QStringLiteral("Kind%1").arg(i + 1), kindBoxes.at(i)->isChecked());
+    if (m_setup.storeFonts)
+        for (int i = 0; i < BlotterSectionCount; ++i)
+            m_storage->writeString(QStringLiteral("Font%1").arg(i + 1), BlotterFonts::toText(Fonts.font(BlotterSection(i))));
 }
 
 QString BlotterWindow::rep() const

@@ -54,12 +54,16 @@ struct BlotterWindowSetup
     bool productTypes = false;        // the "Products to Include" grid over PTYPE
     bool companies = false;           // the "Companies to Include" grid over COMPANY
     QString clientUnselectCaption = QStringLiteral("&Unselect All");
+    QStringList companyCaptions = {QStringLiteral("Sele&ct All"), QStringLiteral("Unsel&ect All")};
     QString kindsTitle = QStringLiteral("Products");
     QStringList kinds;                // the product kinds' captions
     bool oneKind = false;             // radio buttons instead of check boxes
     QString fromDefault;
     QString toDefault;
-    bool storeKinds = false;          // the product kinds are kept with the dates
+    QString datesTitle = QStringLiteral("Transaction Dates");
+    bool storeDates = true;           // the date edits' texts are kept for the next opening
+    bool storeKinds = false;          // and the product kinds
+    bool storeFonts = false;          // and the section fonts
 };
 
 class BlotterWindow : public QWidget
@@ -147,6 +151,8 @@ protected:
     QVBoxLayout *settingsColumn() const { return m_settingsColumn; }
     ui::FormStorage *storage() const { return m_storage; }
     const BlotterWindowSetup &setup() const { return m_setup; }
+    // Adds a group of the blotter's own to the settings column, above the font settings.
+    void addSetting(QWidget *group);
     // Runs `work` as a run of this window (checks, selection lists, running flag).
     bool startRun();
     void endRun();
@@ -165,9 +171,13 @@ private:
     QListWidget *addPickList(QVBoxLayout *column, const QString &title, const QString &sql, const QString &field,
                              const QString &selectCaption, const QString &unselectCaption, QPushButton **selectAll,
                              QPushButton **unselectAll);
+    QWidget *m_fontGroup = nullptr;
     bool readDates();
     void restoreSettings();
-    void saveSettings();
+
+protected:
+    // Keeps what the setup says is kept; a blotter adds its own values after calling it.
+    virtual void saveSettings();
 };
 
 // Fills `list` with `values` (multi-selection).

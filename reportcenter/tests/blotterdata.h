@@ -198,8 +198,8 @@ struct Book : BlotterData
 };
 
 // A blotter window over the book, printing into memory, set to the first half of 2024.
-template<class Window>
-struct BlotterWindowOn : Book
+template<class Window, class Data = Book>
+struct BlotterWindowOn : Data
 {
     BlotterWindowOn()
     {
@@ -224,7 +224,7 @@ struct BlotterWindowOn : Book
     }
     QString html()
     {
-        const QString file = dir.file(QStringLiteral("report.html"));
+        const QString file = this->dir.file(QStringLiteral("report.html"));
         if (!window.writeHtml(file))
             return {};
         QFile f(file);
@@ -234,7 +234,7 @@ struct BlotterWindowOn : Book
 
     testsupport::ScriptedMessages msgs;
     os::FixedClock clock{QDateTime(d("2024-08-15"), QTime(9, 0))};
-    Window window{ctx};
+    Window window{this->ctx};
 };
 
 } // namespace blottertest
