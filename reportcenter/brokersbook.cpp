@@ -6,6 +6,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include "reportcenter/reportcenterglobals.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -37,6 +38,8 @@ TfrmBrokersBook::TfrmBrokersBook(AppContext &ctx, QWidget *parent)
     txtNameSearch = txtSearchName;
     chkStocks = kindBoxes.at(0);
     chkVann = kindBoxes.at(1);
+    // The Report Center's "About this report" tells of this report while it is open.
+    AboutReportLines = {Description()};
     chkVLife = kindBoxes.at(2);
     // No client starts selected: the book is asked for by name.
 }

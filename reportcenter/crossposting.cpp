@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <QRadioButton>
 
+#include "reportcenter/reportcenterglobals.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -33,6 +34,8 @@ TfrmCrossPost::TfrmCrossPost(AppContext &ctx, QWidget *parent)
 {
     chkStocks = kindButtons.at(0);
     chkVann = kindButtons.at(1);
+    // The Report Center's "About this report" tells of this report while it is open.
+    AboutReportLines = {Description()};
     chkVLife = kindButtons.at(2);
     // Every client, but the product types and companies are the user's to pick.
     gridClients->selectAll();

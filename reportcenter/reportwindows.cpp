@@ -2,11 +2,14 @@
 // frmmain.h). A report without one keeps its menu item and icon, disabled, with a hint that says
 // it is not available.
 
-#include "reportcenter/frmmain.h"
-
+#include "reportcenter/brokersbook.h"
+#include "reportcenter/checkblotter.h"
+#include "reportcenter/crossposting.h"
 #include "reportcenter/frmemailsettings.h"
+#include "reportcenter/frmmain.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
+#include "reportcenter/tradeblotter.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -20,6 +23,14 @@ ReportOpener builtReportOpener(ReportId id)
             dialog.exec();
             return nullptr;
         };
+    case ReportId::TradeBlotter:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmTradeBlotter(rc.context(), &rc); };
+    case ReportId::BrokersBook:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmBrokersBook(rc.context(), &rc); };
+    case ReportId::CrosspostingReport:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmCrossPost(rc.context(), &rc); };
+    case ReportId::CheckReceipts:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmChecksAndDisbursements(rc.context(), &rc); };
     default:
         return {};
     }

@@ -1,4 +1,6 @@
+#include <QAction>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
@@ -9,6 +11,9 @@
 
 #include "platform/os/clock.h"
 #include "reportcenter/blotter.h"
+#include "reportcenter/brokersbook.h"
+#include "reportcenter/frmmain.h"
+#include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/tradeblotter.h"
 #include "reportcenter/tests/blotterdata.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -346,6 +351,46 @@ TEST(TradeBlotter, DatesAreKeptForTheNextOpening)
     }
     TfrmTradeBlotter again(book.ctx);
     EXPECT_EQ(again.dateStart->text(), "2/2/2022");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComplianceReports, EachOpensFromTheReportCenterOnceAndAgainAfterClosing)
+{
+    Book book;
+    reportcenter::TfrmMain rc(book.ctx);
+    const struct
+    {
+        ReportId id;
+        QAction *item;
+        const char *caption;
+        QString status;
+    } reports[] = {
+        {ReportId::TradeBlotter, rc.TradeBlotter1, "Trade Blotter", QStringLiteral("Trade Blotter [Quorvin Software]")},
+        {ReportId::BrokersBook, rc.BrokersBook1, "Broker's Book", QStringLiteral("Broker's Book [Quorvin Software]")},
+        {ReportId::CrosspostingReport, rc.CrosspostingReport1, "Cross Posting Report",
+         QStringLiteral("Cross Posting Report [Quorvin Software]")},
+        {ReportId::CheckReceipts, rc.mnuCheckReceipts, "Check Receipts and Disbursement Blotter",
+         QStringLiteral("Check Receipts and Disbursements Blotter [Quorvin Software]")},
+    };
+    for (const auto &r : reports) {
+        SCOPED_TRACE(r.caption);
+        ASSERT_TRUE(r.item->isEnabled());
+        r.item->trigger();
+        auto *window = qobject_cast<BlotterWindow *>(rc.reportWindow(r.id));
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->windowTitle(), QString::fromLatin1(r.caption));
+        EXPECT_EQ(window->statusText->text(), r.status);
+        EXPECT_FALSE(r.item->isEnabled());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(rc.reportWindow(r.id));
+        EXPECT_TRUE(r.item->isEnabled());
+    }
+    rc.BrokersBook1->trigger();
+    EXPECT_EQ(reportcenter::AboutReportLines, QStringList{TfrmBrokersBook::Description()});
 }
 
 } // namespace
