@@ -93,17 +93,17 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
     auto *lists = new QVBoxLayout;
     body->addLayout(lists, 1);
     gridClients = addPickList(lists, QStringLiteral("Clients"),
-                              QStringLiteral("SELECT SearchName FROM LCLIENT ORDER BY SearchName"),
+                              QStringLiteral("SELECT SearchName FROM LCLIENT ORDER BY SearchName COLLATE NOCASE"),
                               QStringLiteral("SearchName"), QStringLiteral("&Select All"), setup.clientUnselectCaption,
                               &cmdClientSelectAll, &cmdClientUnSelectAll);
     if (setup.productTypes)
         prodGrid = addPickList(lists, QStringLiteral("Products to Include"),
-                               QStringLiteral("SELECT Name FROM PTYPE ORDER BY Name"), QStringLiteral("Name"),
+                               QStringLiteral("SELECT Name FROM PTYPE ORDER BY Name COLLATE NOCASE"), QStringLiteral("Name"),
                                QStringLiteral("Select &All"), QStringLiteral("Unselec&t All"), &cmdProductSelectAll,
                                &cmdProductUnSelectAll);
     if (setup.companies)
         companyGrid = addPickList(lists, QStringLiteral("Companies to Include"),
-                                  QStringLiteral("SELECT Name FROM COMPANY ORDER BY Name"), QStringLiteral("Name"),
+                                  QStringLiteral("SELECT Name FROM COMPANY ORDER BY Name COLLATE NOCASE"), QStringLiteral("Name"),
                                   setup.companyCaptions.value(0), setup.companyCaptions.value(1), &cmdCompanySelectAll,
                                   &cmdCompanyUnselectAll);
 
@@ -150,7 +150,7 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
     cboRep = new QComboBox;
     cboRep->setMaxVisibleItems(8);
     cboRep->addItem(QString());
-    db::Query agents(ctx.dbPELK, QStringLiteral("SELECT Name, AgentNo FROM COMAGENT ORDER BY Name"));
+    db::Query agents(ctx.dbPELK, QStringLiteral("SELECT Name, AgentNo FROM COMAGENT ORDER BY Name COLLATE NOCASE"));
     agents.forEachRow([&] {
         cboRep->addItem(agents.field(QStringLiteral("Name")).asString(), agents.field(QStringLiteral("AgentNo")).asString());
     });

@@ -10,6 +10,7 @@
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
 #include "reportcenter/tradeblotter.h"
+#include "reportcenter/txblotter.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -23,6 +24,8 @@ ReportOpener builtReportOpener(ReportId id)
             dialog.exec();
             return nullptr;
         };
+    case ReportId::TransactionBlotter:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTradeBlotter(rc.context(), &rc); };
     case ReportId::BrokersBook:

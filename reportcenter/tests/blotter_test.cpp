@@ -15,6 +15,7 @@
 #include "reportcenter/frmmain.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/tradeblotter.h"
+#include "reportcenter/txblotter.h"
 #include "reportcenter/tests/blotterdata.h"
 #include "testsupport/support/scriptedmessages.h"
 
@@ -391,6 +392,14 @@ TEST(ComplianceReports, EachOpensFromTheReportCenterOnceAndAgainAfterClosing)
     }
     rc.BrokersBook1->trigger();
     EXPECT_EQ(reportcenter::AboutReportLines, QStringList{TfrmBrokersBook::Description()});
+
+    rc.TransactionBlotter1->trigger();
+    auto *tx = qobject_cast<TfrmTransBlotter *>(rc.reportWindow(ReportId::TransactionBlotter));
+    ASSERT_TRUE(tx);
+    EXPECT_FALSE(rc.TransactionBlotter1->isEnabled());
+    tx->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(rc.TransactionBlotter1->isEnabled());
 }
 
 } // namespace
