@@ -451,27 +451,7 @@ QStringList tenTradeCells(const Trade &t)
 
 // ---- header --------------------------------------------------------------------------------
 
-BrokerBlock readBroker(db::Database &system)
-{
-    db::Query q(system, QStringLiteral("SELECT Name, Contact, Address1, Address2, City, State, ZipCode, Phone1 "
-                                       "FROM BROKERS ORDER BY Number LIMIT 1"));
-    q.open();
-    BrokerBlock b;
-    if (q.isEmpty())
-        return b;
-    auto text = [&](const char *f) { return q.field(QString::fromLatin1(f)).asString().trimmed(); };
-    b.Name = text("Name");
-    b.Contact = text("Contact");
-    b.Address1 = text("Address1");
-    b.Address2 = text("Address2");
-    b.City = text("City");
-    b.State = text("State");
-    b.ZipCode = text("ZipCode");
-    b.Phone1 = q.field(QStringLiteral("Phone1")).asString();
-    return b;
-}
-
-QString brokerCityLine(const BrokerBlock &b)
+QString blotterCityLine(const BrokerDealer &b)
 {
     QString line = b.City;
     if (!b.State.isEmpty())
@@ -481,7 +461,7 @@ QString brokerCityLine(const BrokerBlock &b)
     return line;
 }
 
-QString brokerPhone(const BrokerBlock &b)
+QString brokerPhone(const BrokerDealer &b)
 {
     if (b.Phone1.isEmpty() || b.Phone1.at(0) == QLatin1Char(' '))
         return {};
@@ -558,7 +538,7 @@ void PrintReportHeader(report::Report &r, const BlotterHeader &h, const BlotterF
     SetReportFont(r, fonts, BlotterSection::AgentInfo);
     r.printTab(range);
     SetReportFont(r, fonts, BlotterSection::BrokerInfo);
-    const BrokerBlock &b = h.broker;
+    const BrokerDealer &b = h.broker;
     auto rightLine = [&](const QString &text) {
         r.newLine();
         r.tab();
@@ -574,8 +554,8 @@ void PrintReportHeader(report::Report &r, const BlotterHeader &h, const BlotterF
     }
     if (!b.Address2.isEmpty())
         rightLine(b.Address2);
-    if (!brokerCityLine(b).isEmpty())
-        rightLine(brokerCityLine(b));
+    if (!blotterCityLine(b).isEmpty())
+        rightLine(blotterCityLine(b));
     if (!brokerPhone(b).isEmpty())
         rightLine(brokerPhone(b));
     r.newLine();
@@ -616,7 +596,7 @@ void PrintHtmlReportHeader(report::Report &r, const BlotterHeader &h, const Blot
     r.newLine();
     PrintFormatText(r, QStringLiteral("Date Range: ") + h.fromText + QLatin1Char('-') + h.toText, fonts,
                     BlotterSection::AgentInfo);
-    const BrokerBlock &b = h.broker;
+    const BrokerDealer &b = h.broker;
     auto rightLine = [&](const QString &text) {
         r.newLine();
         r.tab();
@@ -632,8 +612,8 @@ void PrintHtmlReportHeader(report::Report &r, const BlotterHeader &h, const Blot
     }
     if (!b.Address2.isEmpty())
         rightLine(b.Address2);
-    if (!brokerCityLine(b).isEmpty())
-        rightLine(brokerCityLine(b));
+    if (!blotterCityLine(b).isEmpty())
+        rightLine(blotterCityLine(b));
     if (!brokerPhone(b).isEmpty())
         rightLine(brokerPhone(b));
     r.newLine();

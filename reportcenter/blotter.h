@@ -28,6 +28,7 @@
 #include "platform/db/currency.h"
 #include "platform/report/fonts.h"
 #include "platform/report/report.h"
+#include "reportcenter/statementpage.h"
 
 class QFont;
 
@@ -187,16 +188,11 @@ QStringList twelveTradeCells(const Trade &trade);
 QStringList tenTradeCells(const Trade &trade);
 
 // ---- header --------------------------------------------------------------------------------
-struct BrokerBlock
-{
-    QString Name, Contact, Address1, Address2, City, State, ZipCode, Phone1;
-};
-// The first row of BROKERS; empty when there is none.
-BrokerBlock readBroker(db::Database &system);
-// City, ", " and the state when there is one, " " and the zip code when there is one.
-QString brokerCityLine(const BrokerBlock &broker);
+// City, ", " and the state when there is one, " " and the zip code when there is one (the
+// statements write their broker's city line in a form of their own).
+QString blotterCityLine(const BrokerDealer &broker);
 // Phone1 when it is not empty and does not begin with a blank.
-QString brokerPhone(const BrokerBlock &broker);
+QString brokerPhone(const BrokerDealer &broker);
 
 struct BlotterHeader
 {
@@ -206,7 +202,7 @@ struct BlotterHeader
     QString fromText;       // the date edits' texts as typed
     QString toText;
     QDate generated;        // today
-    BrokerBlock broker;
+    BrokerDealer broker;
     double rightTab = 10.25;
 };
 

@@ -107,14 +107,14 @@ TEST(BlotterTexts, TradeLineFormats)
 
 TEST(BlotterTexts, BrokerCityLineAndPhone)
 {
-    BrokerBlock b;
-    EXPECT_EQ(brokerCityLine(b), "");
+    BrokerDealer b;
+    EXPECT_EQ(blotterCityLine(b), "");
     b.City = QStringLiteral("Springfield");
-    EXPECT_EQ(brokerCityLine(b), "Springfield");
+    EXPECT_EQ(blotterCityLine(b), "Springfield");
     b.ZipCode = QStringLiteral("62701");
-    EXPECT_EQ(brokerCityLine(b), "Springfield 62701");
+    EXPECT_EQ(blotterCityLine(b), "Springfield 62701");
     b.State = QStringLiteral("IL");
-    EXPECT_EQ(brokerCityLine(b), "Springfield, IL 62701");
+    EXPECT_EQ(blotterCityLine(b), "Springfield, IL 62701");
     b.Phone1 = QStringLiteral(" 555-0101");
     EXPECT_EQ(brokerPhone(b), "");
     b.Phone1 = QStringLiteral("555-0101");
