@@ -413,9 +413,9 @@ void BlotterWindow::cmdPrintClick()
         report::PrintJob job(PrintOutput);
         job.run([this](report::Report &r) { printBody(r); });
         LastDocument = job.document();
-    } catch (...) {
-        endRun();
-        throw;
+    } catch (const std::exception &e) {
+        // A database that fails under the run ends it; the window stays usable.
+        ui::showError(QString::fromUtf8(e.what()), this);
     }
     endRun();
 }
@@ -427,9 +427,8 @@ void BlotterWindow::cmdEmailClick()
     try {
         if (SendEmail)
             SendEmail(*this, [this](report::Report &r) { htmlBody(r); });
-    } catch (...) {
-        endRun();
-        throw;
+    } catch (const std::exception &e) {
+        ui::showError(QString::fromUtf8(e.what()), this);
     }
     endRun();
 }
@@ -448,9 +447,8 @@ bool BlotterWindow::writeHtml(const QString &fileName)
     try {
         report::PrintJob job(o);
         ok = job.run([this](report::Report &r) { htmlBody(r); }) == report::JobResult::Done;
-    } catch (...) {
-        endRun();
-        throw;
+    } catch (const std::exception &e) {
+        ui::showError(QString::fromUtf8(e.what()), this);
     }
     endRun();
     return ok;

@@ -409,10 +409,9 @@ void TfrmTransBlotter::cmdPrintClick()
         report::PrintJob job(PrintOutput);
         job.run([this](report::Report &r) { printBody(r); });
         LastDocument = job.document();
-    } catch (...) {
-        m_running = false;
-        cmdPrint->setEnabled(true);
-        throw;
+    } catch (const std::exception &e) {
+        // A database that fails under the run ends it; the window stays usable.
+        ui::showError(QString::fromUtf8(e.what()), this);
     }
     m_running = false;
     cmdPrint->setEnabled(true);

@@ -325,6 +325,19 @@ TEST(TradeBlotter, HtmlEscapesDataAndColoursTheSections)
     EXPECT_EQ(t.window.statusText->text(), "Trade Blotter [Quorvin Software]");
 }
 
+TEST(TradeBlotter, ADatabaseErrorEndsTheRunWithAMessageAndTheWindowStaysUsable)
+{
+    TradeBlotterWindow t;
+    t.chooseRep(QStringLiteral("Rep A"));
+    t.ctx.dbPELK.execute(QStringLiteral("DROP TABLE VANNTX"));
+    t.window.cmdPrint->click();
+    EXPECT_EQ(t.msgs.count(), 1);
+    EXPECT_TRUE(t.msgs.lastText().contains(QStringLiteral("VANNTX"))) << t.msgs.lastText().toStdString();
+    EXPECT_FALSE(t.window.running());
+    EXPECT_TRUE(t.window.cmdPrint->isEnabled());
+    EXPECT_EQ(t.window.statusText->text(), "Trade Blotter [Quorvin Software]");
+}
+
 TEST(TradeBlotter, QuickSearchMovesWithoutChangingTheSelection)
 {
     TradeBlotterWindow t;
