@@ -22,6 +22,8 @@
 #include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
+#include "reportcenter/reportcenterglobals.h"
+#include "reportcenter/reportmail.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -84,6 +86,20 @@ BlotterWindow::BlotterWindow(AppContext &ctx, const BlotterWindowSetup &setup, Q
         bool ok = false;
         const QFont f = QFontDialog::getFont(&ok, current, parent);
         return ok ? std::optional<QFont>(f) : std::nullopt;
+    };
+
+    // The Report Center's e-mail: report.html in the private folder, sent from its "Email To"
+    // dialog; a blotter that names clients by their tax ids never goes out unprotected unless the
+    // user allowed it.
+    SendEmail = [](BlotterWindow &w, const std::function<void(report::Report &)> &body) {
+        ReportEmailJob job;
+        job.privateDir = ReportPrivateDir;
+        job.programDir = ReportProgramDir;
+        job.userIni = w.context().UserIni.get();
+        job.carriesTaxIds = w.carriesTaxIds();
+        job.options = w.PrintOutput;
+        job.options.title = w.m_setup.title;
+        return EmailReport(&w, job, EmailAttachmentList, body);
     };
 
     auto *outer = new QVBoxLayout(this);

@@ -143,6 +143,8 @@ protected:
     virtual void htmlBody(report::Report &r) = 0;
     // Header right column on paper.
     virtual double headerRightTab() const { return 10.25; }
+    // Whether the report names clients by their tax ids (the e-mail's protection depends on it).
+    virtual bool carriesTaxIds() const { return true; }
 
     // Gauge and status text of the window.
     void setStatus(const QString &text);

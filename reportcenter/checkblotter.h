@@ -72,6 +72,7 @@ protected:
     void printBody(report::Report &r) override;
     void htmlBody(report::Report &r) override;
     double headerRightTab() const override { return 10; }
+    bool carriesTaxIds() const override { return false; }
     void saveSettings() override;
     void showEvent(QShowEvent *event) override;
 

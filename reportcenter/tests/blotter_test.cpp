@@ -13,7 +13,10 @@
 #include "reportcenter/blotter.h"
 #include "reportcenter/brokersbook.h"
 #include "reportcenter/frmmain.h"
+#include "reportcenter/frmemail.h"
 #include "reportcenter/reportcenterglobals.h"
+#include "reportcenter/reportmail.h"
+#include "testsupport/support/modal.h"
 #include "reportcenter/tradeblotter.h"
 #include "reportcenter/txblotter.h"
 #include "reportcenter/tests/blotterdata.h"
@@ -336,6 +339,39 @@ TEST(TradeBlotter, ADatabaseErrorEndsTheRunWithAMessageAndTheWindowStaysUsable)
     EXPECT_FALSE(t.window.running());
     EXPECT_TRUE(t.window.cmdPrint->isEnabled());
     EXPECT_EQ(t.window.statusText->text(), "Trade Blotter [Quorvin Software]");
+}
+
+TEST(TradeBlotter, EmailWritesTheHtmlReportForTheEmailDialogAndRemovesItAfterwards)
+{
+    TradeBlotterWindow t;
+    reportcenter::ReportPrivateDir = t.dir.file(QStringLiteral("private"));
+    reportcenter::ReportProgramDir = t.dir.path();
+    EmailSettings settings;
+    settings.Address = QStringLiteral("agent@agency.test");
+    settings.HostName = QStringLiteral("127.0.0.1");
+    ASSERT_TRUE(WriteEmailSettings(EmailIniPath(t.dir.path()), settings));
+    t.chooseRep(QStringLiteral("Rep A"));
+
+    QString written;
+    QStringList attachments;
+    testsupport::whenModal<TfrmEmail>([&](TfrmEmail *d) {
+        attachments = reportcenter::EmailAttachmentList;
+        QFile f(attachments.value(0));
+        if (f.open(QIODevice::ReadOnly))
+            written = QString::fromUtf8(f.readAll());
+        EXPECT_FALSE(t.window.cmdEmail->isEnabled());
+        d->cmdClose->click();
+    });
+    t.window.cmdEmail->click();
+    ASSERT_EQ(attachments.size(), 1);
+    EXPECT_TRUE(attachments.first().endsWith(QStringLiteral("private/report.html")));
+    EXPECT_TRUE(written.contains(QStringLiteral("Trade Blotter")));
+    EXPECT_TRUE(written.contains(QStringLiteral("&lt;b&gt;&amp;&quot;x&quot;")));
+    EXPECT_FALSE(QFile::exists(attachments.first()));
+    EXPECT_TRUE(t.window.cmdEmail->isEnabled());
+    EXPECT_EQ(t.window.statusText->text(), "Trade Blotter [Quorvin Software]");
+    reportcenter::ReportPrivateDir.clear();
+    reportcenter::ReportProgramDir.clear();
 }
 
 TEST(TradeBlotter, QuickSearchMovesWithoutChangingTheSelection)
