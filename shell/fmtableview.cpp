@@ -1,7 +1,5 @@
 #include "shell/fmtableview.h"
 
-#include <optional>
-
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFileDialog>
@@ -36,32 +34,6 @@ const QString kNoIndex = QStringLiteral("No Index");
 const QString kPrimary = QStringLiteral("idxPrimaryKey");
 
 } // namespace
-
-void OpenDatabaseFile(db::Database &db, const QString &fileName, const QStringList &keys)
-{
-    QStringList tried;
-    std::optional<db::WrongKeyError> last;
-    for (const QString &key : keys.isEmpty() ? QStringList{QString()} : keys) {
-        if (tried.contains(key))
-            continue;
-        tried << key;
-        try {
-            db.open(fileName, key);
-            return;
-        } catch (const db::WrongKeyError &e) {
-            last = e;
-        }
-    }
-    throw *last;
-}
-
-QStringList KnownDatabaseKeys(const AppContext &ctx)
-{
-    QStringList keys{ctx.EncryptionKey, ctx.SystemDbPassword};
-    keys.removeAll(QString());
-    keys.prepend(QString());
-    return keys;
-}
 
 TfmTableView::TfmTableView(AppContext &ctx, QWidget *parent)
     : QWidget(parent), Keys(KnownDatabaseKeys(ctx)), m_ctx(ctx)
@@ -141,7 +113,7 @@ TfmTableView::TfmTableView(AppContext &ctx, QWidget *parent)
     m_storage = ui::attachPlacement(this, QString::fromLatin1(kSection));
     QString stored = m_storage->readString(kFileKey);
     if (stored.isEmpty() || !QFileInfo(stored).isFile())
-        stored = configuredDataFile();
+        stored = ConfiguredDataFile(m_ctx);
     openFile(stored);
 }
 
@@ -152,14 +124,6 @@ TfmTableView::~TfmTableView()
     TableModel = nullptr;
     delete DBtable;
     DBtable = nullptr;
-}
-
-QString TfmTableView::configuredDataFile() const
-{
-    if (!m_ctx.UserIni)
-        return {};
-    return os::toLocalPath(m_ctx.UserIni->readString(QStringLiteral("Databases"), QStringLiteral("Data")),
-                           m_ctx.ProgramFolder());
 }
 
 void TfmTableView::closeTable()
@@ -206,7 +170,7 @@ void TfmTableView::ChooseFile(const QString &fileName)
     }
     QString file = fileName.trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
-        file = configuredDataFile();
+        file = ConfiguredDataFile(m_ctx);
     openFile(file);
     if (m_storage && dbTblViewer.isOpen())
         m_storage->writeString(kFileKey, file);

@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include "platform/db/database.h"
+#include "shell/core/databasefiles.h"
 
 class AppContext;
 class QComboBox;
@@ -27,14 +28,6 @@ class DBNavigator;
 class EditorGridModel;
 class FormStorage;
 }
-
-// Opens `fileName` on `db`, trying each of `keys` in turn (an empty key: a file without
-// encryption); a keyed file of unknown page size tries the sizes the program creates. Throws the
-// last failure when none opens it.
-void OpenDatabaseFile(db::Database &db, const QString &fileName, const QStringList &keys);
-
-// The keys the program knows: none, the data databases' key and the System database password.
-QStringList KnownDatabaseKeys(const AppContext &ctx);
 
 inline constexpr const char *InvalidSearchKeyMessage = "Invalid key or key type search not supported";
 
@@ -82,7 +75,6 @@ private:
     void openTable(const QString &table);
     void fillOrders();
     void closeTable();
-    QString configuredDataFile() const;
 
     // Opens the frame at a size that shows every control, then the user's own placement.
     void placeFrame();

@@ -36,15 +36,23 @@ struct Internal
     ~Internal() { --internalDepth; }
 };
 
-// Pragmas that only read and that callers' SQL (the query tool) may use.
-bool isReadOnlyPragma(const char *name)
+// Pragmas that only read and that callers' SQL (the query tool) may use. Those of the first list
+// take a table or index name (or a row limit) as their argument and still only read; those of the
+// second set a value when given one, so they are read only bare.
+bool isReadOnlyPragma(const char *name, const char *argument)
 {
-    static const char *const allowed[] = {"table_info", "index_list", "index_info", "index_xinfo",
-                                          "foreign_key_list", "integrity_check", "quick_check",
-                                          "page_size", "page_count", "freelist_count", "database_list",
-                                          "collation_list", "encoding", "schema_version", "user_version",
-                                          "journal_mode", "table_xinfo"};
-    for (const char *a : allowed)
+    static const char *const withArgument[] = {"table_info", "index_list", "index_info", "index_xinfo",
+                                               "foreign_key_list", "integrity_check", "quick_check",
+                                               "table_xinfo"};
+    static const char *const bare[] = {"page_size", "page_count", "freelist_count", "database_list",
+                                       "collation_list", "encoding", "schema_version", "user_version",
+                                       "journal_mode"};
+    for (const char *a : withArgument)
+        if (sqlite3_stricmp(name, a) == 0)
+            return true;
+    if (argument)
+        return false;
+    for (const char *a : bare)
         if (sqlite3_stricmp(name, a) == 0)
             return true;
     return false;
@@ -94,7 +102,7 @@ int authorize(void *, int action, const char *arg1, const char *arg2, const char
     case SQLITE_PRAGMA:
         if (internalDepth > 0)
             return SQLITE_OK;
-        return (arg1 && !arg2 && isReadOnlyPragma(arg1)) ? SQLITE_OK : SQLITE_DENY;
+        return (arg1 && isReadOnlyPragma(arg1, arg2)) ? SQLITE_OK : SQLITE_DENY;
     default:
         return SQLITE_OK;
     }
@@ -1156,6 +1164,26 @@ qint64 Database::execute(const QString &sql, const QVariantMap &params)
         rest = st.tail();
     }
     return changed;
+}
+
+Database::SqlTraits Database::inspectSql(const QString &sql)
+{
+    requireOpen();
+    SqlTraits traits;
+    QByteArray rest = sql.toUtf8();
+    while (!rest.trimmed().isEmpty()) {
+        detail::Statement st(*this, rest);
+        if (st.handle()) {
+            if (traits.statements++ == 0)
+                traits.returnsRows = st.columnCount() > 0;
+            if (sqlite3_stmt_readonly(st.handle()) == 0) {
+                traits.writes = true;
+                break;
+            }
+        }
+        rest = st.tail();
+    }
+    return traits;
 }
 
 QVariant Database::scalar(const QString &sql, const QVariantMap &params)

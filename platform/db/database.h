@@ -180,6 +180,18 @@ public:
     // (":Name"; the map's keys without the colon, matched without regard to case). Every value is
     // bound, never placed in the text. Returns the number of rows changed.
     qint64 execute(const QString &sql, const QVariantMap &params = {});
+    // What a text of SQL would do, as the engine judges each statement when it prepares it, without
+    // running it: whether a statement writes (a first word is no guide: comments lead, WITH ...
+    // DELETE writes, PRAGMA reads or writes by its form) and whether the first statement returns
+    // rows. Statements after the first that writes are not prepared, since they may stand on
+    // what it makes. SQL that does not prepare throws, as running it would.
+    struct SqlTraits
+    {
+        bool writes = false;
+        bool returnsRows = false; // the first statement's result has columns
+        int statements = 0;       // prepared statements (comments alone make none)
+    };
+    SqlTraits inspectSql(const QString &sql);
     // The first column of the first row in its stored form, or a null QVariant.
     QVariant scalar(const QString &sql, const QVariantMap &params = {});
     qint64 lastInsertRowId() const;

@@ -778,6 +778,44 @@ TEST_F(DatabaseTest, IdentifiersFromOutsideAreCheckedAndValuesAreBound)
     EXPECT_THROW(d.execute("SELECT * FROM PERSON WHERE ClientID = :missing"), db::InvalidValueError);
 }
 
+TEST_F(DatabaseTest, WhetherSqlWritesIsTheEnginesJudgementNotTheFirstWord)
+{
+    db::Database d;
+    d.create(path(), 8192);
+    d.createTable(dbtest::personTable());
+    const struct
+    {
+        const char *sql;
+        bool writes;
+        bool rows;
+    } cases[] = {
+        {"select * from PERSON", false, true},
+        {"  -- who is there\nSELECT LastName FROM PERSON", false, true},
+        {"/* clean up */ DELETE FROM PERSON", true, false},
+        {"DELETE\nFROM PERSON WHERE ClientID = 1", true, false},
+        {"WITH old AS (SELECT ClientID FROM PERSON) SELECT * FROM old", false, true},
+        {"WITH old AS (SELECT ClientID FROM PERSON) DELETE FROM PERSON WHERE ClientID IN old", true, false},
+        {"PRAGMA table_info(PERSON)", false, true},
+        {"PRAGMA user_version", false, true},
+        {"SELECT 1; DELETE FROM PERSON", true, true},
+        // The second statement stands on the first: it is never prepared before the table exists.
+        {"CREATE TABLE LATER (A INTEGER); INSERT INTO LATER VALUES (1)", true, false},
+        {"-- nothing but a comment", false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sql);
+        const db::Database::SqlTraits traits = d.inspectSql(QString::fromUtf8(c.sql));
+        EXPECT_EQ(traits.writes, c.writes);
+        EXPECT_EQ(traits.returnsRows, c.rows);
+    }
+    // Looking changes nothing, and SQL the engine cannot prepare fails as running it would.
+    EXPECT_FALSE(d.tableExists(QStringLiteral("LATER")));
+    EXPECT_EQ(d.scalar("PRAGMA user_version").toInt(), 0);
+    EXPECT_THROW(d.inspectSql(QStringLiteral("SELEC * FROM PERSON")), db::Error);
+    // Pragmas that change the file are the layer's alone.
+    EXPECT_THROW(d.inspectSql(QStringLiteral("PRAGMA user_version = 7")), db::Error);
+}
+
 TEST_F(DatabaseTest, AttachedFileJoinsAndKeyedAttachFindsItsPageSize)
 {
     {
