@@ -216,7 +216,7 @@ const MenuRow MenuRows[] = {
     item(&M::ExportData1, "&Export Data"),
     item(&M::DataDictionary1, "&Data Dictionary", nullptr, 0, Hidden),
     item(&M::TableViewer1, "&Table Viewer"),
-    unbuilt(&M::SQLQueryTool1, "&Query Tool"),
+    item(&M::SQLQueryTool1, "&Query Tool"),
     sep(),
     item(&M::FTPToQuorvin1, "Zip Compress Database To Quorvin FTP"),
     item(&M::ZIPBackupTool1, "&ZIP Backup Tool"),

@@ -19,6 +19,7 @@
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
+#include "reports/frmqtool.h"
 #include "shell/fmmain.h"
 #include "shell/schema/catalogue.h"
 #include "shell/schema/systemdatabase.h"
@@ -178,6 +179,38 @@ TEST(ReportsWiring, ProductDatesItemsOpenTheWindowOnTheirReportTypeAndKind)
         EXPECT_EQ(caption, QString::fromLatin1(it.reportType));
         EXPECT_EQ(kind, QString::fromLatin1(it.kind));
         EXPECT_EQ(agents, 1);
+    }
+    EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
+}
+
+TEST(ReportsWiring, QueryToolItemOpensOneWindowUntilItCloses)
+{
+    shelltest::Machine m;
+    auto main = startOnClientData(m);
+    main->UserIni->writeString(QStringLiteral("Databases"), QStringLiteral("Data"), m.dir.file("client.abs"));
+    testsupport::ScriptedMessages msgs;
+
+    const struct
+    {
+        const char *what;
+        QAction *item;
+        std::function<QWidget *()> open;
+        QString title;
+    } items[] = {
+        {"query tool", main->SQLQueryTool1, [] { return static_cast<QWidget *>(frmQTool); }, QStringLiteral("SQL Query Tool")},
+    };
+    for (const auto &i : items) {
+        SCOPED_TRACE(i.what);
+        ASSERT_TRUE(i.item->isEnabled());
+        i.item->trigger();
+        QWidget *window = i.open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->windowTitle(), i.title);
+        EXPECT_FALSE(i.item->isEnabled());
+        window->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(i.open(), nullptr);
+        EXPECT_TRUE(i.item->isEnabled());
     }
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }

@@ -10,6 +10,7 @@
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrptpmts.h"
+#include "reports/frmqtool.h"
 #include "shell/fmmain.h"
 
 void WireReports(TfmMain &main)
@@ -23,6 +24,7 @@ void WireReports(TfmMain &main)
     main.setCommand(main.ClientList1, [m](int tag) { ShowClientListReports(*m, m, tag); });
     // The eight product dates items share one command; the item's Tag picks report type and kind.
     main.setCommand(main.ProductDates1, [m](int tag) { ShowProductDates(*m, m, tag); });
+    main.setToolWindowCommand(main.SQLQueryTool1, [m](int) -> QWidget * { return new TfrmQTool(*m, m); });
     TfmClient::OpenSummary = [](AppContext &ctx, TfmClient &screen) {
         ShowClientSummary(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger(),
                           screen.DBclient.field(CLIENT::EnableGroup).asBoolean());

@@ -1,7 +1,7 @@
 #pragma once
 
 // Wires the main window's items of the printed reports: "&Report Setup", the commission
-// reports and the commission audit; and the client screen's client summary
+// reports, the commission audit and the "&Query Tool"; and the client screen's client summary
 // and group reports. One of the
 // program's command wirings (shell/program.h).
 
