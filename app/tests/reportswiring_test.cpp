@@ -19,6 +19,8 @@
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptpmts.h"
 #include "reports/fmrptedit.h"
+#include "reports/fmreportaapt.h"
+#include "reports/fmreportbob.h"
 #include "reports/frmqtool.h"
 #include "shell/fmmain.h"
 #include "shell/schema/catalogue.h"
@@ -183,7 +185,7 @@ TEST(ReportsWiring, ProductDatesItemsOpenTheWindowOnTheirReportTypeAndKind)
     EXPECT_EQ(msgs.count(), 0) << msgs.texts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST(ReportsWiring, QueryToolItemOpensOneWindowUntilItCloses)
+TEST(ReportsWiring, QueryToolAndAgentReportItemsOpenOneWindowEachUntilItCloses)
 {
     shelltest::Machine m;
     auto main = startOnClientData(m);
@@ -198,6 +200,10 @@ TEST(ReportsWiring, QueryToolItemOpensOneWindowUntilItCloses)
         QString title;
     } items[] = {
         {"query tool", main->SQLQueryTool1, [] { return static_cast<QWidget *>(frmQTool); }, QStringLiteral("SQL Query Tool")},
+        {"agent appointments", main->AgentAppointment1, [] { return static_cast<QWidget *>(fmReportAapt); },
+         QStringLiteral("Agent Appointments Report")},
+        {"book of business", main->BookofBusiness1, [] { return static_cast<QWidget *>(fmReportBob); },
+         QStringLiteral("Agent Book of Business Report")},
     };
     for (const auto &i : items) {
         SCOPED_TRACE(i.what);

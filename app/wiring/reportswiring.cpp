@@ -10,6 +10,8 @@
 #include "reports/fmrptgroup.h"
 #include "reports/fmrptedit.h"
 #include "reports/fmrptpmts.h"
+#include "reports/fmreportaapt.h"
+#include "reports/fmreportbob.h"
 #include "reports/frmqtool.h"
 #include "shell/fmmain.h"
 
@@ -25,6 +27,8 @@ void WireReports(TfmMain &main)
     // The eight product dates items share one command; the item's Tag picks report type and kind.
     main.setCommand(main.ProductDates1, [m](int tag) { ShowProductDates(*m, m, tag); });
     main.setToolWindowCommand(main.SQLQueryTool1, [m](int) -> QWidget * { return new TfrmQTool(*m, m); });
+    main.setToolWindowCommand(main.AgentAppointment1, [m](int) -> QWidget * { return new TfmReportAapt(*m, m); });
+    main.setToolWindowCommand(main.BookofBusiness1, [m](int) -> QWidget * { return new TfmReportBob(*m, m); });
     TfmClient::OpenSummary = [](AppContext &ctx, TfmClient &screen) {
         ShowClientSummary(ctx, &screen, screen.DBclient.field(CLIENT::ClientID).asInteger(),
                           screen.DBclient.field(CLIENT::EnableGroup).asBoolean());
