@@ -22,6 +22,7 @@
 #include "platform/ui/waitcursor.h"
 #include "reports/agentappointments.h"
 #include "reports/reportpickers.h"
+#include "reports/reportwindowparts.h"
 #include "shell/core/appcontext.h"
 
 using namespace reports;
@@ -130,6 +131,7 @@ TfmReportAapt::TfmReportAapt(AppContext &ctx, QWidget *parent) : QWidget(parent)
             GridSplitter->setSizes({grid, std::max(150, width() - grid)});
         if (lists > 0)
             ListSplitter->setSizes({std::max(100, height() - lists), lists});
+        restoreColumnLayout(*storage, ClientList->horizontalHeader());
     }
 }
 
@@ -197,6 +199,7 @@ void TfmReportAapt::closeEvent(QCloseEvent *event)
     if (auto *storage = findChild<ui::FormStorage *>()) {
         storage->writeInteger(QStringLiteral("GridPanelWidth"), GridSplitter->sizes().value(0));
         storage->writeInteger(QStringLiteral("ProductsPanelHeight"), ListSplitter->sizes().value(1));
+        saveColumnLayout(*storage, ClientList->horizontalHeader());
     }
     DBpersons->close();
     QWidget::closeEvent(event);

@@ -32,6 +32,7 @@
 #include "reports/bookofbusiness.h"
 #include "reports/csvoutput.h"
 #include "reports/reportpickers.h"
+#include "reports/reportwindowparts.h"
 #include "shell/core/appcontext.h"
 
 using namespace reports;
@@ -134,6 +135,7 @@ TfmReportBob::TfmReportBob(AppContext &ctx, QWidget *parent) : QWidget(parent), 
         const int products = storage->readInteger(QStringLiteral("ProductsHeight"), 0);
         if (products > 0)
             ListSplitter->setSizes({std::max(100, height() - products), products});
+        restoreColumnLayout(*storage, AgentList->horizontalHeader());
     }
     FileType.setItemIndex(category);
     FileTypeClick();
@@ -256,6 +258,7 @@ void TfmReportBob::closeEvent(QCloseEvent *event)
     if (auto *storage = findChild<ui::FormStorage *>()) {
         storage->writeInteger(QStringLiteral("FileType"), std::max(0, FileType.itemIndex()));
         storage->writeInteger(QStringLiteral("ProductsHeight"), ListSplitter->sizes().value(1));
+        saveColumnLayout(*storage, AgentList->horizontalHeader());
     }
     DBagents->close();
     QWidget::closeEvent(event);

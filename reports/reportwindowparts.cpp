@@ -1,11 +1,13 @@
 #include "reports/reportwindowparts.h"
 
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 
 #include "platform/db/errors.h"
+#include "platform/ui/formstorage.h"
 #include "platform/ui/messages.h"
 
 namespace reports {
@@ -43,6 +45,26 @@ std::optional<int> wholeNumber(const QLineEdit *edit)
     bool ok = false;
     const int value = edit->text().trimmed().toInt(&ok);
     return ok ? std::optional<int>(value) : std::nullopt;
+}
+
+namespace {
+const QString kColumnLayout = QStringLiteral("GridColumns");
+}
+
+void restoreColumnLayout(ui::FormStorage &storage, QHeaderView *header)
+{
+    const QByteArray state = QByteArray::fromBase64(storage.readString(kColumnLayout).toLatin1());
+    if (state.isEmpty())
+        return;
+    // A damaged layout or one of another grid leaves the design's.
+    const QByteArray design = header->saveState();
+    if (!header->restoreState(state))
+        header->restoreState(design);
+}
+
+void saveColumnLayout(ui::FormStorage &storage, const QHeaderView *header)
+{
+    storage.writeString(kColumnLayout, QString::fromLatin1(header->saveState().toBase64()));
 }
 
 QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent)

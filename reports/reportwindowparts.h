@@ -8,9 +8,14 @@
 
 #include <QString>
 
+class QHeaderView;
 class QLabel;
 class QLineEdit;
 class QWidget;
+
+namespace ui {
+class FormStorage;
+}
 
 namespace reports {
 
@@ -25,6 +30,11 @@ QLineEdit *ageEdit(QWidget *parent, const QString &hint = {});
 
 // The whole number in the box, or nothing when it holds none.
 std::optional<int> wholeNumber(const QLineEdit *edit);
+
+// A grid's column widths and order, kept under the window's stored settings. A stored layout that
+// no longer fits the grid is ignored.
+void restoreColumnLayout(ui::FormStorage &storage, QHeaderView *header);
+void saveColumnLayout(ui::FormStorage &storage, const QHeaderView *header);
 
 // A caption whose mnemonic moves the focus to `buddy`.
 QLabel *buddyLabel(const QString &caption, QWidget *buddy, QWidget *parent);

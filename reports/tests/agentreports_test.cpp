@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ui/formstorage.h"
 #include "reports/agentappointments.h"
 #include "reports/bookofbusiness.h"
 #include "reports/fmreportaapt.h"
@@ -276,6 +277,35 @@ struct BobWindow
 };
 
 } // namespace
+
+// The grid's columns come back as the user left them; a damaged stored layout leaves the design's.
+TEST(AgentAppointmentsWindow, GridColumnsComeBackAsTheUserLeftThem)
+{
+    Appointments a;
+    testsupport::ScriptedMessages msgs;
+    {
+        AaptWindow aw(a);
+        aw.w.show();
+        aw.w.ClientList->horizontalHeader()->resizeSection(1, 77);
+        aw.w.close();
+    }
+    int designWidth = 0;
+    {
+        AaptWindow aw(a);
+        aw.w.show();
+        EXPECT_EQ(aw.w.ClientList->horizontalHeader()->sectionSize(1), 77);
+        aw.w.close();
+    }
+    const QString key = ui::FormStorage::registryRoot() + QStringLiteral("\\ReportAgentApptWindow");
+    a.registry.writeString(key, QStringLiteral("GridColumns"), QStringLiteral("bm90IGEgbGF5b3V0"));
+    {
+        AaptWindow aw(a);
+        aw.w.show();
+        designWidth = aw.w.ClientList->horizontalHeader()->sectionSize(1);
+        EXPECT_NE(designWidth, 77);
+        EXPECT_FALSE(aw.w.ClientList->isColumnHidden(1));
+    }
+}
 
 TEST(BookOfBusiness, CsvValueHasNoDigitBeforeThePointBelowOneAndIsEmptyForZero)
 {
