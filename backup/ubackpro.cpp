@@ -508,7 +508,9 @@ struct TUBackPro::BackupPipeline
     // in a batch are read with one call.
     struct Batch
     {
-        std::vector<char> buffer = std::vector<char>(size_t(BatchBlocks) * MaxBlockSize);
+        // Left uninitialised: every byte is read into before it is used, and clearing half a
+        // megabyte per batch showed up in profiles of stored runs.
+        std::unique_ptr<char[]> buffer{new char[size_t(BatchBlocks) * MaxBlockSize]};
         std::vector<Block> blocks = std::vector<Block>(BatchBlocks);
         int used = 0;
         std::shared_ptr<OrderedPool::Ticket> ticket;
@@ -516,7 +518,7 @@ struct TUBackPro::BackupPipeline
         Batch()
         {
             for (int i = 0; i < BatchBlocks; ++i)
-                blocks[size_t(i)].data = buffer.data() + size_t(i) * MaxBlockSize;
+                blocks[size_t(i)].data = buffer.get() + size_t(i) * MaxBlockSize;
         }
     };
 

@@ -246,6 +246,10 @@ void BM_LibsEngineBackup(benchmark::State &state)
         engine.ArchiveFlagFile = g_libs->root.path() + "/flags.txt";
         engine.CompressData = modeOf(level);
         engine.KeepArchiveFlags = true;
+        // The reference writes a new file each run (its copy is removed after the run, off the
+        // clock); so does the engine. Replacing the previous run's archive would put the kernel's
+        // freeing of the old archive on the engine's side of the ratio alone.
+        QFile::remove(engine.BackupDestination + "/" + engine.ArchiveBaseName);
         const auto start = startClock();
         if (engine.Backup() != 0)
             std::abort();
