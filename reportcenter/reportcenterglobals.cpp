@@ -28,15 +28,19 @@ QString GraphOptionsOwner;
 int LineGraphDepth = 0;
 QColor LineGraphColor;
 
-QString disclaimerPath(const QString &programDir)
+QString programFilePath(const QString &programDir, const QString &fileName)
 {
     const QDir dir(programDir);
-    const QString wanted = QString::fromLatin1(DisclaimerFileName);
     // A file copied from Windows keeps whatever spelling it had there.
     for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden))
-        if (name.compare(wanted, Qt::CaseInsensitive) == 0)
+        if (name.compare(fileName, Qt::CaseInsensitive) == 0)
             return dir.filePath(name);
-    return dir.filePath(wanted);
+    return dir.filePath(fileName);
+}
+
+QString disclaimerPath(const QString &programDir)
+{
+    return programFilePath(programDir, QString::fromLatin1(DisclaimerFileName));
 }
 
 QStringList readDisclaimer(const QString &programDir)

@@ -34,6 +34,9 @@ extern QColor LineGraphColor;
 // The file of disclaimer lines in the program folder.
 inline constexpr const char *DisclaimerFileName = "Disclaim.txt";
 
+// The file `fileName` of `programDir` as it is spelt there (names are not case-sensitive); the
+// given spelling when there is none.
+QString programFilePath(const QString &programDir, const QString &fileName);
 // The disclaimer file in `programDir` as it is spelt there (names are not case-sensitive); the
 // usual spelling when there is none.
 QString disclaimerPath(const QString &programDir);

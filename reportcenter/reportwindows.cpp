@@ -4,6 +4,7 @@
 
 #include "reportcenter/brokersbook.h"
 #include "reportcenter/checkblotter.h"
+#include "reportcenter/clientlist.h"
 #include "reportcenter/crossposting.h"
 #include "reportcenter/frmemailsettings.h"
 #include "reportcenter/frmmain.h"
@@ -34,6 +35,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmCrossPost(rc.context(), &rc); };
     case ReportId::CheckReceipts:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmChecksAndDisbursements(rc.context(), &rc); };
+    case ReportId::ClientList:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmCList(rc.context(), &rc); };
     default:
         return {};
     }
