@@ -22,7 +22,6 @@
 #include "platform/ui/messages.h"
 #include "platform/ui/waitcursor.h"
 #include "reportcenter/reportcenterglobals.h"
-#include "reportcenter/reportprojects.h"
 #include "shell/core/appcontext.h"
 #include "shell/core/utils.h"
 
@@ -272,8 +271,8 @@ TfrmCList::TfrmCList(AppContext &ctx, QWidget *owner)
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmCList::SpeedButton3Click);
     connect(lstSortOpts, &QListWidget::itemDoubleClicked, this, &TfrmCList::cmdAddSortClick);
     connect(txtClause, &QLineEdit::returnPressed, this, &TfrmCList::SpeedButton2Click);
-    connect(chkSimpleList, &QRadioButton::clicked, this, [this] { selectReport(kSimpleReport); });
-    connect(chkQuadrant, &QRadioButton::clicked, this, [this] { selectReport(kQuadReport); });
+    connect(chkSimpleList, &QRadioButton::clicked, this, [this] { m_project.select(kSimpleReport); });
+    connect(chkQuadrant, &QRadioButton::clicked, this, [this] { m_project.select(kQuadReport); });
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmCList::cmdPrintClick);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
 
@@ -347,38 +346,21 @@ void TfrmCList::BuildMainQuery()
     m_clientQuery->open();
 }
 
-void TfrmCList::selectReport(const QString &name)
-{
-    // A project without that report keeps the one chosen before.
-    if (m_project.contains(name))
-        m_selectedReport = name;
-}
-
 void TfrmCList::loadProject()
 {
     m_projectTried = true;
-    m_selectedReport.clear();
-    if (!loadReportProject(m_project, ReportProgramDir, QString::fromLatin1(ClientListProjectFile), &m_projectError))
-        return;
-    selectReport(kSimpleReport);
+    m_project.load(ReportProgramDir);
+    m_project.select(kSimpleReport);
     if (chkQuadrant->isChecked())
-        selectReport(kQuadReport);
+        m_project.select(kQuadReport);
 }
 
 void TfrmCList::cmdPrintClick()
 {
     if (!m_projectTried)
         loadProject();
-    if (!m_project.isLoaded()) {
-        ui::showError(m_projectError, this);
+    if (!m_project.readyToPrint(chkQuadrant->isChecked() ? kQuadReport : kSimpleReport, this))
         return;
-    }
-    if (m_selectedReport.isEmpty()) {
-        ui::showError(QStringLiteral("The report layout file %1 holds no report \"%2\"")
-                          .arg(QString::fromLatin1(ClientListProjectFile), chkQuadrant->isChecked() ? kQuadReport : kSimpleReport),
-                      this);
-        return;
-    }
     const QString include = txtInclude->text();
     const QString exclude = txtExclude->text();
     try {
@@ -390,10 +372,8 @@ void TfrmCList::cmdPrintClick()
             return clientPassesTags(include, exclude, row.field(LCLIENT::Tag).asString());
         });
         const report::Connections connections {{kConnection, &clients}};
-        report::PrintOptions options = ReportOutput;
-        m_project.applyPage(m_selectedReport, options);
-        m_lastJob = std::make_unique<report::PrintJob>(options);
-        m_lastJob->run([&](report::Report &r) { m_project.print(m_selectedReport, r, connections); });
+        m_lastJob = std::make_unique<report::PrintJob>(m_project.pageOptions(ReportOutput));
+        m_lastJob->run([&](report::Report &r) { m_project.print(r, connections); });
     } catch (const db::Error &e) {
         ui::showError(e.message(), this);
     } catch (const std::exception &e) {

@@ -19,8 +19,8 @@
 #include <QVariantMap>
 #include <QWidget>
 
-#include "platform/report/layout.h"
 #include "platform/report/printjob.h"
+#include "reportcenter/reportprojects.h"
 
 class AppContext;
 class QComboBox;
@@ -119,7 +119,7 @@ public:
     // The last report printed (its pages stay readable).
     const report::PrintJob *lastJob() const { return m_lastJob.get(); }
     // The project's report the style has chosen.
-    QString selectedReport() const { return m_selectedReport; }
+    QString selectedReport() const { return m_project.selected(); }
 
     void cmdAddSortClick();
     void SpeedButton1Click();
@@ -142,16 +142,13 @@ protected:
 private:
     AppContext &m_ctx;
     std::unique_ptr<db::Query> m_clientQuery;
-    report::LayoutProject m_project;
-    QString m_projectError;
-    QString m_selectedReport;
+    ReportProject m_project {ClientListProjectFile};
     std::unique_ptr<report::PrintJob> m_lastJob;
     ui::FormStorage *m_storage = nullptr;
     bool m_projectTried = false;
 
     // Reads CReport.rav afresh and selects the report of the style.
     void loadProject();
-    void selectReport(const QString &name);
     void restoreLists();
     void saveLists();
 };

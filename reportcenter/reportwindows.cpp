@@ -8,6 +8,7 @@
 #include "reportcenter/crossposting.h"
 #include "reportcenter/frmemailsettings.h"
 #include "reportcenter/frmmain.h"
+#include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
 #include "reportcenter/tradeblotter.h"
@@ -37,6 +38,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmChecksAndDisbursements(rc.context(), &rc); };
     case ReportId::ClientList:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmCList(rc.context(), &rc); };
+    case ReportId::InsuranceReports:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmInsRpts(rc.context(), &rc); };
     default:
         return {};
     }

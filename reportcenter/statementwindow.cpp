@@ -154,9 +154,9 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
     m_grid = std::make_unique<db::Query>(ctx.dbPELK);
     m_gridModel = new db::DataSetModel(m_grid.get(), this);
     connect(m_gridModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
-    m_gridModel->setColumns({{LCLIENT::SearchName, QStringLiteral("Name")},
-                             {LCLIENT::ClientID, QStringLiteral("Client ID")},
-                             {LCLIENT::DependentID, QStringLiteral("Dependent")}});
+    m_gridModel->setColumns({{LCLIENT::SearchName, setup.gridTitles.value(0)},
+                             {LCLIENT::ClientID, setup.gridTitles.value(1)},
+                             {LCLIENT::DependentID, setup.gridTitles.value(2)}});
     m_gridModel->attachView(clientGrid);
     clientGrid->setColumnHidden(2, !setup.listsDependents);
     ui::keepColumnShares(clientGrid, setup.columnShares);
@@ -280,8 +280,7 @@ void StatementWindow::cmdPrintClick()
             m_broker = readBroker(m_ctx.dbSYS);
         }
         const QList<QList<PersonKey>> runs = statements(chosen);
-        m_lastJob = std::make_unique<report::PrintJob>(ReportOutput);
-        m_lastJob->run([&](report::Report &r) { printStatements(r, runs); });
+        runJob(ReportOutput, [&](report::Report &r) { printStatements(r, runs); });
     } catch (const std::exception &e) {
         showFailure(e, this);
     }
@@ -289,6 +288,12 @@ void StatementWindow::cmdPrintClick()
     closeWorkData();
     if (sWarning && !ReportWarningList.isEmpty())
         sWarning->show();
+}
+
+void StatementWindow::runJob(const report::PrintOptions &options, const std::function<void(report::Report &)> &body)
+{
+    m_lastJob = std::make_unique<report::PrintJob>(options);
+    m_lastJob->run(body);
 }
 
 void StatementWindow::printStatements(report::Report &r, const QList<QList<PersonKey>> &runs)

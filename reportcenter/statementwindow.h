@@ -62,7 +62,9 @@ struct StatementSetup
     QList<int> columnShares {70, 25}; // percent of the grid's width, by column
     bool listsDependents = false;   // the grid shows each person's dependent number
     bool hasReportInfo = false;     // the "About this report" and warnings pictures
-    QStringList aboutReport;        // the window's description for "About this report"
+    QStringList aboutReport {};     // the window's description for "About this report"
+    // The grid's column titles: the person's name, number and dependent number.
+    QStringList gridTitles {QStringLiteral("Name"), QStringLiteral("Client ID"), QStringLiteral("Dependent")};
 };
 
 // A person's key in LCLIENT.
@@ -107,7 +109,9 @@ public:
     void chkClientIDClick();
     void txtSearchChange();
     void cmdSelectAllClick();
-    void cmdPrintClick();
+    // Builds the work data and prints a statement per chosen person; a window whose report is
+    // laid out elsewhere runs its own.
+    virtual void cmdPrintClick();
     void sQuestionClick();
     void sWarningClick();
 
@@ -140,6 +144,11 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The window's stored settings (its section in the registry).
+    ui::FormStorage &formStorage() const { return *m_storage; }
+    // Runs a report with `options`; its pages stay readable through lastJob().
+    void runJob(const report::PrintOptions &options, const std::function<void(report::Report &)> &body);
 
     // The disclaimer's date (today when the run started).
     QDate reportDate() const { return m_reportDate; }

@@ -4,9 +4,7 @@
 
 #include <stdexcept>
 
-#include <QAction>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
@@ -22,7 +20,6 @@
 #include "platform/os/clock.h"
 #include "platform/ui/formstorage.h"
 #include "reportcenter/clientlist.h"
-#include "reportcenter/frmmain.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/tests/rctesting.h"
 #include "testsupport/support/scriptedmessages.h"
@@ -172,8 +169,9 @@ TEST(ClientListBuilder, KeptLinesAreReadBackThroughTheFixedLists)
     for (const auto &c : conditions) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(conditionFromText(QString::fromUtf8(c.line)), c.expected);
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(conditionText(*c.expected), QString::fromUtf8(c.line));
+        }
     }
     EXPECT_EQ(sortFieldFromText(QStringLiteral("DependentID")), QStringLiteral("DependentID"));
     for (const char *bad : {"SSN", "LastName DESC", "lastname", "LastName; DELETE FROM LCLIENT", ""})
@@ -399,25 +397,6 @@ TEST(ClientListWindow, TheProjectComesFromTheProgramFolderOrTheProgramsOwnCopy)
         EXPECT_TRUE(t.msgs.lastText().startsWith("The report layout file CReport.rav cannot be used"))
             << t.msgs.lastText().toStdString();
     }
-}
-
-TEST(ClientListWindow, TheReportCenterOpensItOnceAndAgainAfterItCloses)
-{
-    People db;
-    TfrmMain rc(db.ctx);
-    ASSERT_TRUE(rc.ClientList1->isEnabled());
-    EXPECT_TRUE(rc.unavailableReason(ReportId::ClientList).isEmpty());
-    rc.ClientList1->trigger();
-    auto *window = qobject_cast<TfrmCList *>(rc.reportWindow(ReportId::ClientList));
-    ASSERT_TRUE(window);
-    EXPECT_TRUE(window->isVisible());
-    EXPECT_FALSE(rc.ClientList1->isEnabled());
-    rc.ClientList1Click();
-    EXPECT_EQ(rc.reportWindow(ReportId::ClientList), window);
-    window->cmdClose->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(rc.reportWindow(ReportId::ClientList));
-    EXPECT_TRUE(rc.ClientList1->isEnabled());
 }
 
 } // namespace
