@@ -269,8 +269,6 @@ TfrmCList::TfrmCList(AppContext &ctx, QWidget *owner)
     connect(SpeedButton1, &QToolButton::clicked, this, &TfrmCList::SpeedButton1Click);
     connect(SpeedButton2, &QToolButton::clicked, this, &TfrmCList::SpeedButton2Click);
     connect(SpeedButton3, &QToolButton::clicked, this, &TfrmCList::SpeedButton3Click);
-    connect(lstSortOpts, &QListWidget::itemDoubleClicked, this, &TfrmCList::cmdAddSortClick);
-    connect(txtClause, &QLineEdit::returnPressed, this, &TfrmCList::SpeedButton2Click);
     connect(chkSimpleList, &QRadioButton::clicked, this, [this] { m_project.select(kSimpleReport); });
     connect(chkQuadrant, &QRadioButton::clicked, this, [this] { m_project.select(kQuadReport); });
     connect(cmdPrint, &QPushButton::clicked, this, &TfrmCList::cmdPrintClick);

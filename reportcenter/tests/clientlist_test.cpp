@@ -6,8 +6,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QImage>
-#include <QPainter>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -220,20 +218,6 @@ struct ClientListWindow : People
     TfrmCList window{ctx};
 };
 
-// The first page of the last report as a picture, for a person to look at.
-void shootPage(const TfrmCList &window, const QString &name)
-{
-    if (!testsupport::shotsWanted() || !window.lastJob() || window.lastJob()->document().pages.isEmpty())
-        return;
-    const report::Page &page = window.lastJob()->document().pages.first();
-    QImage image(QSize(8.5 * 90, 11 * 90), QImage::Format_RGB32);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    report::paintPage(painter, page, 90, 90, false);
-    painter.end();
-    image.save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-}
-
 QStringList texts(const QListWidget *list)
 {
     QStringList out;
@@ -288,12 +272,30 @@ TEST(ClientListWindow, SimpleListPrintsTheChosenPersonsWithHeadingsCountAndFoote
     t.window.txtExclude->setText(QStringLiteral("vip,gold"));
     const QList<QStringList> pages = t.printed();
     testsupport::shoot(t.window, QStringLiteral("client-list"));
-    shootPage(t.window, QStringLiteral("client-list-simple"));
+    rctest::shootFirstPage(t.window.lastJob(), QStringLiteral("client-list-simple"));
     ASSERT_EQ(pages.size(), 1);
     EXPECT_EQ(pages.at(0), names({"03/05/2024 Client List Page 1", "Name Client ID Address City, State and Zip Phone",
                                   "O'Brien Dee 4-0 40 Main St Dayton OH 45402 937-555-1004",
                                   "Lee Kid 1-1 11 Main St Dayton OH 45402 937-555-1001", "Persons listed: 2"}));
     EXPECT_TRUE(t.msgs.texts().isEmpty()) << t.msgs.texts().join('\n').toStdString();
+}
+
+TEST(ClientListWindow, ALongListRepeatsItsHeadingsOnEveryPageAndCountsEveryPerson)
+{
+    ClientListWindow t;
+    for (int id = 10; id < 85; ++id)
+        t.person(id, 0, QStringLiteral("Many %1").arg(id).toUtf8().constData(), "M", "Many", "Troy", "OH", "45373", "");
+    const QList<QStringList> pages = t.printed();
+    ASSERT_EQ(pages.size(), 2);
+    int rows = 0;
+    for (int i = 0; i < pages.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pages.at(i).value(0), QStringLiteral("03/05/2024 Client List Page %1").arg(i + 1));
+        EXPECT_EQ(pages.at(i).value(1), "Name Client ID Address City, State and Zip Phone");
+        rows += int(pages.at(i).filter(QStringLiteral(" Main St ")).size());
+    }
+    EXPECT_EQ(rows, 81);
+    EXPECT_EQ(pages.last().last(), "Persons listed: 81");
 }
 
 TEST(ClientListWindow, QuadrantStyleFillsFourCellsAPageWithEachPersonsDetails)
@@ -303,7 +305,7 @@ TEST(ClientListWindow, QuadrantStyleFillsFourCellsAPageWithEachPersonsDetails)
     t.window.chkQuadrant->click();
     EXPECT_EQ(t.window.selectedReport(), "QuadReport");
     const QList<QStringList> pages = t.printed();
-    shootPage(t.window, QStringLiteral("client-list-quadrant"));
+    rctest::shootFirstPage(t.window.lastJob(), QStringLiteral("client-list-quadrant"));
     ASSERT_EQ(pages.size(), 2);
     const QString first = pages.at(0).join('\n');
     const QString second = pages.at(1).join('\n');

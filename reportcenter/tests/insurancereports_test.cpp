@@ -6,9 +6,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QHeaderView>
-#include <QImage>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -104,18 +102,6 @@ struct InsuranceWindow : Policies
             return {};
         return window.lastJob()->document().pages.first().lines();
     }
-    void shootPage(const QString &name) const
-    {
-        if (!testsupport::shotsWanted() || !window.lastJob())
-            return;
-        QImage image(QSize(11 * 90, 8.5 * 90), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        report::paintPage(painter, window.lastJob()->document().pages.first(), 90, 90, false);
-        painter.end();
-        image.save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
     testsupport::ScriptedMessages msgs;
     os::FixedClock clock{QDateTime(QDate(2024, 3, 5), QTime(9, 0))};
     TfrmInsRpts window{ctx};
@@ -153,7 +139,7 @@ TEST(InsuranceReports, PolicyListPrintsThePersonsPoliciesInKeyOrderUnderPersonAg
 {
     InsuranceWindow t;
     const QStringList page = t.printed(QStringLiteral("Lee A"));
-    t.shootPage(QStringLiteral("insurance-policy-list"));
+    rctest::shootFirstPage(t.window.lastJob(), QStringLiteral("insurance-policy-list"));
     EXPECT_EQ(page, (QStringList{
                         "03/05/2024 Policy List Page 1",
                         "Ann Lee Agent / Representative",
@@ -175,7 +161,7 @@ TEST(InsuranceReports, ProjectedValuesPrintTheFiveProjections)
     t.window.RadioButton2->click();
     EXPECT_EQ(t.window.selectedReport(), "ValList");
     const QStringList page = t.printed(QStringLiteral("Lee A"));
-    t.shootPage(QStringLiteral("insurance-projected-values"));
+    rctest::shootFirstPage(t.window.lastJob(), QStringLiteral("insurance-projected-values"));
     ASSERT_GE(page.size(), 8);
     EXPECT_EQ(page.at(0), "03/05/2024 Projected Values Page 1");
     EXPECT_EQ(page.at(5), "Policy Number Company Plan Face Amount Cash Value As Of 1 Year 5 Years 10 Years 20 Years Age 65");

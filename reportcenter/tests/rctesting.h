@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include <QImage>
+#include <QPainter>
 #include <QString>
 #include <QVariantMap>
 
@@ -13,11 +15,27 @@
 #include "platform/config/registry.h"
 #include "platform/db/table.h"
 #include "platform/db/transaction.h"
+#include "platform/report/printjob.h"
 #include "shell/core/appcontext.h"
 #include "shell/schema/catalogue.h"
+#include "testsupport/support/screenshot.h"
 #include "testsupport/support/tempdir.h"
 
 namespace rctest {
+
+// The first page of a report as a picture named `name`, for a person to look at (see shoot).
+inline void shootFirstPage(const report::PrintJob *job, const QString &name)
+{
+    if (!testsupport::shotsWanted() || !job || job->document().pages.isEmpty())
+        return;
+    const QSizeF paper = report::orientedPaper(job->options());
+    QImage image((paper * 90).toSize(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    report::paintPage(painter, job->document().pages.first(), 90, 90, false);
+    painter.end();
+    image.save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
 
 class Databases
 {
