@@ -2,6 +2,7 @@
 // frmmain.h). A report without one keeps its menu item and icon, disabled, with a hint that says
 // it is not available.
 
+#include "reportcenter/assetreports.h"
 #include "reportcenter/brokersbook.h"
 #include "reportcenter/checkblotter.h"
 #include "reportcenter/clientlist.h"
@@ -26,6 +27,8 @@ ReportOpener builtReportOpener(ReportId id)
             dialog.exec();
             return nullptr;
         };
+    case ReportId::AssetReports:
+        return [](TfrmMain &rc) -> QWidget * { return TfrmAssetRpts::create(rc.context(), &rc); };
     case ReportId::TransactionBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:
