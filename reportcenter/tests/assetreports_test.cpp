@@ -8,8 +8,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QImage>
-#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -132,22 +130,6 @@ struct Household : rctest::Databases
     }
 };
 
-// Pictures of the pages for a person to look at (only when PELK_SHOTS names a folder).
-void shootPages(const report::Document &doc, const QString &name)
-{
-    if (!testsupport::shotsWanted())
-        return;
-    for (int p = 0; p < doc.pageCount(); ++p) {
-        constexpr double dpi = 100;
-        QImage image(QSize(int(doc.paperSize.width() * dpi), int(doc.paperSize.height() * dpi)), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        report::paintPage(painter, doc.pages.at(p), dpi, dpi, false);
-        painter.end();
-        image.save(qEnvironmentVariable("PELK_SHOTS") + QStringLiteral("/%1-%2.png").arg(name).arg(p + 1));
-    }
-}
-
 // Renders the report into memory.
 report::Document render(const AssetReportContent &content)
 {
@@ -157,7 +139,7 @@ report::Document render(const AssetReportContent &content)
     o.orientation = assetStyleOrientation(content.style);
     report::PrintJob job(o);
     job.run([&](report::Report &r) { PrintAssetReport(r, content); });
-    shootPages(job.document(), QStringLiteral("asset-report-%1").arg(int(content.style)));
+    rctest::shootFirstPage(&job, QStringLiteral("asset-report-%1").arg(int(content.style)));
     return job.document();
 }
 
