@@ -8,7 +8,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -30,6 +29,7 @@
 #include "platform/ui/waitcursor.h"
 #include "reportcenter/frmmain.h"
 #include "reportcenter/reportcenterglobals.h"
+#include "reportcenter/statementwindow.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -371,16 +371,8 @@ void TfrmAssetRpts::txtSearchChange()
 
 bool TfrmAssetRpts::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtSearch && event->type() == QEvent::KeyPress && chkClientID->isChecked()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        // Only digits make a client number: any other typed character takes back the one
-        // before the caret.
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !(text.size() == 1 && text.at(0).isDigit())) {
-            txtSearch->backspace();
-            return true;
-        }
-    }
+    if (watched == txtSearch && chkClientID->isChecked() && refuseNonDigitKey(txtSearch, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

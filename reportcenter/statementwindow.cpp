@@ -212,18 +212,24 @@ void StatementWindow::txtSearchChange()
     }
 }
 
+bool refuseNonDigitKey(QLineEdit *search, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<QKeyEvent *>(event);
+    const QString text = key->text();
+    // Only digits make a client number: any other typed character takes back the one before
+    // the caret.
+    if (text.isEmpty() || key->key() == Qt::Key_Backspace || (text.size() == 1 && text.at(0).isDigit()))
+        return false;
+    search->backspace();
+    return true;
+}
+
 bool StatementWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtSearch && event->type() == QEvent::KeyPress && chkClientID->isChecked()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        // Only digits make a client number: any other typed character takes back the one
-        // before the caret.
-        if (!text.isEmpty() && key->key() != Qt::Key_Backspace && !(text.size() == 1 && text.at(0).isDigit())) {
-            txtSearch->backspace();
-            return true;
-        }
-    }
+    if (watched == txtSearch && chkClientID->isChecked() && refuseNonDigitKey(txtSearch, event))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -75,6 +75,10 @@ struct PersonKey
     bool operator==(const PersonKey &) const = default;
 };
 
+// The quick search's keys while it searches by client number: a typed character that is not a
+// digit takes back the one before the caret. True when `event` was such a key (it is then handled).
+bool refuseNonDigitKey(QLineEdit *search, QEvent *event);
+
 class StatementWindow : public QWidget
 {
     Q_OBJECT

@@ -163,6 +163,13 @@ AssetReportContent contentOf(Household &h, AssetReportStyle style, const QList<i
     return c;
 }
 
+// Each of `expected` is a whole line of `lines`.
+void expectLines(const QStringList &lines, std::initializer_list<const char *> expected)
+{
+    for (const char *line : expected)
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(line))) << line;
+}
+
 QStringList allLines(const report::Document &doc)
 {
     QStringList out;
@@ -184,14 +191,6 @@ double rightOf(const report::Page &page, const QString &text)
     return t ? t->right() : -1;
 }
 
-// The lowest text of a page (the bottom of its lowest line).
-double lowestText(const report::Page &page)
-{
-    double lowest = 0;
-    for (const report::TextItem &t : page.texts())
-        lowest = std::max(lowest, t.baseline() + t.descent);
-    return lowest;
-}
 
 } // namespace
 
@@ -424,10 +423,9 @@ TEST(AssetReportLayout, CombinedAssetPrintsTheFrameAndEveryTickedSection)
     EXPECT_GE(title->top(), 1.0 - 0.01);
     // The client block, the broker and the agent.
     const QStringList lines = allLines(doc);
-    for (const char *expected : {"Client ID: 10", "Mary Q. Lane", "5 Elm Rd", "Bath, ME 04530", "Broker: Agent Name:",
-                                 "Harbor Securities Sam Agent", "Ann Reyes 207-555-0199", "1 Dock St", "Portland ME 04101",
-                                 "207-555-0100"})
-        EXPECT_TRUE(lines.contains(QString::fromLatin1(expected))) << expected;
+    expectLines(lines, {"Client ID: 10", "Mary Q. Lane", "5 Elm Rd", "Bath, ME 04530", "Broker: Agent Name:",
+                        "Harbor Securities Sam Agent", "Ann Reyes 207-555-0199", "1 Dock St", "Portland ME 04101",
+                        "207-555-0100"});
     // No dependents chosen: no dependents block and no DID column.
     EXPECT_FALSE(lines.join('\n').contains("DID"));
     EXPECT_FALSE(lines.join('\n').contains("Dependent Name"));
@@ -438,14 +436,14 @@ TEST(AssetReportLayout, CombinedAssetPrintsTheFrameAndEveryTickedSection)
             order << line;
     EXPECT_EQ(order, QStringList({"MUTUAL FUNDS:", "FIXED ANNUITIES:", "POLICIES:", "VARIABLE ANNUITIES:",
                                   "VARIABLE LIFE:", "OTHER ASSETS:"}));
-    EXPECT_TRUE(lines.contains("Company Product Type Owner Value As Of"));
-    EXPECT_TRUE(lines.contains("Asset Type Owner Value As Of"));
-    EXPECT_TRUE(lines.contains("Fundco Growth Fund Owner 10-0 $1,000.01 2/27/2026"));
-    EXPECT_TRUE(lines.contains("Varico Var Plus $4,000.01 2/26/2026"));
-    EXPECT_TRUE(lines.contains("Real Estate Joint $6,000.01"));
-    EXPECT_TRUE(lines.contains("Mutual Fund Subtotal: $1,000.01"));
-    EXPECT_TRUE(lines.contains("Other Assets Subtotal: $6,000.01"));
-    EXPECT_TRUE(lines.contains("TOTAL ASSETS:     $21,000.06"));
+    expectLines(lines, {"Company Product Type Owner Value As Of",
+                        "Asset Type Owner Value As Of",
+                        "Fundco Growth Fund Owner 10-0 $1,000.01 2/27/2026",
+                        "Varico Var Plus $4,000.01 2/26/2026",
+                        "Real Estate Joint $6,000.01",
+                        "Mutual Fund Subtotal: $1,000.01",
+                        "Other Assets Subtotal: $6,000.01",
+                        "TOTAL ASSETS:     $21,000.06"});
     // The value column ends at 7.3, the "as of" at 8.0.
     EXPECT_NEAR(rightOf(first, "$1,000.01"), 7.3, 0.01);
     EXPECT_NEAR(rightOf(first, "2/27/2026"), 8.0, 0.01);
@@ -453,7 +451,7 @@ TEST(AssetReportLayout, CombinedAssetPrintsTheFrameAndEveryTickedSection)
     const report::Page &last = doc.pages.last();
     EXPECT_TRUE(last.contains("Values are estimates."));
     EXPECT_TRUE(last.contains("03/09/2026"));
-    EXPECT_LE(lowestText(last), 11 - 0.75 + 0.01);
+    EXPECT_LE(rctest::lowestText(last), 11 - 0.75 + 0.01);
 }
 
 TEST(AssetReportLayout, DependentsAddTheirBlockAndTheDidColumn)
@@ -461,15 +459,15 @@ TEST(AssetReportLayout, DependentsAddTheirBlockAndTheDidColumn)
     Household h;
     const report::Document doc = render(contentOf(h, AssetReportStyle::CombinedAsset, {1, 2}));
     const QStringList lines = allLines(doc);
-    EXPECT_TRUE(lines.contains("DID Dependent Name Relationship SSN Phone BIRTHDATE"));
-    EXPECT_TRUE(lines.contains("1 Lane Tim Son 123-45-6789 (H) 207-555-0111 4/2/2001"));
-    EXPECT_TRUE(lines.contains("2 Lane Ann Daughter"));
-    EXPECT_TRUE(lines.contains("DID Company Product Type Owner Value As Of"));
+    expectLines(lines, {"DID Dependent Name Relationship SSN Phone BIRTHDATE",
+                        "1 Lane Tim Son 123-45-6789 (H) 207-555-0111 4/2/2001",
+                        "2 Lane Ann Daughter",
+                        "DID Company Product Type Owner Value As Of"});
     // The client's holding shows 0, each dependent's its own number.
-    EXPECT_TRUE(lines.contains("0 Fundco Growth Fund Owner 10-0 $1,000.01 2/27/2026"));
-    EXPECT_TRUE(lines.contains("1 Fundco Growth Fund Owner 10-1 $1,000.02 2/27/2026"));
-    EXPECT_TRUE(lines.contains("2 Fundco Growth Fund Owner 10-2 $1,000.04 2/27/2026"));
-    EXPECT_TRUE(lines.contains("TOTAL ASSETS:     $63,000.42"));
+    expectLines(lines, {"0 Fundco Growth Fund Owner 10-0 $1,000.01 2/27/2026",
+                        "1 Fundco Growth Fund Owner 10-1 $1,000.02 2/27/2026",
+                        "2 Fundco Growth Fund Owner 10-2 $1,000.04 2/27/2026",
+                        "TOTAL ASSETS:     $63,000.42"});
 }
 
 TEST(AssetReportLayout, RegistrationOptionShowsIraNamesOnlyWhereProductsHaveThem)
@@ -479,13 +477,13 @@ TEST(AssetReportLayout, RegistrationOptionShowsIraNamesOnlyWhereProductsHaveThem
     AssetReportContent c = contentOf(h, AssetReportStyle::CombinedAsset);
     c.printOption = AssetPrintOption::Registration;
     const QStringList lines = allLines(render(c));
-    EXPECT_TRUE(lines.contains("Company Product Type Registration Value As Of"));
-    EXPECT_TRUE(lines.contains("Fundco Growth Fund Roth $1,000.01 2/27/2026"));
-    EXPECT_TRUE(lines.contains("Badco error $1.00"));
-    EXPECT_TRUE(lines.contains("Varico Var Plus Traditional $4,000.01 2/26/2026"));
+    expectLines(lines, {"Company Product Type Registration Value As Of",
+                        "Fundco Growth Fund Roth $1,000.01 2/27/2026",
+                        "Badco error $1.00",
+                        "Varico Var Plus Traditional $4,000.01 2/26/2026"});
     // Policies and variable life keep the owner.
-    EXPECT_TRUE(lines.contains("Company Product Type Owner Value As Of"));
-    EXPECT_TRUE(lines.contains("Lifeco Term Life Mary Lane $3,000.01"));
+    expectLines(lines, {"Company Product Type Owner Value As Of",
+                        "Lifeco Term Life Mary Lane $3,000.01"});
 }
 
 TEST(AssetReportLayout, DetailedInvestmentIsLandscapeWithAccountOwnerAndPurchaseDate)
@@ -518,15 +516,15 @@ TEST(AssetReportLayout, InvestmentPerformanceShowsInvestedAndGain)
     h.addRow(h.ctx.dbPELK, "VANNTX", {{"Number", "VA-10-0"}, {"CUSIP", "C1"}, {"FundCode", "F"},
                                       {"TxDate", day("2018-08-08")}, {"Amount", "4500"}, {"Units", 30}});
     const QStringList lines = allLines(render(contentOf(h, AssetReportStyle::InvestmentPerformance)));
-    EXPECT_TRUE(lines.contains("Company Account # Invested Amount Purchased Value As Of Gain/Loss"));
-    EXPECT_TRUE(lines.contains("Asset Type Account # Purchased Value As Of Gain/Loss"));
+    expectLines(lines, {"Company Account # Invested Amount Purchased Value As Of Gain/Loss",
+                        "Asset Type Account # Purchased Value As Of Gain/Loss"});
     // A stock without deposits: nothing invested, its whole value gained.
     EXPECT_TRUE(lines.contains("Fundco S-10-0 $.00 1/15/2020 $1,000.01 2/27/2026 $1,000.01"));
     // A loss keeps its sign.
     EXPECT_TRUE(lines.contains("Varico VA-10-0 $4,500.00 8/8/2018 $4,000.01 2/26/2026 -$499.99"));
     // Policies and other assets: no invested amount and a gain of $.00.
-    EXPECT_TRUE(lines.contains("Lifeco P-10-0 3/3/2015 $3,000.01 $.00"));
-    EXPECT_TRUE(lines.contains("Real Estate O-10-0 10/10/2010 $6,000.01 $.00"));
+    expectLines(lines, {"Lifeco P-10-0 3/3/2015 $3,000.01 $.00",
+                        "Real Estate O-10-0 10/10/2010 $6,000.01 $.00"});
 }
 
 TEST(AssetReportLayout, UntickedKindsLeaveTheirSectionsButNotTheTotal)
@@ -542,9 +540,9 @@ TEST(AssetReportLayout, UntickedKindsLeaveTheirSectionsButNotTheTotal)
     // Nothing ticked: still the client, the total and the disclaimer.
     c.printed.fill(false);
     lines = allLines(render(c));
-    EXPECT_TRUE(lines.contains("Client ID: 10"));
-    EXPECT_TRUE(lines.contains("TOTAL ASSETS:     $21,000.06"));
-    EXPECT_TRUE(lines.contains("Values are estimates."));
+    expectLines(lines, {"Client ID: 10",
+                        "TOTAL ASSETS:     $21,000.06",
+                        "Values are estimates."});
     EXPECT_FALSE(lines.join('\n').contains("Subtotal"));
 }
 
@@ -597,7 +595,7 @@ TEST(AssetReportLayout, LongSectionGoesOnUnderARepeatedHeadingAndTheDisclaimerSt
         const report::Page &page = doc.pages.at(p);
         const QStringList lines = page.lines();
         EXPECT_TRUE(lines.first().contains(QStringLiteral("Page %1").arg(p + 1)));
-        EXPECT_LE(lowestText(page), 8.5 - 0.75 + 0.01);
+        EXPECT_LE(rctest::lowestText(page), 8.5 - 0.75 + 0.01);
         if (p > 0 && page.contains("S-0"))
             EXPECT_EQ(lines.at(1), "MUTUAL FUNDS:");   // the section's heading, right under the page header
     }
@@ -747,8 +745,8 @@ TEST(AssetReportsWindow, KindsAndOptionGoIntoThePrintAndTheKindsAreKept)
     EXPECT_EQ(w.window->lastJob()->document().paperSize, QSizeF(8.5, 11));
     EXPECT_FALSE(lines.contains("POLICIES:"));
     EXPECT_FALSE(lines.contains("OTHER ASSETS:"));
-    EXPECT_TRUE(lines.contains("Fundco Growth Fund Roth $1,000.01 2/27/2026"));
-    EXPECT_TRUE(lines.contains("TOTAL ASSETS:     $21,000.06"));
+    expectLines(lines, {"Fundco Growth Fund Roth $1,000.01 2/27/2026",
+                        "TOTAL ASSETS:     $21,000.06"});
     w.window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -795,4 +793,19 @@ TEST(AssetReportsWindow, WithoutTheBrokerDealersThereIsNoWindowAndTheItemStaysEn
     EXPECT_TRUE(rc.AssetReports1->isEnabled());
     ASSERT_EQ(messages.count(), 1);
     EXPECT_TRUE(messages.lastText().contains("BROKERS", Qt::CaseInsensitive)) << messages.lastText().toStdString();
+}
+
+TEST(AssetReportsWindow, ADatabaseErrorWhileBuildingIsShownAndNothingPrints)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.window);
+    w.chooseClient(10);
+    w.ctx.dbPELK.execute(QStringLiteral("DROP TABLE OASSETS"));
+    w.window->cmdPrint->click();
+    EXPECT_FALSE(w.window->lastJob());
+    ASSERT_EQ(w.messages.count(), 1);
+    EXPECT_TRUE(w.messages.lastText().contains("OASSETS")) << w.messages.lastText().toStdString();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_TRUE(w.window->isVisible() || !w.window->isHidden());
+    EXPECT_EQ(w.rc->reportWindow(ReportId::AssetReports), w.window);
 }

@@ -4,6 +4,7 @@
 // application context with a registry and a user configuration file of the test's own, and
 // helpers that add the rows statements read.
 
+#include <algorithm>
 #include <memory>
 
 #include <QImage>
@@ -35,6 +36,15 @@ inline void shootFirstPage(const report::PrintJob *job, const QString &name)
     report::paintPage(painter, job->document().pages.first(), 90, 90, false);
     painter.end();
     image.save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The lowest text of a page (the bottom of its lowest line).
+inline double lowestText(const report::Page &page)
+{
+    double lowest = 0;
+    for (const report::TextItem &t : page.texts())
+        lowest = std::max(lowest, t.baseline() + t.descent);
+    return lowest;
 }
 
 class Databases

@@ -117,14 +117,6 @@ const report::Document &printed(const TestStatement &w)
     return w.lastJob() ? w.lastJob()->document() : none;
 }
 
-// The lowest text of a page (the bottom of its lowest line).
-double lowestText(const report::Page &page)
-{
-    double lowest = 0;
-    for (const report::TextItem &t : page.texts())
-        lowest = std::max(lowest, t.baseline() + t.descent);
-    return lowest;
-}
 
 } // namespace
 
@@ -216,7 +208,7 @@ TEST(StatementFurniture, HeaderBrokerBlockAndDisclaimerWithTheDateAtTheFoot)
     EXPECT_EQ(date->font.size, 8);
     EXPECT_LE(date->baseline() + date->descent, 10.5 + 1e-6);
     EXPECT_GT(date->baseline() + date->descent, 10.5 - 2 * date->ascent);
-    EXPECT_DOUBLE_EQ(lowestText(page), date->baseline() + date->descent);
+    EXPECT_DOUBLE_EQ(rctest::lowestText(page), date->baseline() + date->descent);
 }
 
 TEST(StatementFurniture, ADisclaimerThatNoLongerFitsUnderTheBodyOpensTheNextPage)
@@ -241,7 +233,7 @@ TEST(StatementFurniture, ADisclaimerThatNoLongerFitsUnderTheBodyOpensTheNextPage
         EXPECT_FALSE(doc.pages.at(0).contains("One"));
         EXPECT_EQ(doc.pages.at(1).lines(), (QStringList{"One", "Two", "12/31/2026"}));
         for (const report::Page &page : doc.pages)
-            EXPECT_LE(lowestText(page), 10.5 + 1e-6);
+            EXPECT_LE(rctest::lowestText(page), 10.5 + 1e-6);
     }
 }
 
@@ -278,7 +270,7 @@ TEST(StatementFurniture, ALongBodyBreaksWithTheDisclaimerBeforeTheBreakAndItsHea
         // Every page ends with the disclaimer and the date, never past the bottom margin.
         ASSERT_GE(lines.size(), 3);
         EXPECT_EQ(lines.mid(lines.size() - 3), (QStringList{"First disclaimer line", "Second disclaimer line", "03/09/2026"}));
-        EXPECT_LE(lowestText(page), 10.5 + 1e-6);
+        EXPECT_LE(rctest::lowestText(page), 10.5 + 1e-6);
         const bool opensStatement = page.contains("Agent / Representative");
         EXPECT_EQ(lines.first(), opensStatement ? "Test Statement" : "Heading");
         // No row below the disclaimer.
