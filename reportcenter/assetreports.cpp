@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -262,11 +263,21 @@ void TfrmAssetRpts::restoreSettings()
 {
     for (AssetKind kind : AllAssetKinds)
         kindBox(kind)->setChecked(m_storage->readBool(kindKey(kind), true));
-    const int width = m_storage->readInteger(kDependentsWidth, 0);
-    if (width > 0) {
-        const int whole = std::max(m_splitter->width(), width * 2);
-        m_splitter->setSizes({whole - width, width});
-    }
+    m_keptDependentsWidth = m_storage->readInteger(kDependentsWidth, 0);
+}
+
+void TfrmAssetRpts::restoreDependentsWidth()
+{
+    if (m_keptDependentsWidth <= 0)
+        return;
+    // Only a laid-out splitter knows its room; the client list takes what the dependents leave.
+    if (QLayout *l = layout())
+        l->activate();
+    const QList<int> sizes = m_splitter->sizes();
+    const int room = sizes.value(0) + sizes.value(1);
+    const int width = std::min(m_keptDependentsWidth, room - m_splitter->widget(0)->minimumSizeHint().width());
+    if (room > 0 && width > 0)
+        m_splitter->setSizes({room - width, width});
 }
 
 void TfrmAssetRpts::saveSettings()
@@ -426,6 +437,7 @@ void TfrmAssetRpts::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
+    restoreDependentsWidth();
     CBReportStyle->setCurrentIndex(int(AssetReportStyle::CombinedAsset));
     ClientGrid->setFocus();
     if (m_clientModel->currentRow() >= 0)

@@ -100,10 +100,12 @@ private:
     std::unique_ptr<report::PrintJob> m_lastJob;
     AssetTotals m_totals;
     bool m_shown = false;
+    int m_keptDependentsWidth = 0;
 
     void reloadClients(bool byClientId);
     void reloadDependents();
     void restoreSettings();
+    void restoreDependentsWidth();
     void saveSettings();
 };
 

@@ -10,6 +10,7 @@
 #include <QGroupBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTableView>
 #include <QTest>
@@ -758,6 +759,30 @@ TEST(AssetReportsWindow, KindsAndOptionGoIntoThePrintAndTheKindsAreKept)
     EXPECT_TRUE(again->cbStock->isChecked());
     // The option is not kept.
     EXPECT_TRUE(again->rbOwner->isChecked());
+}
+
+TEST(AssetReportsWindow, TheDependentsListKeepsItsWidth)
+{
+    OpenWindow w;
+    ASSERT_TRUE(w.window);
+    w.window->resize(900, 500);
+    w.window->show();
+    QApplication::processEvents();
+    auto *splitter = w.window->findChild<QSplitter *>();
+    ASSERT_TRUE(splitter);
+    const int whole = splitter->sizes().value(0) + splitter->sizes().value(1);
+    splitter->setSizes({whole - 250, 250});
+    QApplication::processEvents();
+    const int kept = w.window->dependentGroup->width();
+    w.window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    w.rc->AssetReports1->trigger();
+    auto *again = qobject_cast<TfrmAssetRpts *>(w.rc->reportWindow(ReportId::AssetReports));
+    ASSERT_TRUE(again);
+    again->show();
+    QApplication::processEvents();
+    EXPECT_NEAR(again->dependentGroup->width(), kept, 2);
 }
 
 TEST(AssetReportsWindow, QuickSearchFindsByNameOrNumber)
