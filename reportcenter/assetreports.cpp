@@ -163,6 +163,7 @@ TfrmAssetRpts::TfrmAssetRpts(AppContext &ctx, QWidget *owner) : QWidget(owner, Q
     cbVlife = new QCheckBox(QStringLiteral("Variable Life"), kindsGroup);
     cbOassets = new QCheckBox(QStringLiteral("Other Assets"), kindsGroup);
     auto *optionGroup = new QGroupBox(QStringLiteral("Print Option"), kindsGroup);
+    optionGroup->setObjectName(QStringLiteral("RGPrintOption"));
     rbOwner = new QRadioButton(QStringLiteral("Owner"), optionGroup);
     rbRegistration = new QRadioButton(QStringLiteral("Registration"), optionGroup);
     rbOwner->setChecked(true);
@@ -417,6 +418,8 @@ void TfrmAssetRpts::cmdPrintClick()
 {
     if (m_clientModel->currentRow() < 0)
         return;
+    // A run that fails leaves no earlier report behind as if it were this one.
+    m_lastJob.reset();
     try {
         AssetReportContent content;
         {

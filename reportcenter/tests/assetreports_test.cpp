@@ -825,6 +825,8 @@ TEST(AssetReportsWindow, ADatabaseErrorWhileBuildingIsShownAndNothingPrints)
     OpenWindow w;
     ASSERT_TRUE(w.window);
     w.chooseClient(10);
+    w.window->cmdPrint->click();
+    ASSERT_TRUE(w.window->lastJob());
     w.ctx.dbPELK.execute(QStringLiteral("DROP TABLE OASSETS"));
     w.window->cmdPrint->click();
     EXPECT_FALSE(w.window->lastJob());
