@@ -8,6 +8,7 @@
 #include "reportcenter/clientlist.h"
 #include "reportcenter/crossposting.h"
 #include "reportcenter/frmemailsettings.h"
+#include "reportcenter/frmfundcompare.h"
 #include "reportcenter/frmmain.h"
 #include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
@@ -29,6 +30,11 @@ ReportOpener builtReportOpener(ReportId id)
         };
     case ReportId::AssetReports:
         return [](TfrmMain &rc) -> QWidget * { return TfrmAssetRpts::create(rc.context(), &rc); };
+    case ReportId::FundComparison:
+        return [](TfrmMain &rc) -> QWidget * {
+            TfrmFundCompare::showModal(rc.context(), &rc);
+            return nullptr;
+        };
     case ReportId::TransactionBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:
