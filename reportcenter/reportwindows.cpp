@@ -7,6 +7,7 @@
 #include "reportcenter/checkblotter.h"
 #include "reportcenter/clientlist.h"
 #include "reportcenter/crossposting.h"
+#include "reportcenter/frmassetalloc3.h"
 #include "reportcenter/frmemailsettings.h"
 #include "reportcenter/frmfundcompare.h"
 #include "reportcenter/frmmain.h"
@@ -35,6 +36,8 @@ ReportOpener builtReportOpener(ReportId id)
             TfrmFundCompare::showModal(rc.context(), &rc);
             return nullptr;
         };
+    case ReportId::AssetAllocation:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmAssetAlloc3(rc.context(), &rc); };
     case ReportId::TransactionBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:
