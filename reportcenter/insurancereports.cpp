@@ -36,6 +36,7 @@ StatementSetup insuranceSetup()
     s.multiSelect = false;
     s.hasSelectAll = false;
     s.listsDependents = true;
+    s.includesDependents = true;
     s.gridTitles = {QStringLiteral("Client Name"), QStringLiteral("Client ID"), QStringLiteral("Dep. ID")};
     s.columnShares = {64, 18, 14};
     return s;
@@ -79,9 +80,6 @@ TfrmInsRpts::TfrmInsRpts(AppContext &ctx, QWidget *owner)
     connect(chkPolicyList, &QRadioButton::clicked, this, &TfrmInsRpts::chkPolicyListClick);
     connect(RadioButton2, &QRadioButton::clicked, this, &TfrmInsRpts::RadioButton2Click);
 
-    // The grid lists dependents too, which the statement frame's first load left out.
-    chkClientID->isChecked() ? chkClientIDClick() : chkNameClick();
-
     m_project.load(ReportProgramDir);
     m_project.select(kPolicyReport);
     if (formStorage().readBool(kProjectedKey, false)) {
@@ -91,12 +89,6 @@ TfrmInsRpts::TfrmInsRpts(AppContext &ctx, QWidget *owner)
 }
 
 TfrmInsRpts::~TfrmInsRpts() = default;
-
-QString TfrmInsRpts::gridSql(bool byClientId) const
-{
-    return byClientId ? QStringLiteral("SELECT * FROM LClient ORDER BY ClientID, DependentID")
-                      : QStringLiteral("SELECT * FROM LClient ORDER BY SearchName");
-}
 
 void TfrmInsRpts::chkPolicyListClick()
 {

@@ -52,7 +52,6 @@ public:
     db::Query &agentQuery() const { return *m_agent; }
 
 protected:
-    QString gridSql(bool byClientId) const override;
     // The project lays out the whole report: there is no statement body to print.
     void printBody(report::Report &r, const QList<StatementPerson> &persons) override;
     void closeEvent(QCloseEvent *event) override;

@@ -151,6 +151,7 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
     const bool byId = m_storage->readBool(kSearchByIdKey, false);
     (byId ? chkClientID : chkName)->setChecked(true);
 
+    m_includesDependents = setup.includesDependents;
     m_grid = std::make_unique<db::Query>(ctx.dbPELK);
     m_gridModel = new db::DataSetModel(m_grid.get(), this);
     connect(m_gridModel, &db::DataSetModel::errorOccurred, this, [this](const QString &m) { ui::showError(m, this); });
@@ -169,12 +170,14 @@ StatementWindow::~StatementWindow() = default;
 
 QString StatementWindow::gridSql(bool byClientId) const
 {
-    return byClientId ? QStringLiteral("SELECT * FROM LClient WHERE DependentID = 0 ORDER BY ClientID")
-                      : QStringLiteral("SELECT * FROM LCLient WHERE DependentID = 0 ORDER BY SearchName");
+    return QStringLiteral("SELECT * FROM LCLIENT%1 ORDER BY %2")
+        .arg(m_includesDependents ? QString() : QStringLiteral(" WHERE DependentID = 0"),
+             byClientId ? QStringLiteral("ClientID, DependentID") : QStringLiteral("SearchName"));
 }
 
 void StatementWindow::reloadGrid(bool byClientId)
 {
+    const ui::WaitCursor busy;
     try {
         m_grid->close();
         m_grid->setSql(gridSql(byClientId));

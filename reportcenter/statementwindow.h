@@ -61,6 +61,7 @@ struct StatementSetup
     bool hasSelectAll = true;
     QList<int> columnShares {70, 25}; // percent of the grid's width, by column
     bool listsDependents = false;   // the grid shows each person's dependent number
+    bool includesDependents = false; // the grid lists dependents too, not clients only
     bool hasReportInfo = false;     // the "About this report" and warnings pictures
     QStringList aboutReport {};     // the window's description for "About this report"
     // The grid's column titles: the person's name, number and dependent number.
@@ -130,7 +131,9 @@ public:
     bool CheckForNewPage(report::Report &r, int needed, bool repeatHeader);
 
 protected:
-    // The grid's SQL: clients only, by name or by number.
+    // The grid's SQL: clients only, or every person when the setup includes dependents, by name
+    // or by number. The constructor loads the grid, before a derived window's override exists:
+    // a window chooses its persons through the setup.
     virtual QString gridSql(bool byClientId) const;
     // Builds what the report reads for the chosen persons (before the report setup).
     virtual void buildWorkData(const QList<PersonKey> &persons) { Q_UNUSED(persons); }
@@ -164,6 +167,7 @@ private:
     AppContext &m_ctx;
     StatementSetup m_setup;
     std::unique_ptr<db::Query> m_grid;
+    bool m_includesDependents = false;
     db::DataSetModel *m_gridModel = nullptr;
     ui::FormStorage *m_storage = nullptr;
     std::unique_ptr<report::PrintJob> m_lastJob;

@@ -428,6 +428,28 @@ TEST(StatementGrid, SelectAllChoosesEveryPersonAndTheSearchOptionIsRemembered)
     EXPECT_TRUE(again.chkClientID->isChecked());
 }
 
+// The grid is loaded while the window is built: a window that reports on dependents too gets them
+// from its first load on, in both orders.
+TEST(StatementGrid, AWindowThatIncludesDependentsListsThemFromTheFirstLoad)
+{
+    Fixture f;
+    const auto persons = [](TestStatement &w) {
+        QList<PersonKey> keys;
+        db::Query &grid = w.gridQuery();
+        for (grid.first(); !grid.eof(); grid.next())
+            keys << PersonKey{int(grid.field("ClientID").asInteger()), int(grid.field("DependentID").asInteger())};
+        return keys;
+    };
+    StatementSetup setup;
+    setup.includesDependents = true;
+    TestStatement w(f.ctx, setup);
+    EXPECT_EQ(persons(w), (QList<PersonKey>{{7, 0}, {7, 1}, {9, 0}}));   // Lane Mary, Lane Tim, Moss Carl
+    w.chkClientID->click();
+    EXPECT_EQ(persons(w), (QList<PersonKey>{{7, 0}, {7, 1}, {9, 0}}));
+    TestStatement clientsOnly(f.ctx);
+    EXPECT_EQ(persons(clientsOnly), (QList<PersonKey>{{7, 0}, {9, 0}}));
+}
+
 TEST(StatementDialogs, AboutThisReportAndWarningsShowTheSharedLists)
 {
     Fixture f;
