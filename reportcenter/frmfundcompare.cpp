@@ -53,13 +53,13 @@ namespace {
 constexpr double kClickReach = 5;
 
 // The chart view of the comparison: dragging over the plot zooms into the dragged rectangle, a
-// right click zooms out again, and a click that does not drag goes to `clicked` instead of
-// zooming into nothing.
+// right click shows every line whole again (`unzoom`), and a click that does not drag goes to
+// `clicked` instead of zooming into nothing.
 class FundChartView : public QChartView
 {
 public:
-    FundChartView(QChart *chart, std::function<void(const QPoint &)> clicked)
-        : QChartView(chart), m_clicked(std::move(clicked))
+    FundChartView(QChart *chart, std::function<void(const QPoint &)> clicked, std::function<void()> unzoom)
+        : QChartView(chart), m_clicked(std::move(clicked)), m_unzoom(std::move(unzoom))
     {
         setRubberBand(QChartView::RectangleRubberBand);
         setRenderHint(QPainter::Antialiasing);
@@ -87,11 +87,19 @@ protected:
             return;
         }
         m_pressedAt.reset();
+        if (event->button() == Qt::RightButton) {
+            // The view's own step out halves the zoom; one click back to the whole picture is
+            // what a reader comparing funds wants.
+            event->accept();
+            m_unzoom();
+            return;
+        }
         QChartView::mouseReleaseEvent(event);
     }
 
 private:
     std::function<void(const QPoint &)> m_clicked;
+    std::function<void()> m_unzoom;
     std::optional<QPoint> m_pressedAt;
 };
 
@@ -219,7 +227,7 @@ TfrmFundCompare::TfrmFundCompare(AppContext &ctx, QWidget *parent) : QDialog(par
     chartView = new FundChartView(cChart, [this](const QPoint &pos) {
         if (QLineSeries *s = seriesAt(pos))
             cChartClickSeries(s);
-    });
+    }, [this] { fitAxes(); });
     chartView->setObjectName(QStringLiteral("cChart"));
     chartView->setMinimumSize(420, 320);
     outer->addWidget(chartView, 1);
@@ -365,6 +373,8 @@ void TfrmFundCompare::fitAxes()
     m_dateAxis->setRange(first, last);
     const double margin = high > low ? (high - low) * 0.05 : std::max(std::abs(high) * 0.05, 0.5);
     m_navAxis->setRange(low - margin, high + margin);
+    // Ticks at round prices.
+    m_navAxis->applyNiceNumbers();
 }
 
 void TfrmFundCompare::txtSearchChange()

@@ -17,6 +17,7 @@
 #include <QLegend>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTableView>
@@ -275,6 +276,31 @@ TEST(FundCompareWindow, ClickingALineAsksAndYesDeletesThatLineOnly)
     testsupport::shoot(*t.w, QStringLiteral("fund-comparison"));
 }
 
+TEST(FundCompareWindow, DraggingOverThePlotZoomsInAndARightClickShowsTheWholeLinesAgain)
+{
+    Window t;
+    t.range("2024-01-01", "2024-12-31");
+    t.add(1);
+    const auto *dates = qobject_cast<QDateTimeAxis *>(t.w->cChart->axes(Qt::Horizontal).value(0));
+    const QDateTime first = dates->min(), last = dates->max();
+    const QRectF plot = t.w->cChart->plotArea();
+    const auto onView = [&](const QPointF &inChart) { return t.w->chartView->mapFromScene(t.w->cChart->mapToScene(inChart)); };
+    QWidget *viewport = t.w->chartView->viewport();
+    const QPoint from = onView(plot.topLeft() + QPointF(plot.width() * 0.25, 5));
+    const QPoint to = onView(plot.bottomLeft() + QPointF(plot.width() * 0.75, -5));
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, (from + to) / 2);
+    QTest::mouseMove(viewport, to);
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, to);
+    EXPECT_GT(dates->min(), first);
+    EXPECT_LT(dates->max(), last);
+    EXPECT_EQ(t.msgs.count(), 0);   // a drag is no click on a line
+
+    QTest::mouseClick(viewport, Qt::RightButton, {}, onView(plot.center()));
+    EXPECT_EQ(dates->min(), first);
+    EXPECT_EQ(dates->max(), last);
+}
+
 TEST(FundCompareWindow, TheBitmapIsAReadablePictureOfTheChart)
 {
     Window t;
@@ -349,6 +375,14 @@ TEST(FundCompareWindow, ThePrinterGetsTheChartOnAPageOfTheChosenOrientation)
         ASSERT_EQ(pictures.size(), 1);
         // The chart fills the page inside the half-inch margins.
         EXPECT_EQ(pictures.at(0).rect, QRectF(0.5, 0.5, doc.paperSize.width() - 1, doc.paperSize.height() - 1));
+        if (testsupport::shotsWanted()) {
+            QImage page((doc.paperSize * 90).toSize(), QImage::Format_RGB32);
+            page.fill(Qt::white);
+            QPainter painter(&page);
+            report::paintPage(painter, doc.pages.first(), 90, 90, false);
+            painter.end();
+            page.save(qEnvironmentVariable("PELK_SHOTS") + QStringLiteral("/fund-comparison-") + c.option + QStringLiteral(".png"));
+        }
     }
     // Printing leaves the chart on screen as it was.
     EXPECT_EQ(t.w->cChart->size(), t.w->chartView->size());
