@@ -10,6 +10,7 @@
 #include "reportcenter/frmassetalloc3.h"
 #include "reportcenter/frmemailsettings.h"
 #include "reportcenter/frmfundcompare.h"
+#include "reportcenter/frmjointassetalloc.h"
 #include "reportcenter/frmmain.h"
 #include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
@@ -38,6 +39,8 @@ ReportOpener builtReportOpener(ReportId id)
         };
     case ReportId::AssetAllocation:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmAssetAlloc3(rc.context(), &rc); };
+    case ReportId::JointAssetAllocation:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmJointAssetAlloc(rc.context(), &rc); };
     case ReportId::TransactionBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:

@@ -7,7 +7,10 @@
 #include <QPainter>
 #include <QPieSeries>
 #include <QPieSlice>
+#include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "reportcenter/assetallocation.h"
 #include "reportcenter/frmassetalloc3.h"
 #include "reportcenter/frmgraphopts.h"
+#include "reportcenter/frmjointassetalloc.h"
 #include "reportcenter/frmmain.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportgraphs.h"
@@ -496,4 +500,179 @@ TEST(AssetAllocationStatement, OpensFromTheReportCenterAndKeepsItsBoxesAndGraphO
     // "Other Assets" is not kept: every window starts with it.
     EXPECT_TRUE(again.chkOAssets->isChecked());
     EXPECT_EQ(again.strChart.first(), "3");
+}
+
+// --- the combined statement ---------------------------------------------------------------------
+
+namespace {
+
+// Selects the dependents named, in this order.
+void pickDependents(TfrmJointAssetAlloc &w, const QStringList &names)
+{
+    auto *model = w.dependentGrid->model();
+    for (const QString &name : names) {
+        bool found = false;
+        for (int row = 0; row < model->rowCount(); ++row)
+            if (model->index(row, 0).data().toString() == name) {
+                w.dependentGrid->selectionModel()->select(model->index(row, 0),
+                                                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+                found = true;
+            }
+        ASSERT_TRUE(found) << name.toStdString();
+    }
+}
+
+QStringList listedDependents(const TfrmJointAssetAlloc &w)
+{
+    QStringList names;
+    for (int row = 0; row < w.dependentGrid->model()->rowCount(); ++row)
+        names << w.dependentGrid->model()->index(row, 0).data().toString();
+    return names;
+}
+
+} // namespace
+
+TEST(CombinedAssetAllocation, PoolsTheActiveHoldingsOfTheClientAndTheDependentsChosenInTheOrderChosen)
+{
+    Household f;
+    f.maryHoldings();
+    TfrmJointAssetAlloc w(f.ctx, nullptr);
+    printTo(w);
+    w.chkShowGraph->setChecked(false);
+    choose(w, 7, 0);
+    EXPECT_EQ(listedDependents(w), (QStringList{"Lane Ada", "Lane Tim"}));
+    pickDependents(w, {"Lane Tim", "Lane Ada"});
+    testsupport::shoot(w, QStringLiteral("combined-asset-allocation"));
+    w.cmdPrint->click();
+    ASSERT_EQ(printed(w).pageCount(), 1);
+    const report::Page &page = printed(w).pages.first();
+    EXPECT_EQ(page.lines().mid(0, 6),
+              (QStringList{"Combined Asset Allocation", "Mary Q. Lane", "Tim Lane", "Ada Lane", "5 Elm Rd", "Bath, ME 04530"}));
+    // Inactive funds and annuities are left out, inactive other assets are not; Tim's fund is in.
+    // Grand total 3900: 2000 + 300 + 900 + 400 + 250 + 100 - 50.
+    EXPECT_EQ(bodyLines(page, "Portland"),
+              (QStringList{"Product Type Current Value As Of Allocation Owner Account #",
+                           "Unknown",
+                           "Fundco Mystery Fund $300.00 N/A 7.69% Mary Q Lane S-2",
+                           "$300.00 7.69%",
+                           "Balanced",
+                           "Beta Mutual Life Sub $250.00 N/A 6.41% Mary Q Lane VL-1",
+                           "$250.00 6.41%",
+                           "Growth",
+                           "Acme Life Growth Sub $400.00 N/A 10.26% Mary Q Lane VA-1",
+                           "$400.00 10.26%",
+                           "Income",
+                           "Fundco Income Fund $2,000.00 N/A 51.28% Mary Q Lane S-1",
+                           "$900.00 N/A 23.08% Tim Lane S-T",
+                           "$2,900.00 74.36%",
+                           "Other Assets",
+                           "Car $100.00 N/A 2.56% Joint OA-2",
+                           "Land ($50.00) N/A 0% Mary Q Lane OA-3",
+                           "$100.00 2.56%",
+                           "Total: $3,900.00 100%"}));
+
+    // With no dependent chosen: the client alone.
+    w.cmdNoDependents->click();
+    w.cmdPrint->click();
+    const QStringList alone = printed(w).pages.first().lines();
+    EXPECT_EQ(alone.mid(0, 3), (QStringList{"Combined Asset Allocation", "Mary Q. Lane", "5 Elm Rd"}));
+    EXPECT_FALSE(alone.contains("$900.00 N/A 23.08% Tim Lane S-T"));
+    EXPECT_TRUE(alone.contains("Total: $3,000.00 100%"));
+}
+
+TEST(CombinedAssetAllocation, TheDependentsFollowTheClientByMouseKeyboardAndQuickSearch)
+{
+    Household f;
+    f.addPerson(9, 1, "Moss Dee", {{"FirstName", "Dee"}, {"LastName", "Moss"}});
+    f.addPerson(5, 0, "Abbot Jo", {{"FirstName", "Jo"}, {"LastName", "Abbot"}});
+    TfrmJointAssetAlloc w(f.ctx, nullptr);
+    w.show();
+    // The first client's dependents are there from the start (Abbot has none).
+    EXPECT_EQ(w.listedClient(), 5);
+    EXPECT_TRUE(listedDependents(w).isEmpty());
+    w.clientGrid->setFocus();
+    QTest::keyClick(w.clientGrid, Qt::Key_Down);
+    EXPECT_EQ(w.listedClient(), 7);
+    EXPECT_EQ(listedDependents(w), (QStringList{"Lane Ada", "Lane Tim"}));
+    QTest::keyClick(w.clientGrid, Qt::Key_Down);
+    EXPECT_EQ(listedDependents(w), (QStringList{"Moss Dee"}));
+    QTest::keyClick(w.clientGrid, Qt::Key_Up);
+    EXPECT_EQ(listedDependents(w), (QStringList{"Lane Ada", "Lane Tim"}));
+
+    // A choice of dependents belongs to its client: moving away forgets it.
+    w.cmdSelectAllDependents->click();
+    EXPECT_EQ(w.selectedDependents(), (QList<int>{2, 1}));
+    QTest::keyClicks(w.txtSearch, "mo");
+    EXPECT_EQ(w.listedClient(), 9);
+    EXPECT_TRUE(w.selectedDependents().isEmpty());
+    w.SelectAll1->trigger();
+    EXPECT_EQ(w.selectedDependents(), (QList<int>{1}));
+    w.cmdNoDependents->click();
+    EXPECT_TRUE(w.selectedDependents().isEmpty());
+
+    // A click on a client's cell, and the "Client ID" order.
+    const QModelIndex abbot = w.clientGrid->model()->index(0, 0);
+    w.clientGrid->setCurrentIndex(abbot);
+    w.clientGridCellClick();
+    EXPECT_EQ(w.listedClient(), 5);
+    w.chkClientID->click();
+    EXPECT_EQ(w.listedClient(), 5);
+    QTest::keyClick(w.clientGrid, Qt::Key_Down);
+    EXPECT_EQ(w.listedClient(), 7);
+}
+
+TEST(CombinedAssetAllocation, AClassNeverStartsInTheLastLinesOfAPageAndItsTotalKeepsItsShare)
+{
+    Household f;
+    f.product("STOCK", 7, 0, 1000, {{"Number", "B-1"}, {"Company", "Fundco"}, {"ProductType", "Beta Fund"},
+                                    {"IClass", "Beta"}, {"CurrentValue", 100}, {"Status", "A"}});
+    TfrmJointAssetAlloc w(f.ctx, nullptr);
+    printTo(w);
+    w.chkShowGraph->setChecked(false);
+    choose(w, 7, 0);
+    const QRegularExpression totalWithoutShare(QStringLiteral("^\\$[0-9,]+\\.[0-9][0-9]$"));
+    int breaksBeforeBeta = 0;
+    // Ever more rows in the first class move the second class's heading across the page's foot.
+    for (int n = 1; n <= 56; ++n) {
+        f.product("STOCK", 7, 0, n, {{"Number", QString("A-%1").arg(n)}, {"Company", "Fundco"},
+                                     {"ProductType", QString("Alpha %1").arg(n)}, {"IClass", "Alpha"},
+                                     {"CurrentValue", 100}, {"Status", "A"}});
+        if (n < 36)
+            continue;
+        SCOPED_TRACE(n);
+        w.cmdPrint->click();
+        const report::Document &doc = printed(w);
+        int rows = 0;
+        for (const report::Page &page : doc.pages) {
+            const QStringList lines = page.lines();
+            EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"Not an official statement", "03/09/2026"}));
+            EXPECT_LE(lowestText(page), 10.5 + 1e-6);
+            rows += int(lines.filter(QRegularExpression("^Fundco ")).size());
+            EXPECT_TRUE(lines.filter(totalWithoutShare).isEmpty()) << lines.join('|').toStdString();
+            const qsizetype beta = lines.indexOf("Beta");
+            if (beta >= 0) {
+                // The heading has its first row under it on the same page.
+                ASSERT_LT(beta + 1, lines.size());
+                EXPECT_TRUE(lines.at(beta + 1).startsWith("Fundco Beta Fund")) << lines.join('|').toStdString();
+                if (beta == 0)
+                    ++breaksBeforeBeta;
+            }
+        }
+        EXPECT_EQ(rows, n + 1);
+    }
+    // Somewhere in the sweep the heading did move to the next page.
+    EXPECT_GT(breaksBeforeBeta, 0);
+}
+
+TEST(CombinedAssetAllocation, OpensFromTheReportCenter)
+{
+    Household f;
+    TfrmMain rc(f.ctx);
+    ASSERT_TRUE(rc.JointAssetAllocation1->isEnabled());
+    rc.JointAssetAllocation1->trigger();
+    auto *w = qobject_cast<TfrmJointAssetAlloc *>(rc.reportWindow(ReportId::JointAssetAllocation));
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->windowTitle(), "Combined Asset Allocation");
+    EXPECT_EQ(w->chkOAssets->objectName(), "chkAssets");
+    EXPECT_FALSE(rc.JointAssetAllocation1->isEnabled());
 }
