@@ -17,6 +17,8 @@ StatementSetup assetAllocationSetup()
     s.multiSelect = false;
     s.hasSelectAll = false;
     s.listsDependents = true;
+    // Clients and dependents alike: a statement is about any one person.
+    s.includesDependents = true;
     s.columnShares = {50, 22, 24};
     return s;
 }
@@ -27,18 +29,6 @@ TfrmAssetAlloc3::TfrmAssetAlloc3(AppContext &ctx, QWidget *owner)
     : AssetAllocationWindow(ctx, owner, assetAllocationSetup(), QStringLiteral("chkOAssets"))
 {
     setObjectName(QStringLiteral("frmAssetAlloc3"));
-    // The frame filled the grid before this window could list dependents too.
-    if (chkClientID->isChecked())
-        chkClientIDClick();
-    else
-        chkNameClick();
-}
-
-QString TfrmAssetAlloc3::gridSql(bool byClientId) const
-{
-    // Clients and dependents alike: a statement is about any one person.
-    return byClientId ? QStringLiteral("SELECT * FROM LCLIENT ORDER BY ClientID, DependentID")
-                      : QStringLiteral("SELECT * FROM LCLIENT ORDER BY SearchName");
 }
 
 QList<PersonKey> TfrmAssetAlloc3::reportedPersons(const QList<PersonKey> &chosen) const

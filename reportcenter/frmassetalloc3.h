@@ -14,7 +14,6 @@ public:
     TfrmAssetAlloc3(AppContext &ctx, QWidget *owner);
 
 protected:
-    QString gridSql(bool byClientId) const override;
     QList<PersonKey> reportedPersons(const QList<PersonKey> &chosen) const override;
     allocation::Status productStatus() const override { return allocation::Status::Any; }
     void pageCheck(report::Report &r, BreakPoint where) override;
