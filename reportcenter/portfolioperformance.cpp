@@ -290,7 +290,7 @@ std::vector<StockRow> ReadStocks(db::Database &clientData, int clientId, int dep
 {
     db::Query q(clientData, QStringLiteral("SELECT ClientID, DependentID, SequenceNo, ProductType, TxDate, IClass, Number, "
                                            "CUSIP, FundCode, IsVyk, CurrentValue FROM STOCK "
-                                           "WHERE ClientID = :C AND DependentID = :D ORDER BY IClass"));
+                                           "WHERE ClientID = :C AND DependentID = :D ORDER BY IClass, rowid"));
     q.setParam(QStringLiteral("C"), clientId);
     q.setParam(QStringLiteral("D"), dependentId);
     std::vector<StockRow> rows;

@@ -177,7 +177,7 @@ std::optional<Percent> PortfolioReturn(const Totals &grand);
 
 // --- reading the rows -----------------------------------------------------------------------------
 
-// The person's STOCK rows ordered by class.
+// The person's STOCK rows ordered by class, in stored order within a class.
 std::vector<StockRow> ReadStocks(db::Database &clientData, int clientId, int dependentId);
 // The stock balance history of every year the period touches, in ascending date order. It is read
 // into memory rather than into a shared work table, so two agents printing at once never see each

@@ -12,6 +12,7 @@
 #include "reportcenter/frmfundcompare.h"
 #include "reportcenter/frmjointassetalloc.h"
 #include "reportcenter/frmmain.h"
+#include "reportcenter/frmporteval.h"
 #include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
@@ -41,6 +42,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmAssetAlloc3(rc.context(), &rc); };
     case ReportId::JointAssetAllocation:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmJointAssetAlloc(rc.context(), &rc); };
+    case ReportId::PortfolioEvaluation:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmPortEval(rc.context(), &rc); };
     case ReportId::TransactionBlotter:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmTransBlotter(rc.context(), &rc); };
     case ReportId::TradeBlotter:

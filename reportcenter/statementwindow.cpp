@@ -101,7 +101,12 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
     } else {
         foot->addStretch(1);
     }
-    foot->addStretch(1);
+    if (setup.hasDeselectAll) {
+        cmdDeselectAll = new QPushButton(QStringLiteral("&Deselect All"), this);
+        foot->addWidget(cmdDeselectAll, 1);
+    } else {
+        foot->addStretch(1);
+    }
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setSizeGripEnabled(false);
@@ -139,6 +144,8 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
     connect(cmdPrint, &QPushButton::clicked, this, &StatementWindow::cmdPrintClick);
     if (cmdSelectAll)
         connect(cmdSelectAll, &QPushButton::clicked, this, &StatementWindow::cmdSelectAllClick);
+    if (cmdDeselectAll)
+        connect(cmdDeselectAll, &QPushButton::clicked, this, &StatementWindow::cmdDeselectAllClick);
 
     if (!setup.aboutReport.isEmpty())
         AboutReportLines = setup.aboutReport;
@@ -241,6 +248,18 @@ void StatementWindow::cmdSelectAllClick()
     clientGrid->selectAll();
 }
 
+void StatementWindow::cmdDeselectAllClick()
+{
+    clientGrid->clearSelection();
+}
+
+void StatementWindow::addOptions(QWidget *panel)
+{
+    auto *box = static_cast<QVBoxLayout *>(QWidget::layout());
+    // Under the grid, above the quick search.
+    box->insertWidget(1, panel);
+}
+
 QList<PersonKey> StatementWindow::selectedPersons() const
 {
     QList<int> rows;
@@ -279,7 +298,7 @@ void StatementWindow::cmdPrintClick()
     if (sWarning)
         sWarning->hide();
     const QList<PersonKey> chosen = selectedPersons();
-    if (chosen.isEmpty())
+    if (chosen.isEmpty() || !beforePrint(chosen))
         return;
     m_reportDate = os::today();
     try {

@@ -59,6 +59,7 @@ struct StatementSetup
     SectionFontDesign fonts = assetAllocationFonts();
     bool multiSelect = true;        // several persons at once
     bool hasSelectAll = true;
+    bool hasDeselectAll = false;
     QList<int> columnShares {70, 25}; // percent of the grid's width, by column
     bool listsDependents = false;   // the grid shows each person's dependent number
     bool includesDependents = false; // the grid lists dependents too, not clients only
@@ -96,6 +97,7 @@ public:
     QPushButton *cmdClose = nullptr;
     QPushButton *cmdPrint = nullptr;
     QPushButton *cmdSelectAll = nullptr;   // nullptr when the window has none
+    QPushButton *cmdDeselectAll = nullptr; // nullptr when the window has none
     QStatusBar *StatusBar1 = nullptr;
     QProgressBar *proGauge = nullptr;
     QToolButton *sQuestion = nullptr;      // nullptr when the window has no report information
@@ -114,6 +116,7 @@ public:
     void chkClientIDClick();
     void txtSearchChange();
     void cmdSelectAllClick();
+    void cmdDeselectAllClick();
     // Builds the work data and prints a statement per chosen person; a window whose report is
     // laid out elsewhere runs its own.
     virtual void cmdPrintClick();
@@ -125,12 +128,20 @@ public:
 
     // The page furniture, for the body: the report header of the persons, the broker block of
     // the person's agent, the disclaimer, and the page-break test that repeats the body header.
-    void PrintReportHeader(report::Report &r, const QList<StatementPerson> &persons);
-    void PrintBrokerInfo(report::Report &r, const StatementPerson &person);
+    // A window whose header or broker block reads differently prints its own.
+    virtual void PrintReportHeader(report::Report &r, const QList<StatementPerson> &persons);
+    virtual void PrintBrokerInfo(report::Report &r, const StatementPerson &person);
     void PrintDisclaimer(report::Report &r, bool atFoot);
     bool CheckForNewPage(report::Report &r, int needed, bool repeatHeader);
 
 protected:
+    // Asks what the run needs beyond the persons (a pick list of their holdings) before anything
+    // is read; false ends the run with nothing printed.
+    virtual bool beforePrint(const QList<PersonKey> &chosen) { Q_UNUSED(chosen); return true; }
+    // The broker-dealer read for the run.
+    const BrokerDealer &broker() const { return m_broker; }
+    // Places a panel of the window's own options between the grid and the quick search.
+    void addOptions(QWidget *panel);
     // The grid's SQL: clients only, or every person when the setup includes dependents, by name
     // or by number. The constructor loads the grid, before a derived window's override exists:
     // a window chooses its persons through the setup.

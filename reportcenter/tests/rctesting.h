@@ -24,18 +24,24 @@
 
 namespace rctest {
 
-// The first page of a report as a picture named `name`, for a person to look at (see shoot).
-inline void shootFirstPage(const report::PrintJob *job, const QString &name)
+// Page `index` of a report as a picture named `name`, for a person to look at (see shoot).
+inline void shootPage(const report::PrintJob *job, int index, const QString &name)
 {
-    if (!testsupport::shotsWanted() || !job || job->document().pages.isEmpty())
+    if (!testsupport::shotsWanted() || !job || index >= job->document().pageCount())
         return;
     const QSizeF paper = report::orientedPaper(job->options());
     QImage image((paper * 90).toSize(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter painter(&image);
-    report::paintPage(painter, job->document().pages.first(), 90, 90, false);
+    report::paintPage(painter, job->document().pages.at(index), 90, 90, false);
     painter.end();
     image.save(qEnvironmentVariable("PELK_SHOTS") + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// The first page of a report as a picture.
+inline void shootFirstPage(const report::PrintJob *job, const QString &name)
+{
+    shootPage(job, 0, name);
 }
 
 // The lowest text of a page (the bottom of its lowest line).
