@@ -311,6 +311,11 @@ TEST(PortfolioStatement, EveryColumnOfEachHoldingWithClassAndGrandTotals)
         ASSERT_TRUE(t) << centred;
         EXPECT_NEAR((t->left() + t->right()) / 2, 5.5, 0.01) << centred;
     }
+    // The design fonts of the sections.
+    const report::FontSpec title = page.find("Portfolio  Performance")->font;
+    EXPECT_TRUE(title.size == 14 && title.bold && title.italic);
+    EXPECT_TRUE(page.find("Totals:")->font.bold);
+    EXPECT_FALSE(page.find("Alpha Growth Fund")->font.bold);
     EXPECT_NEAR(page.find("Sam Agent")->right(), 10.0, 0.01);
     EXPECT_NEAR(page.find("Harbor Securities")->left(), 0.5, 0.01);
     // The cost-basis head stands 0.2 in left of its column.
