@@ -488,9 +488,7 @@ TEST(PortfolioStatement, ALongClassGoesOnToLandscapePagesUnderTheBodyHeader)
         // The report header and the broker block only on the first.
         EXPECT_EQ(page.contains("Portfolio  Performance"), p == 0);
         EXPECT_EQ(page.contains("Agent / Representative"), p == 0);
-        double lowest = 0;
         for (const report::TextItem &t : page.texts()) {
-            lowest = std::max(lowest, t.baseline() + t.descent);
             if (t.text.startsWith("Fund M-")) {
                 ++seen;
                 // Lines that went on to a new page print in Arial 8.
@@ -498,7 +496,7 @@ TEST(PortfolioStatement, ALongClassGoesOnToLandscapePagesUnderTheBodyHeader)
                 EXPECT_EQ(cellsOf(page, t.text).at(11), "11.1111%");
             }
         }
-        EXPECT_LE(lowest, 8.5 - 0.75 + 1e-6);
+        EXPECT_LE(rctest::lowestText(page), 8.5 - 0.75 + 1e-6);
     }
     EXPECT_EQ(seen, holdings);
     // The grand totals close the last page.
