@@ -88,7 +88,7 @@ AssetAllocationWindow::AssetAllocationWindow(AppContext &ctx, QWidget *owner, co
 
     connect(cmdGraphModify, &QPushButton::clicked, this, &AssetAllocationWindow::cmdGraphModifyClick);
 
-    ui::FormStorage &settings = storage();
+    ui::FormStorage &settings = formStorage();
     for (QCheckBox *b : {chkStocks, chkVann, chkVLife, chkFann})
         b->setChecked(settings.readBool(b->objectName(), true));
     strChart = settings.readString(kChartKey).split(QLatin1Char(','), Qt::SkipEmptyParts);
@@ -238,7 +238,7 @@ void AssetAllocationWindow::cmdGraphModifyClick()
 
 void AssetAllocationWindow::closeEvent(QCloseEvent *event)
 {
-    ui::FormStorage &settings = storage();
+    ui::FormStorage &settings = formStorage();
     for (QCheckBox *b : {chkStocks, chkVann, chkVLife, chkFann})
         settings.writeBool(b->objectName(), b->isChecked());
     settings.writeString(kChartKey, strChart.join(QLatin1Char(',')));

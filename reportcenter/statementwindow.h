@@ -170,9 +170,6 @@ protected:
 
     // The disclaimer's date (today when the run started).
     QDate reportDate() const { return m_reportDate; }
-    // Where the window keeps its settings, for those a member adds (saved before this class's
-    // closeEvent returns).
-    ui::FormStorage &storage() const { return *m_storage; }
 
 private:
     AppContext &m_ctx;
