@@ -13,6 +13,7 @@
 #include "reportcenter/frmjointassetalloc.h"
 #include "reportcenter/frmmain.h"
 #include "reportcenter/frmporteval.h"
+#include "reportcenter/frmytd.h"
 #include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
@@ -31,6 +32,8 @@ ReportOpener builtReportOpener(ReportId id)
             dialog.exec();
             return nullptr;
         };
+    case ReportId::YTDReport:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmYTD(rc.context(), &rc); };
     case ReportId::AssetReports:
         return [](TfrmMain &rc) -> QWidget * { return TfrmAssetRpts::create(rc.context(), &rc); };
     case ReportId::FundComparison:

@@ -125,11 +125,12 @@ void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const Stateme
     left(broker.Name);
     right(agent.Name);
     r.newLine();
-    left(broker.Contact);
+    const bool addressUp = layout.brokerAddressBesideAgentPhone && broker.Contact.isEmpty();
+    left(addressUp ? broker.Address1 : broker.Contact);
     right(agent.Phone1);
     r.newLine();
     for (const QString *line : {&broker.Address1, &broker.Address2}) {
-        if (layout.skipEmptyBrokerAddress && line->isEmpty())
+        if ((addressUp && line == &broker.Address1) || (layout.skipEmptyBrokerAddress && line->isEmpty()))
             continue;
         left(*line);
         r.newLine();
@@ -154,7 +155,7 @@ void printDisclaimer(report::Report &r, const StatementLayout &layout, const QSt
         r.setFontSpec(disclaimerFont());
     }
     if (atFoot) {
-        while (r.linesLeft() > block)
+        while (r.linesLeft() > block + layout.disclaimerFootRoom)
             r.newLine();
     } else {
         for (int i = 0; i < 2 && r.linesLeft() > block; ++i)

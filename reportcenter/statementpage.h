@@ -86,6 +86,10 @@ struct StatementLayout
     double centre = 4;           // inches: the centre of the header's lines
     double rightEdge = 7.5;      // inches: the agent column's right edge and the end of the rule
     bool skipEmptyBrokerAddress = true;
+    int disclaimerFootRoom = 0;  // lines left free under the disclaimer at the foot
+    // Without a contact, the broker-dealer's first address line takes the contact's place beside
+    // the agent's telephone.
+    bool brokerAddressBesideAgentPhone = false;
 };
 
 // Prints the header: the title in the ReportTitle font, a rule, and for each person the name line,

@@ -53,6 +53,16 @@ inline double lowestText(const report::Page &page)
     return lowest;
 }
 
+// The pictures (graphs) drawn on a page.
+inline QList<const report::PictureItem *> picturesOf(const report::Page &page)
+{
+    QList<const report::PictureItem *> pictures;
+    for (const report::Item &item : page.items)
+        if (const auto *p = std::get_if<report::PictureItem>(&item.data))
+            pictures << p;
+    return pictures;
+}
+
 class Databases
 {
 public:

@@ -15,10 +15,13 @@
 
 #include "platform/report/printjob.h"
 #include "reportcenter/reportgraphs.h"
+#include "reportcenter/tests/rctesting.h"
 #include "testsupport/support/screenshot.h"
 #include "testsupport/support/tempdir.h"
 
 using namespace reportcenter;
+
+using rctest::picturesOf;
 
 namespace {
 
@@ -45,15 +48,6 @@ report::PrintOptions memoryJob()
     o.showStatus = false;
     o.title = QStringLiteral("Graph");
     return o;
-}
-
-QList<const report::PictureItem *> picturesOf(const report::Page &page)
-{
-    QList<const report::PictureItem *> pictures;
-    for (const report::Item &item : page.items)
-        if (const auto *p = std::get_if<report::PictureItem>(&item.data))
-            pictures << p;
-    return pictures;
 }
 
 } // namespace

@@ -43,10 +43,12 @@ public:
         ReportOutput.showSetupDialog = false;
     }
     int rows = 3;
+    bool proceed = true;
     std::function<void(int row)> onRow;
     QList<QList<PersonKey>> built;
 
 protected:
+    bool beforePrint(const QList<PersonKey> &) override { return proceed; }
     void buildWorkData(const QList<PersonKey> &persons) override { built << persons; }
     void printBodyHeader(report::Report &r) override
     {
@@ -235,6 +237,46 @@ TEST(StatementFurniture, ADisclaimerThatNoLongerFitsUnderTheBodyOpensTheNextPage
         for (const report::Page &page : doc.pages)
             EXPECT_LE(rctest::lowestText(page), 10.5 + 1e-6);
     }
+}
+
+TEST(StatementFurniture, RoomLeftUnderTheDisclaimerAtTheFootMovesItUpByThatManyLines)
+{
+    double dates[2] = {};
+    double line = 0;
+    for (int room : {0, 4}) {
+        report::PrintOptions o;
+        o.destination = report::Destination::Memory;
+        o.showStatus = false;
+        report::PrintJob job(o);
+        StatementLayout layout;
+        layout.disclaimerFootRoom = room;
+        job.run([&](report::Report &r) {
+            r.setFont("Arial", 10);
+            r.printLeft(QStringLiteral("Body"), 0.5);
+            printDisclaimer(r, layout, {QStringLiteral("One")}, QDate(2026, 12, 31), true);
+            r.setFontSpec(disclaimerFont());
+            line = r.lineHeight();
+        });
+        const report::Page &page = job.document().pages.first();
+        EXPECT_EQ(page.lines(), (QStringList{"Body", "One", "12/31/2026"}));
+        dates[room ? 1 : 0] = page.find("12/31/2026")->baseline();
+    }
+    EXPECT_NEAR(dates[0] - dates[1], 4 * line, 1e-6);
+}
+
+TEST(StatementPrintRun, AWindowThatStopsBeforeThePrintReadsAndPrintsNothing)
+{
+    Fixture f;
+    TestStatement w(f.ctx);
+    w.proceed = false;
+    Fixture::select(w, {7});
+    w.cmdPrint->click();
+    EXPECT_TRUE(w.built.isEmpty());
+    EXPECT_EQ(w.lastJob(), nullptr);
+    w.proceed = true;
+    w.cmdPrint->click();
+    EXPECT_EQ(w.built.size(), 1);
+    ASSERT_NE(w.lastJob(), nullptr);
 }
 
 TEST(StatementFurniture, EmptyBrokerTableAndUnknownAgentLeaveTheirColumnsEmpty)
