@@ -59,6 +59,14 @@ QString brokerCityLine(const BrokerDealer &b)
     return (b.City + QLatin1Char(' ') + b.State + QLatin1Char(' ') + b.ZipCode).trimmed();
 }
 
+QString plainCityLine(const QString &city, const QString &state, const QString &zipCode)
+{
+    // A missing broker-dealer or address prints nothing rather than a lone comma.
+    if (city.isEmpty() && state.isEmpty() && zipCode.isEmpty())
+        return {};
+    return city + QStringLiteral(", ") + state + QLatin1Char(' ') + zipCode;
+}
+
 bool needsNewPage(int linesLeft, int disclaimerLines, int needed)
 {
     return linesLeft < disclaimerLines + needed + 2;
@@ -84,7 +92,8 @@ void printReportHeader(report::Report &r, const SectionFonts &fonts, const State
     // The rule runs under the title's line, clear of its descenders.
     const double ruleY = r.lineBottom() + kRuleGap;
     fonts.apply(r, Section::clientInformation);
-    r.rule(kLeftEdge, layout.rightEdge, ruleY);
+    if (layout.ruleUnderTitle)
+        r.rule(kLeftEdge, layout.rightEdge, ruleY);
     r.newLines(2);
     for (const StatementPerson &p : persons) {
         r.printTab(personNameLine(p));
@@ -99,7 +108,7 @@ void printReportHeader(report::Report &r, const SectionFonts &fonts, const State
         r.printTab(first.Address2);
         r.newLine();
     }
-    r.printTab(personCityLine(first));
+    r.printTab(layout.plainCityLines ? plainCityLine(first.City, first.State, first.ZipCode) : personCityLine(first));
 }
 
 void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const StatementLayout &layout,
@@ -117,7 +126,7 @@ void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const Stateme
         fonts.apply(r, Section::AgentInformation);
         r.printTab(text);
     };
-    r.newLine();
+    r.newLines(layout.linesBeforeAgent);
     fonts.apply(r, Section::AgentInformation);
     r.tab();
     r.printTab(QStringLiteral("Agent / Representative"));
@@ -133,9 +142,21 @@ void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const Stateme
         if ((addressUp && line == &broker.Address1) || (layout.skipEmptyBrokerAddress && line->isEmpty()))
             continue;
         left(*line);
+    if (layout.plainCityLines) {
+        left(broker.Address1);
         r.newLine();
+        left(layout.brokerCityOnlyWhenSet && broker.City.isEmpty()
+                 ? QString()
+                 : plainCityLine(broker.City, broker.State, broker.ZipCode));
+    } else {
+        for (const QString *line : {&broker.Address1, &broker.Address2}) {
+            if (layout.skipEmptyBrokerAddress && line->isEmpty())
+                continue;
+            left(*line);
+            r.newLine();
+        }
+        left(brokerCityLine(broker));
     }
-    left(brokerCityLine(broker));
     r.newLine();
     left(broker.Phone1);
 }
@@ -156,6 +177,7 @@ void printDisclaimer(report::Report &r, const StatementLayout &layout, const QSt
     }
     if (atFoot) {
         while (r.linesLeft() > block + layout.disclaimerFootRoom)
+        while (r.linesLeft() > block + layout.linesUnderDisclaimer)
             r.newLine();
     } else {
         for (int i = 0; i < 2 && r.linesLeft() > block; ++i)

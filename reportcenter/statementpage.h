@@ -90,7 +90,18 @@ struct StatementLayout
     // Without a contact, the broker-dealer's first address line takes the contact's place beside
     // the agent's telephone.
     bool brokerAddressBesideAgentPhone = false;
+    bool ruleUnderTitle = true;
+    // The holdings statements' address lines: the person's and the broker-dealer's city line as
+    // "City, ST 12345" (see plainCityLine), the broker-dealer's first address line always and
+    // never its second.
+    bool plainCityLines = false;
+    bool brokerCityOnlyWhenSet = false;  // the broker-dealer's city line blank without a city
+    int linesBeforeAgent = 1;            // new lines above "Agent / Representative"
+    int linesUnderDisclaimer = 0;        // lines kept free under the disclaimer at the foot
 };
+
+// "City, ST 12345" with no test of the pieces and no ZIP+4; empty only when all three are.
+QString plainCityLine(const QString &city, const QString &state, const QString &zipCode);
 
 // Prints the header: the title in the ReportTitle font, a rule, and for each person the name line,
 // then the first person's address block, in the clientInformation font.

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -115,6 +116,8 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
     proGauge->setValue(0);
     proGauge->setFixedWidth(180 - 4);
     StatusBar1->addWidget(proGauge);
+    if (!setup.statusText.isEmpty())
+        StatusBar1->addWidget(new QLabel(setup.statusText, StatusBar1), 1);
     if (setup.hasReportInfo) {
         sQuestion = new QToolButton(StatusBar1);
         sQuestion->setAutoRaise(true);
@@ -131,11 +134,21 @@ StatementWindow::StatementWindow(AppContext &ctx, QWidget *owner, const Statemen
         connect(sWarning, &QToolButton::clicked, this, &StatementWindow::sWarningClick);
     }
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(clientGrid, 1);
-    layout->addWidget(search);
-    layout->addLayout(foot);
-    layout->addWidget(StatusBar1);
+    m_layout = new QVBoxLayout(this);
+    if (setup.controlsOnRight) {
+        auto *middle = new QHBoxLayout;
+        m_side = new QVBoxLayout;
+        m_side->addWidget(search);
+        m_side->addStretch(1);
+        middle->addWidget(clientGrid, 1);
+        middle->addLayout(m_side);
+        m_layout->addLayout(middle, 1);
+    } else {
+        m_layout->addWidget(clientGrid, 1);
+        m_layout->addWidget(search);
+    }
+    m_layout->addLayout(foot);
+    m_layout->addWidget(StatusBar1);
 
     connect(chkName, &QRadioButton::clicked, this, &StatementWindow::chkNameClick);
     connect(chkClientID, &QRadioButton::clicked, this, &StatementWindow::chkClientIDClick);
@@ -260,13 +273,28 @@ void StatementWindow::addOptions(QWidget *panel)
     box->insertWidget(1, panel);
 }
 
+void StatementWindow::addTopPanel(QWidget *panel)
+{
+    m_layout->insertWidget(0, panel);
+}
+
+void StatementWindow::addSideControl(QWidget *control)
+{
+    if (!m_side) {
+        addTopPanel(control);
+        return;
+    }
+    // Above the stretch that keeps the column's controls at its top.
+    m_side->insertWidget(m_side->count() - 1, control);
+}
+
 QList<PersonKey> StatementWindow::selectedPersons() const
 {
     QList<int> rows;
     for (const QModelIndex &index : clientGrid->selectionModel()->selectedRows())
         rows << index.row();
     std::sort(rows.begin(), rows.end());
-    if (rows.isEmpty() && m_gridModel->currentRow() >= 0)
+    if (rows.isEmpty() && !m_setup.onlySelectedRows && m_gridModel->currentRow() >= 0)
         rows << m_gridModel->currentRow();
     QList<PersonKey> persons;
     const int idColumn = m_gridModel->columnOfField(LCLIENT::ClientID);
@@ -298,7 +326,12 @@ void StatementWindow::cmdPrintClick()
     if (sWarning)
         sWarning->hide();
     const QList<PersonKey> chosen = selectedPersons();
-    if (chosen.isEmpty() || !beforePrint(chosen))
+    if (chosen.isEmpty()) {
+        if (!m_setup.noSelectionMessage.isEmpty())
+            ui::showInformation(m_setup.noSelectionMessage, this);
+        return;
+    }
+    if (!beforePrint(chosen))
         return;
     m_reportDate = os::today();
     try {
@@ -308,7 +341,10 @@ void StatementWindow::cmdPrintClick()
             m_broker = readBroker(m_ctx.dbSYS);
         }
         const QList<QList<PersonKey>> runs = statements(chosen);
-        runJob(ReportOutput, [&](report::Report &r) { printStatements(r, runs); });
+        m_lastJob.reset();
+        // Nobody left to report on (a filter dropped every person): no empty page.
+        if (!runs.isEmpty())
+            runJob(ReportOutput, [&](report::Report &r) { printStatements(r, runs); });
     } catch (const std::exception &e) {
         showFailure(e, this);
     }

@@ -67,6 +67,12 @@ struct StatementSetup
     QStringList aboutReport {};     // the window's description for "About this report"
     // The grid's column titles: the person's name, number and dependent number.
     QStringList gridTitles {QStringLiteral("Name"), QStringLiteral("Client ID"), QStringLiteral("Dependent")};
+    QString statusText {};          // the status bar's text beside the gauge
+    // Print only the rows selected in the grid (not the current row when none is); with a
+    // message, an empty selection says it.
+    bool onlySelectedRows = false;
+    QString noSelectionMessage {};
+    bool controlsOnRight = false;   // the quick search (and addSideControl's) right of the grid
 };
 
 // A person's key in LCLIENT.
@@ -167,6 +173,10 @@ protected:
     ui::FormStorage &formStorage() const { return *m_storage; }
     // Runs a report with `options`; its pages stay readable through lastJob().
     void runJob(const report::PrintOptions &options, const std::function<void(report::Report &)> &body);
+    // More controls: a panel above the grid, or one more below the quick search when the
+    // controls stand right of the grid.
+    void addTopPanel(QWidget *panel);
+    void addSideControl(QWidget *control);
 
     // The disclaimer's date (today when the run started).
     QDate reportDate() const { return m_reportDate; }
@@ -177,6 +187,8 @@ private:
     std::unique_ptr<db::Query> m_grid;
     bool m_includesDependents = false;
     db::DataSetModel *m_gridModel = nullptr;
+    class QVBoxLayout *m_layout = nullptr;
+    class QVBoxLayout *m_side = nullptr;
     ui::FormStorage *m_storage = nullptr;
     std::unique_ptr<report::PrintJob> m_lastJob;
     QDate m_reportDate;
