@@ -19,6 +19,7 @@
 #include "reportcenter/reportmail.h"
 #include "reportcenter/tradeblotter.h"
 #include "reportcenter/txblotter.h"
+#include "reportcenter/vannupdate.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -61,6 +62,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmCList(rc.context(), &rc); };
     case ReportId::InsuranceReports:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmInsRpts(rc.context(), &rc); };
+    case ReportId::VariableAnnuityUpdate:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmVannUpdate(rc.context(), &rc); };
     default:
         return {};
     }
