@@ -20,6 +20,7 @@
 #include "reportcenter/tradeblotter.h"
 #include "reportcenter/txblotter.h"
 #include "reportcenter/vannupdate.h"
+#include "reportcenter/vlifeupdate.h"
 #include "shell/core/appcontext.h"
 
 namespace reportcenter {
@@ -64,6 +65,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmInsRpts(rc.context(), &rc); };
     case ReportId::VariableAnnuityUpdate:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmVannUpdate(rc.context(), &rc); };
+    case ReportId::VariableLifeUpdate:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmVLifeUpdate(rc.context(), &rc); };
     default:
         return {};
     }
