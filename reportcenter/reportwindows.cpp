@@ -17,6 +17,7 @@
 #include "reportcenter/insurancereports.h"
 #include "reportcenter/reportcenterglobals.h"
 #include "reportcenter/reportmail.h"
+#include "reportcenter/taxqual.h"
 #include "reportcenter/tradeblotter.h"
 #include "reportcenter/txblotter.h"
 #include "reportcenter/vannupdate.h"
@@ -67,6 +68,8 @@ ReportOpener builtReportOpener(ReportId id)
         return [](TfrmMain &rc) -> QWidget * { return new TfrmVannUpdate(rc.context(), &rc); };
     case ReportId::VariableLifeUpdate:
         return [](TfrmMain &rc) -> QWidget * { return new TfrmVLifeUpdate(rc.context(), &rc); };
+    case ReportId::TaxQualificationReport:
+        return [](TfrmMain &rc) -> QWidget * { return new TfrmTaxQual(rc.context(), &rc); };
     default:
         return {};
     }
