@@ -78,13 +78,4 @@ inline QStringList allLines(const report::Document &doc)
     return lines;
 }
 
-// The lowest point any text of the page reaches.
-inline double lowestText(const report::Page &page)
-{
-    double lowest = 0;
-    for (const report::TextItem &t : page.texts())
-        lowest = std::max(lowest, t.baseline() + t.descent);
-    return lowest;
-}
-
 } // namespace rctest

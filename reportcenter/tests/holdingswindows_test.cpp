@@ -16,6 +16,7 @@
 #include "reportcenter/tests/holdingsfixture.h"
 #include "reportcenter/vannupdate.h"
 #include "reportcenter/vlifeupdate.h"
+#include "testsupport/support/screenshot.h"
 
 using namespace reportcenter;
 
@@ -102,6 +103,7 @@ TEST(HoldingsStatements, TheReportCenterOpensEachOnceOverAGridOfEveryPerson)
         EXPECT_TRUE(labels.contains("Include Tag:"));
         EXPECT_TRUE(labels.contains(c.exclude));
         EXPECT_EQ(w->cmdDeselectAll->text(), "&Deselect All");
+        testsupport::shoot(*w, w->objectName());
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(c.item->isEnabled());

@@ -102,6 +102,7 @@ TEST(TaxQual, EachSectionSplitsItsValuesAndTotalsThem)
         "$0.00 $12345.60",
         "Totals $2,500.75 $14,345.60"} + kDisclaimer;
     EXPECT_EQ(lines.mid(2), body);
+    rctest::shootFirstPage(win.w.lastJob(), "taxqual-statement");
     EXPECT_EQ(lines.value(0), "Tax Qualification Report");
     EXPECT_EQ(lines.value(1), "Carl Moss");
 

@@ -134,6 +134,7 @@ TEST(VannUpdate, StatementListsEachAccountWithItsSubAccountsAndTotals)
         "% 0.00 $",
         "Accounts total: $1,234.5"} + kDisclaimer;
     EXPECT_EQ(lines, expected);
+    rctest::shootFirstPage(win.w.lastJob(), "vann-statement");
 
     const report::Page &page = printed(win.w).pages.first();
     // The title centred on 4 in, the agent's column ending at 7.5 in, no rule under the title.

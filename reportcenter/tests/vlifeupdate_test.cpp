@@ -92,6 +92,7 @@ TEST(VlifeUpdate, EachPolicyIsWorthItsSubAccountsAndThePoliciesTotalTheirSum)
         "% 0.00 $0.00",
         "Policies Total: $1,234.50"} + kDisclaimer;
     EXPECT_EQ(lines, expected);
+    rctest::shootFirstPage(win.w.lastJob(), "vlife-statement");
 
     const report::Page &page = printed(win.w).pages.first();
     // The policy value and the current values end on 7.5 in; the agent's block is navy.
