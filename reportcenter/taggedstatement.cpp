@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 
 #include "fieldnames/clientdata.h"
 #include "platform/db/query.h"
@@ -20,6 +19,7 @@ StatementSetup withTaggedDefaults(StatementSetup setup, const TagFilterSetup &ta
 {
     setup.gridTitles = {QStringLiteral("Client Name"), QStringLiteral("Client ID"), QStringLiteral("Dep. ID")};
     setup.listsDependents = true;
+    setup.includesDependents = true;
     setup.columnShares = {65, 15, 12};
     setup.hasDeselectAll = true;
     setup.onlySelectedRows = true;
@@ -63,17 +63,6 @@ TaggedStatementWindow::TaggedStatementWindow(AppContext &ctx, QWidget *owner, St
         grid->addWidget(txtExclude, 3, 0);
         addSideControl(panel);
     }
-    // The frame opened its grid before this window could name its rows.
-    if (chkClientID->isChecked())
-        chkClientIDClick();
-    else
-        chkNameClick();
-}
-
-QString TaggedStatementWindow::gridSql(bool byClientId) const
-{
-    return byClientId ? QStringLiteral("SELECT * FROM LCLIENT ORDER BY ClientID, DependentID")
-                      : QStringLiteral("SELECT * FROM LCLIENT ORDER BY SearchName");
 }
 
 QList<QList<PersonKey>> TaggedStatementWindow::statements(const QList<PersonKey> &chosen) const

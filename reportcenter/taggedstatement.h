@@ -42,8 +42,6 @@ public:
     QLineEdit *txtExclude = nullptr;
 
 protected:
-    // Every person, by name or by client and dependent number.
-    QString gridSql(bool byClientId) const override;
     // One statement for each chosen person whose tags pass the filter.
     QList<QList<PersonKey>> statements(const QList<PersonKey> &chosen) const override;
 
