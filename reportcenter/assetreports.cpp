@@ -369,15 +369,7 @@ void TfrmAssetRpts::txtSearchChange()
         m_clients->locate(LCLIENT::SearchName, text, partial);
     } else if (text.size() < kClientIdSearchLimit) {
         // The first number that starts with the typed digits: 16 finds 1614.
-        const int column = m_clientModel->columnOfField(LCLIENT::ClientID);
-        for (int row = 0; row < m_clientModel->rowCount(); ++row) {
-            const QModelIndex index = m_clientModel->index(row, column);
-            if (index.data(Qt::EditRole).toString().startsWith(text)) {
-                ClientGrid->setCurrentIndex(index);
-                ClientGrid->selectRow(row);
-                break;
-            }
-        }
+        m_clients->locate(LCLIENT::ClientID, text, partial);
     }
 }
 

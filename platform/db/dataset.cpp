@@ -914,8 +914,9 @@ bool DataSet::locate(const QStringList &fields, const QVariantList &values, Loca
         if (f < 0)
             throw InvalidValueError(QStringLiteral("%1 has no field named \"%2\".").arg(displayName(), fields[i]));
         indexes << f;
-        // A partial text key is compared as typed, not cut to the field's width.
-        if (m_fields[f].isText() && !isNullValue(values[i]))
+        // A partial key is compared as typed, not cut to the field's width; on a number field it
+        // is the start of the number's digits (16 finds 1614).
+        if ((m_fields[f].isText() || options.partialKey) && !isNullValue(values[i]))
             stored << values[i].toString();
         else
             stored << toStorage(m_fields[f], values[i]);

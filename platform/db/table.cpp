@@ -529,6 +529,9 @@ std::optional<Row> Table::readLocate(const QList<int> &fields, const QVariantLis
                 c = cond(QStringLiteral("%1 = ? COLLATE NOCASE").arg(col), {text});
             else
                 c = cond(QStringLiteral("%1 = ?").arg(col), {text});
+        } else if (options.partialKey) {
+            const QString digits = v.toString();
+            c = cond(QStringLiteral("substr(CAST(%1 AS TEXT), 1, ?) = ?").arg(col), {qint64(digits.size()), digits});
         } else {
             c = cond(QStringLiteral("%1 = ?").arg(col), {v});
         }

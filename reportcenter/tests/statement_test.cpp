@@ -446,6 +446,10 @@ TEST(StatementGrid, QuickSearchByNameAnyCaseAndByANumberUnderSixDigits)
     EXPECT_EQ(id(), 123);
     QTest::keyClicks(w.txtSearch, "9");
     EXPECT_EQ(id(), 123);   // no client 1239: the grid stays
+    // The typed digits are the start of a number: 2 finds 20.
+    w.txtSearch->clear();
+    QTest::keyClicks(w.txtSearch, "2");
+    EXPECT_EQ(id(), 20);
 
     // Back to names: the grid is in name order again and letters are letters.
     w.chkName->click();

@@ -142,6 +142,9 @@ TEST_F(QueryTest, CursorMovesOverTheResultInItsOrder)
     EXPECT_EQ(q.field("ClientID").asInteger(), 2);
     EXPECT_TRUE(q.locate("LastName", "n07", {.caseInsensitive = true, .partialKey = true}));
     EXPECT_EQ(q.field("ClientID").asInteger(), 79); // the first of N079..N070 in this order
+    EXPECT_TRUE(q.locate("ClientID", "14", {.partialKey = true}));
+    EXPECT_EQ(q.field("ClientID").asInteger(), 149); // by its digits, the first in this order
+    EXPECT_TRUE(q.locate("LastName", "n07", {.caseInsensitive = true, .partialKey = true}));
     EXPECT_FALSE(q.locate("LastName", "zzz"));
     EXPECT_EQ(q.field("ClientID").asInteger(), 79); // stays
     EXPECT_THROW(q.edit(), db::Error);              // read only

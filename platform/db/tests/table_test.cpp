@@ -297,6 +297,7 @@ TEST_F(TableTest, LocateWithCaseAndPartialOptions)
     add({2, 0, "MCDONALD", "Bea"});
     add({3, 0, "Mack", "Cy"});
     add({4, 0, "mc%_", "Di"});
+    add({52, 0, "Nash", "Ed"});
     db::Table t(d, "PERSON");
     t.setIndexName("idxPrimaryKey");
     t.open();
@@ -318,12 +319,14 @@ TEST_F(TableTest, LocateWithCaseAndPartialOptions)
         {"pattern characters are plain text", {"LastName"}, {"mc%"}, {.caseInsensitive = true, .partialKey = true}, 4},
         {"several fields", {"LastName", "FirstName"}, {"mcdonald", "bea"}, {.caseInsensitive = true}, 2},
         {"number field", {"ClientID"}, {"3"}, {}, 3},
+        {"number field misses a number it only starts", {"ClientID"}, {"5"}, {}, 0},
+        {"partial number field by its digits", {"ClientID"}, {"5"}, {.partialKey = true}, 52},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         t.last();
         EXPECT_EQ(t.locate(c.fields, c.values, c.options), c.found != 0);
-        EXPECT_EQ(t.field("ClientID").asInteger(), c.found ? c.found : 4); // stays put when not found
+        EXPECT_EQ(t.field("ClientID").asInteger(), c.found ? c.found : 52); // stays put when not found
     }
     EXPECT_THROW(t.locate("Nope", 1), db::InvalidValueError);
 }
