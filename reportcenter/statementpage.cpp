@@ -138,10 +138,6 @@ void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const Stateme
     left(addressUp ? broker.Address1 : broker.Contact);
     right(agent.Phone1);
     r.newLine();
-    for (const QString *line : {&broker.Address1, &broker.Address2}) {
-        if ((addressUp && line == &broker.Address1) || (layout.skipEmptyBrokerAddress && line->isEmpty()))
-            continue;
-        left(*line);
     if (layout.plainCityLines) {
         left(broker.Address1);
         r.newLine();
@@ -150,7 +146,7 @@ void printBrokerInfo(report::Report &r, const SectionFonts &fonts, const Stateme
                  : plainCityLine(broker.City, broker.State, broker.ZipCode));
     } else {
         for (const QString *line : {&broker.Address1, &broker.Address2}) {
-            if (layout.skipEmptyBrokerAddress && line->isEmpty())
+            if ((addressUp && line == &broker.Address1) || (layout.skipEmptyBrokerAddress && line->isEmpty()))
                 continue;
             left(*line);
             r.newLine();
@@ -177,7 +173,6 @@ void printDisclaimer(report::Report &r, const StatementLayout &layout, const QSt
     }
     if (atFoot) {
         while (r.linesLeft() > block + layout.disclaimerFootRoom)
-        while (r.linesLeft() > block + layout.linesUnderDisclaimer)
             r.newLine();
     } else {
         for (int i = 0; i < 2 && r.linesLeft() > block; ++i)

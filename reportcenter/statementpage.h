@@ -97,7 +97,6 @@ struct StatementLayout
     bool plainCityLines = false;
     bool brokerCityOnlyWhenSet = false;  // the broker-dealer's city line blank without a city
     int linesBeforeAgent = 1;            // new lines above "Agent / Representative"
-    int linesUnderDisclaimer = 0;        // lines kept free under the disclaimer at the foot
 };
 
 // "City, ST 12345" with no test of the pieces and no ZIP+4; empty only when all three are.

@@ -97,7 +97,7 @@ StatementLayout TaggedStatementWindow::holdingsLayout(const QString &title, doub
 
 int TaggedStatementWindow::disclaimerRoom() const
 {
-    return int(DisclaimerLines.size()) + 1 + layout().linesUnderDisclaimer;
+    return int(DisclaimerLines.size()) + 1 + layout().disclaimerFootRoom;
 }
 
 bool TaggedStatementWindow::breakPageBelow(report::Report &r, int lines)

@@ -43,7 +43,7 @@ StatementLayout TfrmVannUpdate::layout() const
 {
     StatementLayout l = holdingsLayout(QStringLiteral("Variable Annuity Update"), 4.0, 7.5);
     l.brokerCityOnlyWhenSet = true;
-    l.linesUnderDisclaimer = 3;
+    l.disclaimerFootRoom = 3;
     return l;
 }
 

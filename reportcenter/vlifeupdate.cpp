@@ -50,7 +50,7 @@ StatementLayout TfrmVLifeUpdate::layout() const
 {
     StatementLayout l = holdingsLayout(QStringLiteral("Variable Life Update"), 4.0, 7.5);
     l.brokerCityOnlyWhenSet = true;
-    l.linesUnderDisclaimer = 3;
+    l.disclaimerFootRoom = 3;
     return l;
 }
 
