@@ -62,6 +62,9 @@ TaggedStatementWindow::TaggedStatementWindow(AppContext &ctx, QWidget *owner, St
         grid->addWidget(excludeLabel, 2, 0);
         grid->addWidget(txtExclude, 3, 0);
         addSideControl(panel);
+        // The controls beside the grid take their width from it: the grid keeps room for its
+        // three titles.
+        resize(width() * 2, height());
     }
 }
 
