@@ -1,5 +1,7 @@
 #include "reportcenter/blotterwindow.h"
 
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -413,6 +415,17 @@ void BlotterWindow::endRun()
 void BlotterWindow::setStatus(const QString &text)
 {
     statusText->setText(text);
+}
+
+void BlotterWindow::startGauge(int rows)
+{
+    proGauge->setRange(0, std::max(rows, 1));
+    proGauge->setValue(0);
+}
+
+void BlotterWindow::stepGauge()
+{
+    proGauge->setValue(proGauge->value() + 1);
 }
 
 void BlotterWindow::restStatus()

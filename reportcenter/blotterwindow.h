@@ -148,6 +148,9 @@ protected:
 
     // Gauge and status text of the window.
     void setStatus(const QString &text);
+    // The progress gauge over a run of `rows` steps, and one step of it.
+    void startGauge(int rows);
+    void stepGauge();
     void restStatus();
     // The window's pick-list panel and its settings column, for a blotter's own additions.
     QVBoxLayout *settingsColumn() const { return m_settingsColumn; }

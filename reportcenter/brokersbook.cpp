@@ -107,11 +107,7 @@ void TfrmBrokersBook::htmlBody(report::Report &r)
         setStatus(tradeProcessingText(kKinds[i]));
         PrintHtmlTradeLines(
             r, runOf(kKinds[i]), l, Fonts,
-            [this](int rows) {
-                proGauge->setRange(0, std::max(rows - 1, 1));
-                proGauge->setValue(0);
-            },
-            [this] { proGauge->setValue(proGauge->value() + 1); });
+            [this](int rows) { startGauge(rows - 1); }, [this] { stepGauge(); });
         proGauge->setValue(0);
     }
 }

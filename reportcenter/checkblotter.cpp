@@ -379,8 +379,7 @@ void TfrmChecksAndDisbursements::PrintHtmlCheckSection(report::Report &r, const 
         r.setTab(htmlCell(at, i == 3 ? report::Align::Right : report::Align::Center, c.width, report::BorderAll));
         at += c.width;
     }
-    proGauge->setRange(0, std::max(1, countChecks(context().dbPELK, kind, fromDate(), toDate())));
-    proGauge->setValue(0);
+    startGauge(countChecks(context().dbPELK, kind, fromDate(), toDate()));
     setStatus(QString::fromLatin1(kind.processing));
     int written = 0;
     forEachCheck(
@@ -394,7 +393,7 @@ void TfrmChecksAndDisbursements::PrintHtmlCheckSection(report::Report &r, const 
             r.newLine();
             ++written;
         },
-        [&] { proGauge->setValue(proGauge->value() + 1); });
+        [&] { stepGauge(); });
     if (written == 0) {
         r.clearTabs();
         r.setTab(0, report::Align::Left, 4);

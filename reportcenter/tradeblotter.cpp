@@ -111,11 +111,7 @@ void TfrmTradeBlotter::htmlBody(report::Report &r)
         setStatus(tradeProcessingText(kind));
         PrintHtmlTradeLines(
             r, runOf(kind), layout, Fonts,
-            [this](int rows) {
-                proGauge->setRange(0, std::max(rows, 1));
-                proGauge->setValue(0);
-            },
-            [this] { proGauge->setValue(proGauge->value() + 1); });
+            [this](int rows) { startGauge(rows); }, [this] { stepGauge(); });
     }
 }
 
