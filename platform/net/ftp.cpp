@@ -143,6 +143,11 @@ FtpResult FtpUploader::upload(const FtpUpload &job)
     Session session{m_display, m_progress};
     char errorText[CURL_ERROR_SIZE] = {};
     applyTransferPolicy(curl);
+    // Under TLS 1.3 the server's session tickets on the data connection are never read during an
+    // upload, and this libcurl closes that connection with them unread: the kernel then resets it,
+    // and the server drops whatever it had not yet read of the file while still answering 226.
+    // TLS 1.2 sends no data after the handshake, so the connection closes cleanly.
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2 | CURL_SSLVERSION_MAX_TLSv1_2));
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "ftp");
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));

@@ -63,8 +63,13 @@ TEST_F(FtpUpload, FileArrivesWholeOverTlsAndThePasswordIsNeverShown)
         EXPECT_TRUE(result.ok) << result.message << "\n" << conversation;
         EXPECT_EQ(result.statusCode, 226);
         EXPECT_NE(result.lastResponse.find("226"), std::string::npos);
-        EXPECT_EQ(dir.read("home/htdocs/remote/Doe-John.zip"), dir.read("out/Doe-John.zip"));
+        const QByteArray stored = dir.read("home/htdocs/remote/Doe-John.zip");
+        EXPECT_EQ(stored.size(), 300003);
+        EXPECT_TRUE(stored == dir.read("out/Doe-John.zip"));
         EXPECT_EQ(lastCount, 300003);
+        // A TLS 1.3 data connection lost the file's tail now and then while the server still said 226.
+        EXPECT_NE(conversation.find("SSL connection using TLSv1.2"), std::string::npos) << conversation;
+        EXPECT_EQ(conversation.find("SSL connection using TLSv1.3"), std::string::npos);
         EXPECT_NE(conversation.find("AUTH TLS"), std::string::npos);
         EXPECT_NE(conversation.find("PASS ****"), std::string::npos);
         EXPECT_EQ(conversation.find(peer.password().toStdString()), std::string::npos);
