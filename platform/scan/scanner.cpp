@@ -5,8 +5,25 @@
 #include <cstring>
 #include <mutex>
 
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <sane/sane.h>
 #include <sane/saneopts.h>
+
+// SANE's reader threads (the test backend's and those of many scanner drivers) switch themselves to
+// asynchronous cancellation, and the driver cancels its reader when a page ends. A thread cancelled
+// that way can be stopped inside the dynamic loader or the allocator while it holds their lock, and
+// the next thread the program starts then waits on that lock for ever: the program freezes between
+// two pages. Every program that scans exports this definition (see CMakeLists.txt), so the drivers
+// it loads get it in place of the C library's, and their threads stay cancellable only at their
+// next blocking call, which is where a reader spends its life (writing to its pipe).
+extern "C" int pthread_setcanceltype(int, int *oldtype) noexcept
+{
+    using SetCancelType = int (*)(int, int *);
+    static const auto library = reinterpret_cast<SetCancelType>(dlsym(RTLD_NEXT, "pthread_setcanceltype"));
+    return library ? library(PTHREAD_CANCEL_DEFERRED, oldtype) : 0;
+}
 
 namespace scan {
 

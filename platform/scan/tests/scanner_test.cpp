@@ -1,6 +1,11 @@
 // Scanning against SANE's own "test" backend, alone in a configuration of the test program's, so
 // that no real scanner is ever asked.
 
+#include <thread>
+
+#include <dlfcn.h>
+#include <pthread.h>
+
 #include <QBuffer>
 #include <QPainter>
 #include <QPdfDocument>
@@ -21,9 +26,10 @@ protected:
         QString error;
         auto session = scan::Session::open(QStringLiteral("test:0"), &error);
         EXPECT_TRUE(session) << error.toStdString();
-        if (session)
+        if (session) {
             EXPECT_TRUE(session->setOption(QStringLiteral("test-picture"), QString::fromLatin1(picture), &error))
                 << error.toStdString();
+        }
         return session;
     }
 
@@ -158,6 +164,24 @@ TEST_F(SaneScanning, CancellingBetweenPagesKeepsNothing)
     const scan::ScanResult result = session->acquire(feeder(5), [](int page) { return page < 3; });
     EXPECT_EQ(result.outcome, scan::ScanResult::Outcome::Cancelled);
     EXPECT_TRUE(result.pages.empty());
+}
+
+// A driver looks the function up as dlsym does here. Were its reader threads cancelled
+// asynchronously, a cancel at the end of a page could leave the loader's lock held and freeze the
+// program when the next page's reader starts.
+TEST(ReaderThreads, ADriverAskingForAsynchronousCancellationGetsDeferred)
+{
+    using SetCancelType = int (*)(int, int *);
+    const auto seenByDrivers = reinterpret_cast<SetCancelType>(dlsym(RTLD_DEFAULT, "pthread_setcanceltype"));
+    ASSERT_NE(seenByDrivers, nullptr);
+    int asked = -1, kept = -1;
+    std::thread reader([&] {
+        seenByDrivers(PTHREAD_CANCEL_ASYNCHRONOUS, &asked);
+        seenByDrivers(PTHREAD_CANCEL_DEFERRED, &kept);
+    });
+    reader.join();
+    EXPECT_EQ(asked, PTHREAD_CANCEL_DEFERRED);
+    EXPECT_EQ(kept, PTHREAD_CANCEL_DEFERRED) << "the asynchronous type was taken";
 }
 
 TEST(BlankPage, InkAboveTheThresholdMakesAPage)
